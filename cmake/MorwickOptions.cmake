@@ -1,0 +1,17 @@
+# One INTERFACE target carries the language standard, warnings, defines and sanitizers
+# for every target of the project.
+add_library(morwick_options INTERFACE)
+target_compile_features(morwick_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+if(MSVC)
+  target_compile_options(morwick_options INTERFACE /W4 /utf-8 $<$<BOOL:${MORWICK_WARNINGS_AS_ERRORS}>:/WX>)
+  target_compile_definitions(morwick_options INTERFACE UNICODE _UNICODE NOMINMAX)
+else()
+  target_compile_options(morwick_options INTERFACE -Wall -Wextra $<$<BOOL:${MORWICK_WARNINGS_AS_ERRORS}>:-Werror>)
+endif()
+
+if(MORWICK_SANITIZE)
+  target_compile_options(morwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(morwick_options INTERFACE -fsanitize=address,undefined)
+endif()

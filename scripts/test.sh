@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Morwick and runs every test: the full suite with warnings as errors, the unit
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target
+# for a short while.
+# Usage: scripts/test.sh        (FUZZ_SECONDS=N sets each fuzz target's time, default 20)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== Build and test (warnings are errors)"
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$root/build/test" -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORWICK_BUILD_GUI=OFF \
+  -DMORWICK_WARNINGS_AS_ERRORS=ON -DMORWICK_SANITIZE=ON >/dev/null
+cmake --build "$root/build/asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
+
+echo "== Fuzz targets (clang, libFuzzer)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMORWICK_BUILD_GUI=OFF -DMORWICK_BUILD_TESTS=OFF -DMORWICK_BUILD_FUZZERS=ON \
+  -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$root/build/fuzz" -j "$jobs"
+"$root/fuzz/run-fuzzers.sh" "$root/build/fuzz/fuzz" "${FUZZ_SECONDS:-20}"

@@ -1,0 +1,37 @@
+// morwick-cli: finds cadastral numbers in registry XML files from the terminal.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli_commands.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Использование: morwick-cli КОМАНДА [ПАРАМЕТРЫ]\n"
+    "\n"
+    "Команды:\n"
+    "  scan DIR                     найти XML файлы в DIR и вывести их кадастровые номера\n"
+    "  list SPREADSHEET             вывести номера из списка (.xlsx, .xls)\n"
+    "  run XML_DIR [SPREADSHEET]    полная обработка: копии, обновленный список, отчет\n"
+    "\n"
+    "morwick-cli КОМАНДА --help описывает параметры команды.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), arguments.empty() ? stderr : stdout);
+    return arguments.empty() ? 2 : 0;
+  }
+  const std::string command = arguments[0];
+  arguments.erase(arguments.begin());
+  if (command == "scan") return morwick::cli::run_scan_command(arguments);
+  if (command == "list") return morwick::cli::run_list_command(arguments);
+  if (command == "run") return morwick::cli::run_run_command(arguments);
+  std::fprintf(stderr, "Неизвестная команда: %s\n\n", command.c_str());
+  std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+  return 2;
+}

@@ -1,0 +1,43 @@
+// Files in the results folder are never left torn: each is written under a temporary
+// name in its destination's folder and renamed into place only when complete.
+#pragma once
+
+#include <filesystem>
+
+namespace morwick {
+
+// A temporary path beside a destination. Removes the temporary file on destruction
+// unless commit() has renamed it into place.
+class TemporarySibling {
+ public:
+  explicit TemporarySibling(const std::filesystem::path& destination);
+  ~TemporarySibling();
+  TemporarySibling(const TemporarySibling&) = delete;
+  TemporarySibling& operator=(const TemporarySibling&) = delete;
+
+  const std::filesystem::path& path() const { return temporary_; }
+
+  // Renames the temporary file over the destination. Throws std::filesystem::filesystem_error.
+  void commit();
+
+ private:
+  std::filesystem::path destination_;
+  std::filesystem::path temporary_;
+  bool committed_ = false;
+};
+
+// A rename would quietly replace a read-only file on POSIX systems; a destination whose
+// owner may not write to it is refused as it would be on Windows (also for root).
+// Throws std::filesystem::filesystem_error (permission denied).
+void throw_if_read_only(const std::filesystem::path& destination);
+
+// Copies content, timestamps and permission bits, replacing an existing destination
+// that is not read-only. Throws std::filesystem::filesystem_error; the destination is
+// then unchanged.
+void copy_file_preserving(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// The description of a failure for a diagnostic line: the system's own text
+// ("Permission denied"), without the library's decorations.
+std::string describe_failure(const std::exception& failure);
+
+}  // namespace morwick

@@ -1,0 +1,28 @@
+// One cadastral number paired with the path of the XML file in which it was found.
+#pragma once
+
+#include <string>
+
+namespace morwick {
+
+class CadastralRecord {
+ public:
+  CadastralRecord(std::string number, std::string file_path)
+      : number_(std::move(number)), file_path_(std::move(file_path)) {}
+
+  const std::string& number() const { return number_; }
+  const std::string& file_path() const { return file_path_; }
+
+  // "Кадастровый номер: {number}, файл: {file_path}"
+  std::string to_string() const;
+  // "CadastralRecord('{number}', '{file_path}')"
+  std::string debug_string() const;
+
+  friend bool operator==(const CadastralRecord&, const CadastralRecord&) = default;
+
+ private:
+  std::string number_;
+  std::string file_path_;
+};
+
+}  // namespace morwick

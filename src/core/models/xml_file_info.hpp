@@ -1,0 +1,58 @@
+// One XML file found under the chosen directory, and the cadastral numbers it carries.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "models/number_set.hpp"
+
+namespace morwick {
+
+class CadastralNumberSearch;
+
+// What one reading of a file gave, before it is stored: lets several threads read files
+// while the results are stored, and their diagnostics written, in list order.
+struct ExtractionOutcome {
+  enum class Status { extracted, file_missing, failed };
+  Status status = Status::file_missing;
+  NumberSet numbers;   // when extracted
+  std::string error;   // when failed: the parser's or the system's description
+};
+
+class XMLFileInfo {
+ public:
+  // Stores the path; touches no file.
+  explicit XMLFileInfo(std::string file_path);
+
+  const std::filesystem::path& file_path() const { return file_path_; }
+  // The path in the platform's text form.
+  std::string file_path_text() const;
+  // The numbers of the last successful extraction (empty until then).
+  const NumberSet& cadastral_numbers() const { return cadastral_numbers_; }
+
+  // Reads the file and returns its numbers. A missing file gives an empty set and no
+  // diagnostic; a failure gives the line "Ошибка при обработке файла {file_path}: {error}"
+  // and an empty set; in both cases the stored numbers stay as they were.
+  // A failure of the existence test itself reaches the caller.
+  NumberSet extract_cadastral_numbers();
+
+  // The two halves of extract_cadastral_numbers: reading (touches nothing in the object,
+  // may run on any thread) and storing (writes the diagnostic; call in list order).
+  ExtractionOutcome read_cadastral_numbers(CadastralNumberSearch& search) const;
+  NumberSet store_outcome(ExtractionOutcome outcome);
+
+  // False when the text is absent or empty; otherwise whether the trimmed text is
+  // a well-formed cadastral number.
+  static bool _is_valid_cadastral_number(std::optional<std::string_view> text);
+
+  // "XML файл: {name}, номеров: {count}"
+  std::string to_string() const;
+
+ private:
+  std::filesystem::path file_path_;
+  NumberSet cadastral_numbers_;
+};
+
+}  // namespace morwick

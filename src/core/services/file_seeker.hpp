@@ -1,0 +1,70 @@
+// The file work of a run: lists the XML files under a base directory, has each extract
+// its numbers (on all hardware threads, observably in list order), counts them, and
+// copies files into a target folder under names built from their numbers.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "models/cadastral_record.hpp"
+#include "models/number_set.hpp"
+#include "models/ordered_text_map.hpp"
+#include "models/xml_file_info.hpp"
+#include "services/seeker_statistics.hpp"
+
+namespace morwick {
+
+class FileSeeker {
+ public:
+  // Called as work advances: items done so far and the total. Called on the thread
+  // that called the operation, never more often than once per item.
+  using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
+
+  // base_directory is not examined here. Without a (non-empty) temp_directory a new folder
+  // "tolvane_..." is created in the system's temporary directory. The target folder is
+  // created with its parents; a failure reaches the caller.
+  explicit FileSeeker(std::string base_directory, std::optional<std::string> temp_directory = std::nullopt);
+
+  // Walks base_directory (pre-order, listing order, own files before sub-directories,
+  // links to directories not followed) for regular files named *.xml in any case.
+  const std::vector<XMLFileInfo>& find_xml_files();
+
+  // Extracts every listed file anew and replaces the records.
+  const std::vector<CadastralRecord>& process_files();
+
+  NumberSet get_unique_cadastral_numbers() const;
+
+  // Copies the file of each record whose number is given, under its copy name, into
+  // the target folder. Returns number -> path of its last successful copy, in the order
+  // of each number's first successful copy.
+  OrderedTextMap move_files_to_temp(const NumberSet& cadastral_numbers_to_move);
+
+  SeekerStatistics get_statistics() const;
+
+  // "FileSeeker: {total_xml_files} XML файлов, {unique_cadastral_numbers} уникальных номеров"
+  std::string to_string() const;
+
+  const std::filesystem::path& base_directory() const { return base_directory_; }
+  const std::filesystem::path& temp_directory() const { return temp_directory_; }
+  const std::vector<XMLFileInfo>& xml_files() const { return xml_files_; }
+  const std::vector<CadastralRecord>& cadastral_records() const { return cadastral_records_; }
+
+  // Threads used by process_files; 0 (the default) means all hardware threads.
+  void set_thread_count(unsigned thread_count) { thread_count_ = thread_count; }
+  // Progress of process_files and move_files_to_temp; none by default.
+  void set_progress_callback(ProgressCallback callback) { progress_ = std::move(callback); }
+
+ private:
+  std::filesystem::path base_directory_;
+  std::filesystem::path temp_directory_;
+  std::vector<XMLFileInfo> xml_files_;
+  std::vector<CadastralRecord> cadastral_records_;
+  unsigned thread_count_ = 0;
+  ProgressCallback progress_;
+};
+
+}  // namespace morwick

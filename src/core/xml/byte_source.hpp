@@ -1,0 +1,46 @@
+// Where the bytes of one XML document come from. The scanner reads through this seam
+// only, so documents inside archives can be read later without unpacking them to disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace morwick {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to size bytes into buffer; returns 0 at the end of the document.
+  // Throws std::runtime_error with the system's description when reading fails.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+// A document in a file, read sequentially in large blocks.
+class FileByteSource : public ByteSource {
+ public:
+  // Throws std::runtime_error with the system's description when the file cannot be opened.
+  explicit FileByteSource(const std::filesystem::path& path);
+  ~FileByteSource() override;
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// A document held in memory (tests and fuzzing).
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace morwick

@@ -1,0 +1,40 @@
+// Streams one XML document through libxml2's SAX2 interface and collects every cadastral
+// number it carries, by three rules applied in the same single pass:
+//  - element text: the leading character data of a non-root element in no namespace named
+//    cad_number, land_cad_number, cadastral_number or parcel_cad_number, when it is, trimmed,
+//    one well-formed number;
+//  - attributes: an attribute whose lower-cased expanded name ({uri}local or plain name)
+//    contains "cad", "cadastral" or "кадастр", when its trimmed value is one well-formed number;
+//  - character data: every match of the search pattern inside each run of character data
+//    that no start or end tag interrupts (comments, processing instructions, CDATA
+//    boundaries and entity references do not end a run), so numbers split by an element
+//    boundary stay separate.
+// No tree is built: memory is bounded by the longest run of character data. External
+// entities, external DTDs and network access are refused.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "models/number_set.hpp"
+#include "xml/byte_source.hpp"
+
+namespace morwick {
+
+class CadastralNumberSearch;
+
+// The document could not be read or is not a well-formed namespaced XML document.
+class XmlScanError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Prepares libxml2 once per process (parser init, the entity loader that refuses every
+// external resource). Safe to call from several threads; scan_cadastral_numbers calls it.
+void initialize_xml_library();
+
+// Reads the whole document from source. Throws XmlScanError with the parser's or the
+// system's description on any failure; then no partial result is returned.
+NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search);
+
+}  // namespace morwick
