@@ -1,0 +1,3 @@
+#include "models/xml_file_info.hpp"
+
+namespace morwick {}  // namespace morwick

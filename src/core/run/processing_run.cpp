@@ -1,0 +1,3 @@
+#include "run/processing_run.hpp"
+
+namespace morwick {}  // namespace morwick

@@ -1,0 +1,3 @@
+#include "run/results_message.hpp"
+
+namespace morwick {}  // namespace morwick

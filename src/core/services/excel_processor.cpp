@@ -1,0 +1,3 @@
+#include "services/excel_processor.hpp"
+
+namespace morwick {}  // namespace morwick

@@ -1,0 +1,3 @@
+#include "services/file_seeker.hpp"
+
+namespace morwick {}  // namespace morwick

@@ -1,0 +1,3 @@
+#include "xml/byte_source.hpp"
+
+namespace morwick {}  // namespace morwick

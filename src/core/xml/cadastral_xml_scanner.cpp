@@ -1,0 +1,3 @@
+#include "xml/cadastral_xml_scanner.hpp"
+
+namespace morwick {}  // namespace morwick
