@@ -15,3 +15,9 @@ if(MORWICK_SANITIZE)
   target_compile_options(morwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(morwick_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Fuzz builds instrument the whole core, so libFuzzer's coverage guidance reaches the parsers.
+if(MORWICK_BUILD_FUZZERS)
+  target_compile_options(morwick_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(morwick_options INTERFACE -fsanitize=address,undefined)
+endif()

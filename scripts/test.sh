@@ -26,5 +26,5 @@ echo "== Fuzz targets (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORWICK_BUILD_GUI=OFF -DMORWICK_BUILD_TESTS=OFF -DMORWICK_BUILD_FUZZERS=ON \
   -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build "$root/build/fuzz" -j "$jobs"
+cmake --build "$root/build/fuzz" -j "$jobs" --target fuzzers
 "$root/fuzz/run-fuzzers.sh" "$root/build/fuzz/fuzz" "${FUZZ_SECONDS:-20}"

@@ -1,12 +1,197 @@
+// morwick-cli run: a whole processing run from the terminal, with the core's stages and texts.
+#include <array>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli_arguments.hpp"
 #include "cli_commands.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/processing_run.hpp"
+#include "run/results_folder_lock.hpp"
+#include "terminal_progress_sink.hpp"
+
+namespace fs = std::filesystem;
 
 namespace morwick::cli {
+namespace {
 
-int run_run_command(const std::vector<std::string>&) {
-  std::fputs("morwick-cli run: not built yet\n", stderr);
-  return 2;
+constexpr int kExitResults = 0;
+constexpr int kExitWarning = 1;
+constexpr int kExitError = 2;
+
+constexpr std::string_view kRunUsage =
+    "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]\n"
+    "\n"
+    "Полная обработка, как в окне программы: находит XML файлы в XML_DIR (со всеми\n"
+    "вложенными папками), извлекает кадастровые номера, копирует файлы в папку\n"
+    "результатов, сверяет номера со списком SPREADSHEET (.xlsx, .xls; необязательно),\n"
+    "записывает обновленный список и отчет processing_report.txt.\n"
+    "\n"
+    "Параметры:\n"
+    "  --results DIR   папка результатов (по умолчанию: папка \"results\" рядом с программой)\n"
+    "  -h, --help      эта справка\n"
+    "  --              дальше только пути (для путей, начинающихся с \"-\")\n"
+    "\n"
+    "Вывод: ход обработки на стандартный поток ошибок (строка с индикатором, когда это\n"
+    "терминал, иначе по строке \"50% Извлечение кадастровых номеров...\" на каждое\n"
+    "обновление), предупреждения (\"Предупреждение: ...\"), ошибки (\"Ошибка: ...\") и\n"
+    "диагностика туда же; итоговое сообщение на стандартный вывод.\n"
+    "\n"
+    "Одновременно в одну папку результатов пишет только одна обработка: пока другая\n"
+    "обработка занимает папку, команда не ждет, а сразу завершается с кодом 2.\n"
+    "Файлы в папке результатов никогда не удаляются, исходные файлы не изменяются.\n"
+    "\n"
+    "Коды завершения:\n"
+    "  0  обработка завершена, итоги выведены\n"
+    "  1  обработка остановлена предупреждением (нет XML файлов или кадастровых номеров)\n"
+    "  2  ошибка: неверные параметры, папка результатов не создана или занята,\n"
+    "     директория с XML файлами не существует, сбой во время обработки\n";
+
+constexpr std::array<OptionSpec, 1> kOptions{{{"--results", true}}};
+
+struct RunArguments {
+  std::string xml_directory;
+  std::string excel_file_path;
+  std::optional<std::string> results_directory;
+};
+
+void print_text(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+void print_error(std::string_view text) {
+  print_text(stderr, "Ошибка: ");
+  print_text(stderr, text);
+  print_text(stderr, "\n");
+}
+
+bool stderr_is_terminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+#ifdef _WIN32
+// UTF-8 text and the escape sequences that redraw the bar, in a Windows console.
+void prepare_console() {
+  SetConsoleOutputCP(CP_UTF8);
+  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(console, &mode)) SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+#endif
+
+// Fills arguments; returns an exit code when the command ends here (help or a mistake).
+std::optional<int> read_arguments(const std::vector<std::string>& raw, RunArguments& arguments) {
+  const auto parsed_or_error = parse_arguments(raw, kOptions);
+  if (const auto* error = std::get_if<std::string>(&parsed_or_error)) return usage_error("run", *error, kRunUsage);
+  const ParsedArguments& parsed = std::get<ParsedArguments>(parsed_or_error);
+  if (parsed.help) return print_help(kRunUsage);
+  if (parsed.positionals.empty()) return usage_error("run", "не указана директория с XML файлами", kRunUsage);
+  if (parsed.positionals.size() > 2) return usage_error("run", "лишний параметр " + parsed.positionals[2], kRunUsage);
+  arguments.xml_directory = parsed.positionals[0];
+  if (parsed.positionals.size() == 2) arguments.excel_file_path = parsed.positionals[1];
+  if (const auto results = parsed.options.find("--results"); results != parsed.options.end()) {
+    if (results->second.empty()) return usage_error("run", "параметру --results нужна папка", kRunUsage);
+    arguments.results_directory = results->second;
+  }
+  return std::nullopt;
+}
+
+// Restores the earlier diagnostic writer when the command returns.
+class DiagnosticWriterScope {
+ public:
+  explicit DiagnosticWriterScope(DiagnosticWriter writer) : previous_(set_diagnostic_writer(std::move(writer))) {}
+  ~DiagnosticWriterScope() { set_diagnostic_writer(std::move(previous_)); }
+  DiagnosticWriterScope(const DiagnosticWriterScope&) = delete;
+  DiagnosticWriterScope& operator=(const DiagnosticWriterScope&) = delete;
+
+ private:
+  DiagnosticWriter previous_;
+};
+
+int exit_code_of(TerminalProgressSink::Outcome outcome) {
+  switch (outcome) {
+    case TerminalProgressSink::Outcome::results:
+      return kExitResults;
+    case TerminalProgressSink::Outcome::warning:
+      return kExitWarning;
+    case TerminalProgressSink::Outcome::error:
+    case TerminalProgressSink::Outcome::none:
+      break;
+  }
+  return kExitError;
+}
+
+int run_with(const RunArguments& arguments) {
+  TerminalProgressSink sink(stderr, stdout, stderr_is_terminal());
+  DiagnosticWriterScope diagnostics(sink.diagnostic_writer());
+
+  fs::path output_directory;
+  try {
+    output_directory = arguments.results_directory ? fs::absolute(path_from_utf8(*arguments.results_directory))
+                                                   : default_results_directory();
+  } catch (const std::exception& failure) {
+    print_error("не удалось определить папку результатов: " + describe_failure(failure));
+    return kExitError;
+  }
+
+  const PreparedRun prepared =
+      prepare_processing_run(arguments.xml_directory, arguments.excel_file_path, output_directory);
+  switch (prepared.status) {
+    case RunPreparation::ready:
+      break;
+    case RunPreparation::invalid_xml_directory:
+      print_error("Выберите существующую директорию с XML файлами");
+      return kExitError;
+    case RunPreparation::folders_failed:
+      print_error("не удалось создать папку результатов: " + prepared.error);
+      return kExitError;
+    case RunPreparation::results_busy:
+      print_error(prepared.error);
+      return kExitError;
+  }
+
+  std::optional<ResultsFolderLock> lock;
+  try {
+    lock = ResultsFolderLock::try_acquire(output_directory);
+  } catch (const std::exception& failure) {
+    print_error("не удалось занять папку результатов: " + describe_failure(failure));
+    return kExitError;
+  }
+  if (!lock) {
+    print_error(results_busy_text(output_directory));
+    return kExitError;
+  }
+
+  run_processing_worker(prepared.settings, sink);
+  return exit_code_of(sink.outcome());
+}
+
+}  // namespace
+
+int run_run_command(const std::vector<std::string>& raw_arguments) {
+#ifdef _WIN32
+  prepare_console();
+#endif
+  RunArguments arguments;
+  if (const std::optional<int> exit_code = read_arguments(raw_arguments, arguments)) return *exit_code;
+  return run_with(arguments);
 }
 
 }  // namespace morwick::cli

@@ -1,12 +1,104 @@
+// morwick-cli scan: lists the XML files under a folder and prints their numbers.
+#include <array>
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli_arguments.hpp"
 #include "cli_commands.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "scan_json.hpp"
+#include "services/file_seeker.hpp"
+#include "services/path_kind.hpp"
 
 namespace morwick::cli {
+namespace {
 
-int run_scan_command(const std::vector<std::string>&) {
-  std::fputs("morwick-cli scan: not built yet\n", stderr);
-  return 2;
+constexpr std::string_view kUsage =
+    "Использование: morwick-cli scan DIR [--json] [--jobs N]\n"
+    "\n"
+    "Находит XML файлы в DIR и во всех его подпапках (имена *.xml в любом регистре;\n"
+    "ссылки на папки не раскрываются), извлекает из каждого кадастровые номера и выводит\n"
+    "по строке на каждую пару номера и файла: путь_к_файлу<TAB>номер. Файлы идут в порядке\n"
+    "обхода, номера одного файла - по возрастанию. Файлы никуда не копируются.\n"
+    "\n"
+    "Параметры:\n"
+    "  --json      вывести один объект JSON: files (path, numbers и error для файла,\n"
+    "              который не удалось прочитать), records (number, file_path) и statistics\n"
+    "  --jobs N    число потоков для чтения файлов; 0 - все ядра (по умолчанию)\n"
+    "  -h, --help  эта справка\n"
+    "\n"
+    "Диагностические строки выводятся в стандартный поток ошибок.\n"
+    "Код возврата: 0 - готово, 1 - директории нет или обход прервался, 2 - неверные параметры.\n";
+
+constexpr std::array<OptionSpec, 2> kOptions{{{"--json", false}, {"--jobs", true}}};
+
+void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void print_records(const FileSeeker& seeker) {
+  for (const CadastralRecord& record : seeker.cadastral_records()) {
+    write_text(record.file_path());
+    std::fputc('\t', stdout);
+    write_text(record.number());
+    std::fputc('\n', stdout);
+  }
+}
+
+}  // namespace
+
+int run_scan_command(const std::vector<std::string>& arguments) {
+  const auto parsed_or_error = parse_arguments(arguments, kOptions);
+  if (const auto* error = std::get_if<std::string>(&parsed_or_error)) return usage_error("scan", *error, kUsage);
+  const ParsedArguments& parsed = std::get<ParsedArguments>(parsed_or_error);
+  if (parsed.help) return print_help(kUsage);
+  if (parsed.positionals.size() != 1) return usage_error("scan", "нужна ровно одна директория DIR", kUsage);
+  unsigned jobs = 0;
+  if (parsed.has("--jobs")) {
+    const std::optional<unsigned> count = parse_count(parsed.options.find("--jobs")->second, 0, 1024);
+    if (!count) return usage_error("scan", "--jobs ждет целое число от 0 до 1024", kUsage);
+    jobs = *count;
+  }
+  const bool as_json = parsed.has("--json");
+  const std::string& directory = parsed.positionals[0];
+
+  set_diagnostic_writer(standard_error_writer());
+  // Hundreds of thousands of lines: let stdio gather them into large writes.
+  static char output_buffer[1 << 20];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+
+  FileSeeker seeker = FileSeeker::without_target_folder(directory);
+  seeker.set_thread_count(jobs);
+  std::vector<std::optional<std::string>> file_errors;
+  if (as_json) {
+    seeker.set_outcome_callback([&](std::size_t index, const ExtractionOutcome& outcome) {
+      if (outcome.status == ExtractionOutcome::Status::failed) file_errors[index] = outcome.error;
+    });
+  }
+  try {
+    const std::vector<XMLFileInfo>& files = seeker.find_xml_files();
+    // find_xml_files has written the line about a missing directory.
+    if (files.empty() && !exists_following_links(path_from_utf8(directory))) return 1;
+    file_errors.assign(files.size(), std::nullopt);
+    seeker.process_files();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "Ошибка: %s\n", failure.what());
+    return 1;
+  }
+
+  if (as_json) {
+    write_text(scan_to_json(seeker, file_errors));
+  } else {
+    print_records(seeker);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("Ошибка: не удалось записать результат\n", stderr);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace morwick::cli

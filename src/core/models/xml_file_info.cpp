@@ -1,3 +1,66 @@
 #include "models/xml_file_info.hpp"
 
-namespace morwick {}  // namespace morwick
+#include <exception>
+
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
+
+namespace morwick {
+
+XMLFileInfo::XMLFileInfo(std::string file_path) : file_path_(path_from_utf8(file_path)) {}
+
+std::string XMLFileInfo::file_path_text() const { return path_to_utf8(file_path_); }
+
+NumberSet XMLFileInfo::extract_cadastral_numbers() {
+  CadastralNumberSearch search;
+  return store_outcome(read_cadastral_numbers(search));
+}
+
+ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
+  ExtractionOutcome outcome;
+  // Follows links, so a broken link is a missing file. A failing test (no permission to
+  // look) is not a missing file and reaches the caller.
+  if (!std::filesystem::exists(file_path_)) {
+    outcome.status = ExtractionOutcome::Status::file_missing;
+    return outcome;
+  }
+  try {
+    FileByteSource source(file_path_);
+    outcome.numbers = scan_cadastral_numbers(source, search);
+    outcome.status = ExtractionOutcome::Status::extracted;
+  } catch (const std::exception& failure) {
+    outcome.status = ExtractionOutcome::Status::failed;
+    outcome.numbers.clear();
+    outcome.error = failure.what();
+  }
+  return outcome;
+}
+
+NumberSet XMLFileInfo::store_outcome(ExtractionOutcome outcome) {
+  switch (outcome.status) {
+    case ExtractionOutcome::Status::extracted:
+      cadastral_numbers_ = outcome.numbers;
+      return std::move(outcome.numbers);
+    case ExtractionOutcome::Status::failed:
+      write_diagnostic("Ошибка при обработке файла " + file_path_text() + ": " + outcome.error);
+      return {};
+    case ExtractionOutcome::Status::file_missing:
+      break;
+  }
+  return {};
+}
+
+bool XMLFileInfo::_is_valid_cadastral_number(std::optional<std::string_view> text) {
+  if (!text || text->empty()) return false;
+  return is_well_formed_after_trim(*text);
+}
+
+std::string XMLFileInfo::to_string() const {
+  return "XML файл: " + path_to_utf8(file_path_.filename()) + ", номеров: " + std::to_string(cadastral_numbers_.size());
+}
+
+}  // namespace morwick

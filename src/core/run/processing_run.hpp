@@ -25,6 +25,7 @@ enum class RunPreparation {
   ready,                  // folders made, XML directory exists: the worker may start
   invalid_xml_directory,  // show "Ошибка" / "Выберите существующую директорию с XML файлами"
   folders_failed,         // a folder could not be created; error holds the failure's text
+  results_busy,           // start_processing_run: another run holds the results folder
 };
 
 struct PreparedRun {
@@ -42,12 +43,17 @@ std::filesystem::path default_results_directory();
 PreparedRun prepare_processing_run(std::string_view xml_text, std::string_view excel_text,
                                    const std::filesystem::path& output_directory);
 
+// The text for results_busy, also used by the command line when it finds the folder busy.
+std::string results_busy_text(const std::filesystem::path& output_directory);
+
 // The worker: runs every stage on the calling thread and reports through sink.
 void run_processing_worker(const RunSettings& settings, ProgressSink& sink);
 
 // Prepares the run and, when ready, starts the worker on a detached background thread
 // (it does not keep the program alive) and returns at once. on_finished is called on the
 // worker thread after the worker's last message was dismissed. The sink must outlive the run.
+// The worker holds the results folder's ResultsFolderLock until it ends; while another run
+// (of this or another process) holds it, no worker starts and the status is results_busy.
 PreparedRun start_processing_run(std::string_view xml_text, std::string_view excel_text,
                                  const std::filesystem::path& output_directory, std::shared_ptr<ProgressSink> sink,
                                  std::function<void()> on_finished = {});

@@ -1,3 +1,43 @@
 #include "run/results_message.hpp"
 
-namespace morwick {}  // namespace morwick
+#include <vector>
+
+namespace morwick {
+
+std::string compose_results_text(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
+                                 bool excel_updated, std::size_t matching_files_count) {
+  std::vector<std::string> lines = {
+      "✅ Обработка завершена успешно!",
+      "",
+      "📊 Результаты:",
+      "• XML файлов обработано: " + std::to_string(stats.total_xml_files),
+      "• Файлов с номерами: " + std::to_string(stats.files_with_numbers),
+      "• Уникальных кадастровых номеров: " + std::to_string(unique_count),
+      "• Всего файлов скопировано: " + std::to_string(total_moved),
+  };
+  if (matching_files_count > 0) lines.push_back("📋 Файлов из Excel списка: " + std::to_string(matching_files_count));
+  lines.insert(lines.end(), {
+                                "",
+                                "📁 Результаты сохранены в папке 'results':",
+                                "• all_xml_files/ - все найденные файлы",
+                                "• matching_cadastral_files/ - файлы из Excel",
+                                "📋 Создан подробный отчет: processing_report.txt",
+                            });
+  if (excel_updated) {
+    lines.insert(lines.end(), {
+                                  "📊 Excel файл обновлен с дополнительной информацией:",
+                                  "• Файлы с найденными номерами",
+                                  "• Смежные кадастровые номера из тех же файлов",
+                                  "• Кадастровые блоки",
+                              });
+  }
+
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace morwick

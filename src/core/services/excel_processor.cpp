@@ -1,3 +1,225 @@
 #include "services/excel_processor.hpp"
 
-namespace morwick {}  // namespace morwick
+#include <algorithm>
+#include <array>
+#include <system_error>
+#include <unordered_map>
+
+#include "fs/atomic_file.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/workbook_reader.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+
+using spreadsheet::CellKind;
+using spreadsheet::CellValue;
+using spreadsheet::Table;
+using spreadsheet::TextStore;
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kPathSeparators = "\\/";
+#else
+constexpr std::string_view kPathSeparators = "/";
+#endif
+
+// Labels that name the numbers themselves; only when no label does, any keyword counts.
+constexpr std::array<std::string_view, 2> kCadastralKeywords = {"кадастр", "cadastral"};
+constexpr std::array<std::string_view, 6> kKeywords = {"кадастр", "номер", "cadastral", "number", "кн", "cad"};
+constexpr std::size_t kSampleSize = 5;
+
+template <std::size_t N>
+bool contains_any(std::string_view text, const std::array<std::string_view, N>& keywords) {
+  return std::any_of(keywords.begin(), keywords.end(),
+                     [&](std::string_view keyword) { return text.find(keyword) != std::string_view::npos; });
+}
+
+// The text form of a value, without a copy for text cells.
+std::string_view text_form_of(const CellValue& value, std::string& buffer) {
+  if (value.kind == CellKind::text) return value.text;
+  buffer.clear();
+  spreadsheet::append_text_form(value, buffer);
+  return buffer;
+}
+
+std::string join_numbers(const std::vector<std::string_view>& sorted_numbers, std::string_view left_out) {
+  std::string joined;
+  for (std::string_view number : sorted_numbers) {
+    if (number == left_out) continue;
+    if (!joined.empty()) joined += ", ";
+    joined += number;
+  }
+  return joined;
+}
+
+}  // namespace
+
+ExcelProcessor::ExcelProcessor(std::string excel_file_path)
+    : excel_file_path_(path_from_utf8(excel_file_path).make_preferred()) {}
+
+bool ExcelProcessor::load_excel_file() {
+  try {
+    std::error_code status_error;
+    if (!fs::exists(excel_file_path_, status_error)) {
+      const bool absent = !status_error || status_error == std::errc::no_such_file_or_directory ||
+                          status_error == std::errc::not_a_directory;
+      if (!absent) throw fs::filesystem_error("cannot reach the list", excel_file_path_, status_error);
+      write_diagnostic("Excel файл " + path_to_utf8(excel_file_path_) + " не найден");
+      return false;
+    }
+    df_ = spreadsheet::read_first_worksheet(excel_file_path_);
+    cadastral_column_ = _find_cadastral_column();
+    if (cadastral_column_) {
+      _extract_cadastral_numbers();
+      write_diagnostic("Загружено " + std::to_string(cadastral_numbers_.size()) + " кадастровых номеров из Excel");
+      return true;
+    }
+    write_diagnostic("Не найдена колонка с кадастровыми номерами в Excel файле");
+    return false;
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при загрузке Excel файла: " + describe_failure(failure));
+    return false;
+  }
+}
+
+std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
+  if (!df_) return std::nullopt;
+  const Table& table = *df_;
+  std::vector<std::string> lowered;
+  lowered.reserve(table.column_count());
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    lowered.push_back(to_lower_unicode(table.label_text(column)));
+  }
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    if (contains_any(lowered[column], kCadastralKeywords)) return table.label_text(column);
+  }
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    if (contains_any(lowered[column], kKeywords)) return table.label_text(column);
+  }
+  std::string buffer;
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    std::size_t samples = 0;
+    std::size_t cadastral_count = 0;
+    table.for_each_value(column, [&](std::size_t, const CellValue& value) {
+      ++samples;
+      if (_is_cadastral_number_format(text_form_of(value, buffer))) ++cadastral_count;
+      return samples < kSampleSize;
+    });
+    // Zero samples would be "0 of 0 is at least half": an empty column is no list.
+    if (samples > 0 && 2 * cadastral_count >= samples) return table.label_text(column);
+  }
+  return std::nullopt;
+}
+
+void ExcelProcessor::_extract_cadastral_numbers() {
+  if (!df_ || !cadastral_column_) return;
+  const std::optional<std::size_t> column = df_->find_column(*cadastral_column_);
+  if (!column) return;
+  NumberSet numbers;
+  std::string buffer;
+  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
+    const std::string_view trimmed = trim_white_space(text_form_of(value, buffer));
+    if (!_is_cadastral_number_format(trimmed)) return true;
+    const auto place = numbers.lower_bound(trimmed);
+    if (place == numbers.end() || *place != trimmed) numbers.emplace_hint(place, trimmed);
+    return true;
+  });
+  cadastral_numbers_ = std::move(numbers);
+}
+
+bool ExcelProcessor::_is_cadastral_number_format(std::string_view text) {
+  return is_well_formed_cadastral_number(text);
+}
+
+NumberSet ExcelProcessor::get_cadastral_numbers() const { return cadastral_numbers_; }
+
+std::optional<ExcelStatistics> ExcelProcessor::get_statistics() const {
+  if (!df_) return std::nullopt;
+  return ExcelStatistics{df_->row_count(), cadastral_column_, cadastral_numbers_.size(), df_->label_texts()};
+}
+
+std::string ExcelProcessor::_extract_cadastral_block(std::string_view cadastral_number) {
+  std::size_t colons_seen = 0;
+  for (std::size_t pos = 0; pos < cadastral_number.size(); ++pos) {
+    if (cadastral_number[pos] != ':') continue;
+    if (++colons_seen == 3) return std::string(cadastral_number.substr(0, pos));
+  }
+  // Three parts (two colons) are the whole text joined again.
+  return std::string(cadastral_number);
+}
+
+std::string ExcelProcessor::_default_output_path(std::string_view list_path, std::string_view separators) {
+  const std::size_t last_separator = list_path.find_last_of(separators);
+  const std::size_t name_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+  const std::string_view name = list_path.substr(name_start);
+  const std::size_t dot = name.rfind('.');
+  // Leading dots of a name (".lists") start no suffix.
+  const std::size_t first_other = name.find_first_not_of('.');
+  if (dot == std::string_view::npos || first_other == std::string_view::npos || dot < first_other) {
+    return std::string(list_path) + ".updated.xlsx";
+  }
+  return std::string(list_path.substr(0, name_start + dot)) + ".updated.xlsx";
+}
+
+void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_map) {
+  Table& table = *df_;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> file_to_numbers_map;
+  for (const auto& [number, file_path] : cadastral_to_file_map) file_to_numbers_map[file_path].push_back(number);
+  for (auto& [file_path, numbers] : file_to_numbers_map) std::sort(numbers.begin(), numbers.end());
+
+  const std::size_t found_column = table.set_column_text(kFoundFilesLabel, "");
+  const std::size_t adjacent_column = table.set_column_text(kAdjacentNumbersLabel, "");
+  const std::size_t block_column = table.set_column_text(kBlockLabel, "");
+  const std::optional<std::size_t> key_column = table.find_column(*cadastral_column_);
+  if (!key_column) throw std::logic_error("the chosen column is gone from the table");
+
+  // The rows of one file share its name's text.
+  std::unordered_map<std::string_view, TextStore::Id> file_names;
+  std::string buffer;
+  std::string key;
+  table.for_each_value(*key_column, [&](std::size_t row, const CellValue& value) {
+    key.assign(trim_white_space(text_form_of(value, buffer)));
+    const std::string* main_file_path = cadastral_to_file_map.find(key);
+    if (main_file_path == nullptr) return true;
+    auto file_name = file_names.find(*main_file_path);
+    if (file_name == file_names.end()) {
+      file_name = file_names.emplace(*main_file_path, table.add_text(file_name_of(*main_file_path))).first;
+    }
+    table.set_text(row, found_column, file_name->second);
+    // Empty texts stay as set above: the columns already hold them.
+    const std::string adjacent_numbers = join_numbers(file_to_numbers_map[*main_file_path], key);
+    if (!adjacent_numbers.empty()) table.set_text(row, adjacent_column, table.add_text(adjacent_numbers));
+    const std::string block = _extract_cadastral_block(key);
+    if (!block.empty()) table.set_text(row, block_column, table.add_text(block));
+    return true;
+  });
+}
+
+bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
+                                                 const std::optional<std::string>& output_file_path) {
+  try {
+    if (!df_ || !cadastral_column_) {
+      write_diagnostic("Excel файл не загружен или не найдена колонка с номерами");
+      return false;
+    }
+    _update_table(cadastral_to_file_map);
+    const std::string output_path = output_file_path && !output_file_path->empty()
+                                        ? *output_file_path
+                                        : _default_output_path(path_to_utf8(excel_file_path_), kPathSeparators);
+    spreadsheet::write_xlsx_file(*df_, path_from_utf8(output_path));
+    write_diagnostic("Обновленный Excel файл сохранен: " + output_path);
+    return true;
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при обновлении Excel файла: " + describe_failure(failure));
+    return false;
+  }
+}
+
+}  // namespace morwick

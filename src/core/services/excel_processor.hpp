@@ -2,16 +2,37 @@
 // cadastral numbers and yields the listed numbers; writes the updated workbook.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "models/number_set.hpp"
 #include "models/ordered_text_map.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick {
 
+// What get_statistics reports about a loaded list.
+struct ExcelStatistics {
+  std::size_t total_rows = 0;
+  std::optional<std::string> cadastral_column;
+  std::size_t cadastral_numbers_count = 0;
+  std::vector<std::string> columns;  // labels in table order
+
+  friend bool operator==(const ExcelStatistics&, const ExcelStatistics&) = default;
+};
+
 class ExcelProcessor {
  public:
+  // Labels of the three columns that the updated workbook adds, in this order.
+  static constexpr std::string_view kFoundFilesLabel = "Найденные файлы";
+  static constexpr std::string_view kAdjacentNumbersLabel = "Смежные кадастровые номера";
+  static constexpr std::string_view kBlockLabel = "Кадастровый блок";
+
+  // Stores the path; nothing on disk is touched.
   explicit ExcelProcessor(std::string excel_file_path);
 
   // True when a column was chosen and its numbers extracted; never throws.
@@ -21,6 +42,39 @@ class ExcelProcessor {
   // Writes the table with the three added columns; true when written; never throws.
   bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                    const std::optional<std::string>& output_file_path = std::nullopt);
+
+  // Empty before a load has read a table.
+  std::optional<ExcelStatistics> get_statistics() const;
+
+  const std::filesystem::path& excel_file_path() const { return excel_file_path_; }
+  // The table read by the last load (df), with the added columns after an update.
+  const std::optional<spreadsheet::Table>& table() const { return df_; }
+  // The label (text form) of the chosen column.
+  const std::optional<std::string>& cadastral_column() const { return cadastral_column_; }
+
+  // The chosen column: first a label that names cadastral numbers ("кадастр",
+  // "cadastral"), then a label with any keyword, then a column whose first non-missing
+  // cells are at least half well-formed numbers; a column without any is never chosen.
+  std::optional<std::string> _find_cadastral_column() const;
+  // Replaces the number set with the trimmed well-formed numbers of the chosen column.
+  void _extract_cadastral_numbers();
+  // The whole text, untrimmed, is a well-formed cadastral number.
+  static bool _is_cadastral_number_format(std::string_view text);
+  // The number without its last group: "21:04:0501002:37" -> "21:04:0501002"; a text of
+  // fewer than three ":"-separated parts comes back unchanged.
+  static std::string _extract_cadastral_block(std::string_view cadastral_number);
+  // Where the updated workbook goes by default: the list's path with the last suffix of
+  // its file name replaced by ".updated.xlsx" (appended when there is none). separators
+  // are the characters that end a folder name in the path's notation.
+  static std::string _default_output_path(std::string_view list_path, std::string_view separators);
+
+ private:
+  void _update_table(const CadastralToFileMap& cadastral_to_file_map);
+
+  std::filesystem::path excel_file_path_;
+  NumberSet cadastral_numbers_;
+  std::optional<spreadsheet::Table> df_;
+  std::optional<std::string> cadastral_column_;
 };
 
 }  // namespace morwick

@@ -1,3 +1,147 @@
 #include "services/file_seeker.hpp"
 
-namespace morwick {}  // namespace morwick
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include "fs/atomic_file.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "services/copy_name_registry.hpp"
+#include "services/ordered_parallel_map.hpp"
+#include "services/path_kind.hpp"
+#include "services/xml_file_walker.hpp"
+#include "text/cadastral_number.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+// Outcomes read ahead of the one being stored, per thread: enough to keep every thread
+// busy while a slow file is waited for, few enough to keep memory small.
+constexpr std::size_t kOutcomesAheadPerThread = 4;
+
+// A new folder "tolvane_..." in the system's directory for temporary files.
+fs::path create_unique_temporary_folder() {
+  const fs::path parent = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "tolvane_";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % kLetters.size()];
+    const fs::path candidate = parent / path_from_utf8(name);
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) return candidate;
+    if (ec && ec != std::errc::file_exists) throw fs::filesystem_error("cannot create temporary folder", candidate, ec);
+  }
+  throw fs::filesystem_error("cannot create temporary folder", parent, std::make_error_code(std::errc::file_exists));
+}
+
+}  // namespace
+
+FileSeeker::FileSeeker(std::string base_directory, std::optional<std::string> temp_directory)
+    : base_directory_(path_from_utf8(base_directory)) {
+  temp_directory_ =
+      temp_directory && !temp_directory->empty() ? path_from_utf8(*temp_directory) : create_unique_temporary_folder();
+  // create_directories refuses a path that exists but is not a directory.
+  fs::create_directories(temp_directory_);
+}
+
+FileSeeker::FileSeeker(std::string base_directory, NoTargetFolder) : base_directory_(path_from_utf8(base_directory)) {}
+
+FileSeeker FileSeeker::without_target_folder(std::string base_directory) {
+  return FileSeeker(std::move(base_directory), NoTargetFolder{});
+}
+
+const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
+  if (!exists_following_links(base_directory_)) {
+    write_diagnostic("Директория " + path_to_utf8(base_directory_) + " не существует");
+    // The caller gets an empty list; what was listed before stays stored.
+    static const std::vector<XMLFileInfo> kNoFiles;
+    return kNoFiles;
+  }
+  std::vector<XMLFileInfo> files;
+  for (const fs::path& path : walk_xml_files(base_directory_)) files.emplace_back(path_to_utf8(path));
+  xml_files_ = std::move(files);
+  write_diagnostic("Найдено XML файлов: " + std::to_string(xml_files_.size()));
+  return xml_files_;
+}
+
+const std::vector<CadastralRecord>& FileSeeker::process_files() {
+  std::vector<CadastralRecord> records;
+  const std::size_t total = xml_files_.size();
+  const unsigned threads = resolve_thread_count(thread_count_);
+  ordered_parallel_map(
+      total, threads, kOutcomesAheadPerThread * threads, [] { return CadastralNumberSearch(); },
+      [this](CadastralNumberSearch& search, std::size_t i) { return xml_files_[i].read_cadastral_numbers(search); },
+      [&](std::size_t i, ExtractionOutcome outcome) {
+        if (outcome_) outcome_(i, outcome);
+        XMLFileInfo& file = xml_files_[i];
+        const NumberSet numbers = file.store_outcome(std::move(outcome));
+        const std::string path = file.file_path_text();
+        for (const std::string& number : numbers) records.emplace_back(number, path);
+        if (progress_) progress_(i + 1, total);
+      });
+  cadastral_records_ = std::move(records);
+  write_diagnostic("Всего найдено кадастровых номеров: " + std::to_string(cadastral_records_.size()));
+  return cadastral_records_;
+}
+
+NumberSet FileSeeker::get_unique_cadastral_numbers() const {
+  NumberSet numbers;
+  for (const CadastralRecord& record : cadastral_records_) numbers.insert(record.number());
+  return numbers;
+}
+
+OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers_to_move) {
+  if (temp_directory_.empty()) throw std::logic_error("FileSeeker without a target folder cannot copy files");
+  std::vector<const CadastralRecord*> selected;
+  for (const CadastralRecord& record : cadastral_records_) {
+    if (cadastral_numbers_to_move.contains(record.number())) selected.push_back(&record);
+  }
+
+  OrderedTextMap moved_files;
+  CopyNameRegistry names;
+  for (std::size_t done = 0; done < selected.size(); ++done) {
+    const CadastralRecord& record = *selected[done];
+    const fs::path source = path_from_utf8(record.file_path());
+    if (exists_following_links(source)) {
+      const std::string source_name = file_name_of(record.file_path());
+      const std::string name = names.choose(make_copy_name(record.number(), source_name), record.file_path());
+      const fs::path destination = temp_directory_ / path_from_utf8(name);
+      try {
+        copy_file_preserving(source, destination);
+        names.mark_written(name, record.file_path());
+        const std::string destination_text = path_to_utf8(destination);
+        moved_files.set(record.number(), destination_text);
+        write_diagnostic("Файл скопирован: " + source_name + " -> " + destination_text);
+      } catch (const std::exception& failure) {
+        write_diagnostic("Ошибка при копировании файла " + record.file_path() + ": " + describe_failure(failure));
+      }
+    }
+    if (progress_) progress_(done + 1, selected.size());
+  }
+  return moved_files;
+}
+
+SeekerStatistics FileSeeker::get_statistics() const {
+  SeekerStatistics statistics;
+  statistics.total_xml_files = xml_files_.size();
+  for (const XMLFileInfo& file : xml_files_) {
+    if (!file.cadastral_numbers().empty()) ++statistics.files_with_numbers;
+  }
+  statistics.total_cadastral_numbers = cadastral_records_.size();
+  statistics.unique_cadastral_numbers = get_unique_cadastral_numbers().size();
+  return statistics;
+}
+
+std::string FileSeeker::to_string() const {
+  const SeekerStatistics statistics = get_statistics();
+  return "FileSeeker: " + std::to_string(statistics.total_xml_files) + " XML файлов, " +
+         std::to_string(statistics.unique_cadastral_numbers) + " уникальных номеров";
+}
+
+}  // namespace morwick

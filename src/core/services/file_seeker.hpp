@@ -23,11 +23,18 @@ class FileSeeker {
   // Called as work advances: items done so far and the total. Called on the thread
   // that called the operation, never more often than once per item.
   using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
+  // Called by process_files with each file's outcome (index into xml_files) just before
+  // it is stored, in list order, on the calling thread.
+  using OutcomeCallback = std::function<void(std::size_t index, const ExtractionOutcome& outcome)>;
 
   // base_directory is not examined here. Without a (non-empty) temp_directory a new folder
   // "tolvane_..." is created in the system's temporary directory. The target folder is
   // created with its parents; a failure reaches the caller.
   explicit FileSeeker(std::string base_directory, std::optional<std::string> temp_directory = std::nullopt);
+
+  // A seeker that only lists and extracts: it creates no folder, and move_files_to_temp
+  // throws std::logic_error.
+  static FileSeeker without_target_folder(std::string base_directory);
 
   // Walks base_directory (pre-order, listing order, own files before sub-directories,
   // links to directories not followed) for regular files named *.xml in any case.
@@ -57,14 +64,19 @@ class FileSeeker {
   void set_thread_count(unsigned thread_count) { thread_count_ = thread_count; }
   // Progress of process_files and move_files_to_temp; none by default.
   void set_progress_callback(ProgressCallback callback) { progress_ = std::move(callback); }
+  void set_outcome_callback(OutcomeCallback callback) { outcome_ = std::move(callback); }
 
  private:
+  struct NoTargetFolder {};
+  FileSeeker(std::string base_directory, NoTargetFolder);
+
   std::filesystem::path base_directory_;
   std::filesystem::path temp_directory_;
   std::vector<XMLFileInfo> xml_files_;
   std::vector<CadastralRecord> cadastral_records_;
   unsigned thread_count_ = 0;
   ProgressCallback progress_;
+  OutcomeCallback outcome_;
 };
 
 }  // namespace morwick

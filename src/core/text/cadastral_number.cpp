@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "text/unicode_text.hpp"
@@ -21,8 +22,14 @@ class CompiledPattern {
   explicit CompiledPattern(std::string_view pattern) {
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
+    // "$" accepts one line feed before the end; PCRE2's built-in newline convention varies
+    // between builds (CRLF or ANYCRLF on some Windows ones), so it is fixed here.
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (context == nullptr) throw std::bad_alloc();
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                          PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error_code, &error_offset, nullptr);
+                          PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error_code, &error_offset, context);
+    pcre2_compile_context_free(context);
     if (code_ == nullptr) throw std::logic_error("cadastral number pattern does not compile");
     // Without JIT (some platforms) the interpreter gives the same matches, only slower.
     jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;

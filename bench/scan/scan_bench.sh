@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Times `morwick-cli scan` against libxml2's own streaming parse (`xmllint --stream --noout`)
+# and against ripgrep searching the number pattern, on the same files in one run:
+# (a) the mixed corpus, (b) the large cadastral plan alone. Prints the times, peak memory,
+# the ratios and the targets.
+#
+# Usage: bench/scan/scan_bench.sh [CORPUS_DIR]
+#   CORPUS_DIR  the mixed corpus (default bench/out/corpus, generated when absent); the large
+#               plan is the .xml file in CORPUS_DIR/../big/
+# Environment: MORWICK_CLI (a morwick-cli to use instead of building one), RUNS (default 3).
+set -euo pipefail
+source "$(dirname "$0")/../corpus/bench_env.sh"
+
+runs=${RUNS:-3}
+pattern='\d{1,2}:\d{1,2}:\d{6,8}:\d{1,5}'
+for tool in xmllint rg; do command -v "$tool" >/dev/null || bench_fail "$tool is missing (scripts/install-deps.sh)"; done
+
+corpus=$(bench_ensure_corpus "${1:-}")
+bench_ensure_cli
+bench_require_command scan
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same files for every tool: regular files whose names end in .xml in any letter case.
+(cd "$corpus" && find . -type f -iname '*.xml' -print0) >"$work/mixed.list"
+mixed_files=$(tr -cd '\0' <"$work/mixed.list" | wc -c)
+[ "$mixed_files" -gt 0 ] || bench_fail "no .xml files under $corpus"
+mixed_mb=$(cd "$corpus" && xargs -0 -s 2000000 -a "$work/mixed.list" du -b --apparent-size |
+  awk '{ s += $1 } END { printf "%.1f", s / 1e6 }')
+
+big_dir="$(dirname "$corpus")/big"
+big_file=""
+if [ -d "$big_dir" ]; then
+  big_file=$(find "$big_dir" -maxdepth 1 -type f -iname '*.xml' | head -n 1)
+fi
+
+echo "morwick-cli: $MORWICK_CLI"
+echo "mixed corpus: $corpus ($mixed_files XML files, $mixed_mb MB)"
+[ -n "$big_file" ] && echo "large plan:   $big_file ($(du -b --apparent-size "$big_file" | awk '{ printf "%.1f", $1 / 1e6 }') MB)"
+echo "best of $runs rounds, page cache warm; wall and cpu (user + system) time in seconds, peak resident memory in MB"
+echo "load average before: $(cut -d" " -f1-3 /proc/loadavg) (other work on the machine skews the figures)"
+echo
+
+declare -A wall cpu rss status
+# measure KEY command...: one timed run; keeps the best wall[KEY] and cpu[KEY], the highest rss[KEY] (MB)
+# and the last status[KEY].
+less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+measure() {
+  local key=$1 w kb c st
+  shift
+  read -r w kb c st < <(bench_time_once "$work/$key.err" "$@")
+  if [ -z "${wall[$key]:-}" ] || less "$w" "${wall[$key]}"; then wall[$key]=$w; fi
+  if [ -z "${cpu[$key]:-}" ] || less "$c" "${cpu[$key]}"; then cpu[$key]=$c; fi
+  kb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+  if [ -z "${rss[$key]:-}" ] || less "${rss[$key]}" "$kb"; then rss[$key]=$kb; fi
+  status[$key]=$st
+}
+
+cd "$corpus"
+bench_warm_cache "$work/mixed.list"
+[ -n "$big_file" ] && cat "$big_file" >/dev/null
+# The programs take turns in every round, so that a change in the machine's load falls on all of them.
+for ((round = 1; round <= runs; round++)); do
+  measure mixed_morwick "$MORWICK_CLI" scan .
+  measure mixed_xmllint xargs -0 -s 2000000 -a "$work/mixed.list" xmllint --stream --noout
+  measure mixed_rg rg -c -uu --pcre2 --iglob '*.xml' "$pattern" .
+  if [ -n "$big_file" ]; then
+    measure big_morwick "$MORWICK_CLI" scan "$big_dir"
+    measure big_xmllint xmllint --stream --noout "$big_file"
+    measure big_rg rg -c --pcre2 "$pattern" "$big_file"
+  fi
+done
+
+# xmllint fails on the truncated files and rg exits 1 where nothing matches: only morwick's status counts.
+for key in mixed_morwick big_morwick; do
+  if [ -n "${status[$key]:-}" ] && [ "${status[$key]}" != 0 ]; then
+    echo "warning: morwick-cli scan ($key) exited with status ${status[$key]}; its standard error ends with:" >&2
+    tail -n 5 "$work/$key.err" >&2
+  fi
+done
+
+declare -A label=([morwick]="morwick-cli scan" [xmllint]="xmllint --stream --noout" [rg]="rg -c --pcre2 (number)")
+row() { printf '%-8s %-28s %10s %10s %14s\n' "$@"; }
+row "input" "program" "wall s" "cpu s" "peak RSS MB"
+for input in mixed big; do
+  [ -n "${wall[${input}_morwick]:-}" ] || continue
+  for tool in morwick xmllint rg; do
+    key=${input}_$tool
+    row "$input" "${label[$tool]}" "${wall[$key]}" "${cpu[$key]}" "${rss[$key]}"
+  done
+done
+echo
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+# verdict MEASURED OP LIMIT: PASS or MISS.
+verdict() {
+  awk -v m="$1" -v op="$2" -v l="$3" 'BEGIN {
+    if (m == "n/a") { print "n/a"; exit }
+    ok = (op == "<=") ? (m <= l) : (m < l); print ok ? "PASS" : "MISS" }'
+}
+check() { printf '%-40s %10s %12s %6s\n' "$@"; }
+check "measure" "measured" "target" ""
+r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_xmllint]}")
+check "mixed: morwick / xmllint" "$r" "<= 0.60" "$(verdict "$r" "<=" 0.60)"
+check "mixed: morwick / rg" "$(ratio "${wall[mixed_morwick]}" "${wall[mixed_rg]}")" "-" ""
+check "mixed: morwick / xmllint, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_xmllint]}")" "-" ""
+if [ -n "$big_file" ]; then
+  r=$(ratio "${wall[big_morwick]}" "${wall[big_xmllint]}")
+  check "large plan: morwick / xmllint" "$r" "<= 1.00" "$(verdict "$r" "<=" 1.00)"
+  check "large plan: morwick / rg" "$(ratio "${wall[big_morwick]}" "${wall[big_rg]}")" "-" ""
+  check "large plan: morwick / xmllint, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_xmllint]}")" "-" ""
+  check "large plan: morwick peak RSS MB" "${rss[big_morwick]}" "< 64" "$(verdict "${rss[big_morwick]}" "<" 64)"
+else
+  echo "(no large plan in $big_dir: generate it with --big-mb)"
+fi

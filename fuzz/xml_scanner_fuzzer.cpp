@@ -1,0 +1,70 @@
+// Feeds arbitrary bytes to the number scanner, whole and in small pieces. Any crash,
+// leak or sanitizer report is a fault; so is a result that is not a set of well-formed
+// numbers, or one that depends on how the bytes were cut into reads.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "models/number_set.hpp"
+#include "text/cadastral_number.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
+
+namespace {
+
+// Hands out the document a few bytes at a time.
+class TricklingSource : public morwick::ByteSource {
+ public:
+  TricklingSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min({size, piece_, bytes_.size() - position_});
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+  std::size_t position_ = 0;
+};
+
+struct Outcome {
+  std::optional<morwick::NumberSet> numbers;  // nothing when the document failed
+  std::string error;
+};
+
+Outcome scan(morwick::ByteSource& source, morwick::CadastralNumberSearch& search) {
+  try {
+    return {morwick::scan_cadastral_numbers(source, search), {}};
+  } catch (const morwick::XmlScanError& failure) {
+    return {std::nullopt, failure.what()};
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static morwick::CadastralNumberSearch search;
+  if (size == 0) return 0;
+  // The first byte chooses the piece size; the rest is the document.
+  const std::size_t piece = 1 + data[0] % 97;
+  const std::string_view document(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  morwick::MemoryByteSource whole_source{std::string(document)};
+  const Outcome whole = scan(whole_source, search);
+  if (whole.numbers) {
+    for (const std::string& number : *whole.numbers) {
+      if (!morwick::is_well_formed_cadastral_number(number) || number.back() == '\n') std::abort();
+    }
+  }
+  TricklingSource trickling_source(document, piece);
+  const Outcome trickled = scan(trickling_source, search);
+  if (trickled.numbers != whole.numbers) std::abort();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The copies of list-matched files: one copy, from its first file, for each number that
+// the spreadsheet lists and the XML files hold.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+
+#include "models/number_set.hpp"
+#include "models/ordered_text_map.hpp"
+
+namespace morwick {
+
+// done of total numbers handled so far.
+using CopyProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
+
+// For each number (in code-point order) copies the file that cadastral_to_file_map gives
+// for it into target_directory under its copy name, keeping content, timestamps and
+// permission bits. A number without an entry, or whose file no longer exists, is skipped
+// silently; a failed copy is written as a diagnostic and never ends the loop.
+// Returns the count of copies made.
+std::size_t copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
+                                const std::filesystem::path& target_directory,
+                                const CopyProgressCallback& progress = {});
+
+}  // namespace morwick

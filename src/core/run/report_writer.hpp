@@ -1,0 +1,39 @@
+// The plain-text report of a run: "processing_report.txt" in the results folder, UTF-8
+// without a byte-order mark, every line ended by the platform's line break.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "models/number_set.hpp"
+#include "models/ordered_text_map.hpp"
+#include "services/seeker_statistics.hpp"
+
+namespace morwick {
+
+inline constexpr std::string_view kReportFileName = "processing_report.txt";
+
+#ifdef _WIN32
+inline constexpr std::string_view kPlatformLineBreak = "\r\n";
+#else
+inline constexpr std::string_view kPlatformLineBreak = "\n";
+#endif
+
+// The whole text of the report. Numbers in code-point order, copies in the map's order;
+// the spreadsheet section only when excel_updated and a non-empty path was given.
+std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers,
+                           const OrderedTextMap& moved_files, bool excel_updated,
+                           const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                           std::string_view line_break = kPlatformLineBreak);
+
+// Writes the report into output_directory under a temporary name and renames it over
+// any earlier report, so that a failed or interrupted write keeps the earlier one whole.
+// Throws std::filesystem::filesystem_error when it cannot be written.
+void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
+                   const OrderedTextMap& moved_files, bool excel_updated = false,
+                   const std::optional<std::string>& excel_file_path = std::nullopt,
+                   std::size_t matching_files_count = 0, std::string_view line_break = kPlatformLineBreak);
+
+}  // namespace morwick

@@ -1,0 +1,31 @@
+#include "services/path_kind.hpp"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+
+PathKind kind_following_links(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) {
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory ||
+        ec == std::errc::too_many_symbolic_link_levels) {
+      return PathKind::missing;
+    }
+    throw fs::filesystem_error("cannot examine path", path, ec);
+  }
+  switch (status.type()) {
+    case fs::file_type::not_found:
+      return PathKind::missing;
+    case fs::file_type::regular:
+      return PathKind::regular_file;
+    case fs::file_type::directory:
+      return PathKind::directory;
+    default:
+      return PathKind::other;
+  }
+}
+
+}  // namespace morwick

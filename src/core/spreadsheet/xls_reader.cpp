@@ -1,0 +1,135 @@
+#include "spreadsheet/xls_reader.hpp"
+
+#include <fstream>
+#include <string>
+
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/c_handles.hpp"
+#include "spreadsheet/date_time.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
+
+namespace morwick::spreadsheet {
+namespace {
+
+std::string describe_freexl_error(int code) {
+  switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+      return "the file cannot be opened";
+    case FREEXL_INSUFFICIENT_MEMORY:
+      return "not enough memory";
+    case FREEXL_INVALID_CFBF_HEADER:
+      return "not an .xls workbook (no OLE compound file header)";
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+      return "the .xls workbook is damaged (its compound file structure is broken)";
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+    case FREEXL_ILLEGAL_CELL_ROW_COL:
+    case FREEXL_ILLEGAL_RK_VALUE:
+      return "the .xls workbook is damaged (its records are broken)";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+      return "the compound file holds no Excel workbook";
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET:
+      return "the .xls workbook has text in an unsupported character set";
+    case FREEXL_CRAFTED_FILE:
+      return "the .xls workbook is damaged or crafted (refused)";
+    default:
+      return "the .xls workbook cannot be read (FreeXL error " + std::to_string(code) + ")";
+  }
+}
+
+// An encrypted Office Open XML workbook is a compound file with these streams instead of
+// a workbook; their names are stored in UTF-16.
+bool holds_encrypted_package(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string name("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+  return content.find(name) != std::string::npos;
+}
+
+bool starts_as_compound_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char signature[8] = {};
+  in.read(signature, sizeof signature);
+  return in.gcount() == 8 && std::string_view(signature, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
+  switch (cell.type) {
+    case FREEXL_CELL_INT:
+      return CellValue::of_number(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+      return CellValue::of_number(cell.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+      buffer = cell.value.text_value == nullptr ? "" : cell.value.text_value;
+      return CellValue::of_text(buffer);
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME: {
+      buffer = cell.value.text_value == nullptr ? "" : cell.value.text_value;
+      const std::optional<double> days = parse_iso_date_time(buffer);
+      if (!days || !is_representable_day_count(*days)) return CellValue::of_text(buffer);
+      const CellKind kind = cell.type == FREEXL_CELL_DATE       ? CellKind::date
+                            : cell.type == FREEXL_CELL_DATETIME ? CellKind::date_time
+                                                                : CellKind::time;
+      return CellValue::of_date(kind, *days);
+    }
+    default:
+      return CellValue::missing();
+  }
+}
+
+}  // namespace
+
+Table read_xls_file(const std::filesystem::path& path) {
+  if (!starts_as_compound_file(path)) throw SpreadsheetError(describe_freexl_error(FREEXL_INVALID_CFBF_HEADER));
+  const void* raw = nullptr;
+  const int opened = freexl_open(path_to_utf8(path).c_str(), &raw);
+  FreeXlPtr handle(raw);
+  if (opened != FREEXL_OK) {
+    if (opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND && holds_encrypted_package(path)) {
+      throw SpreadsheetError("the workbook is encrypted (password-protected)");
+    }
+    throw SpreadsheetError(describe_freexl_error(opened));
+  }
+  unsigned int info = 0;
+  if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+    throw SpreadsheetError("the .xls workbook is password-protected");
+  }
+  unsigned int sheets = 0;
+  if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+    throw SpreadsheetError("the workbook has no worksheet");
+  }
+  if (const int selected = freexl_select_active_worksheet(raw, 0); selected != FREEXL_OK) {
+    throw SpreadsheetError(describe_freexl_error(selected));
+  }
+  unsigned int rows = 0;
+  unsigned short columns = 0;
+  if (const int sized = freexl_worksheet_dimensions(raw, &rows, &columns); sized != FREEXL_OK) {
+    throw SpreadsheetError(describe_freexl_error(sized));
+  }
+  TableBuilder builder;
+  builder.expect_rows(rows);
+  std::string buffer;
+  for (unsigned int row = 0; row < rows; ++row) {
+    for (unsigned short column = 0; column < columns; ++column) {
+      FreeXL_CellValue cell{};
+      const int got = freexl_get_cell_value(raw, row, column, &cell);
+      if (got != FREEXL_OK) throw SpreadsheetError(describe_freexl_error(got));
+      builder.add_cell(row, column, value_of(cell, buffer));
+    }
+  }
+  return builder.finish();
+}
+
+}  // namespace morwick::spreadsheet

@@ -1,0 +1,15 @@
+// Reads the first worksheet of a legacy Excel workbook (.xls, BIFF in an OLE compound
+// file) into a table, with FreeXL. Dates and times come as dates; truth values come as
+// the numbers 1 and 0 (FreeXL does not tell them apart).
+#pragma once
+
+#include <filesystem>
+
+#include "spreadsheet/table.hpp"
+
+namespace morwick::spreadsheet {
+
+// Throws SpreadsheetError with a description of what is wrong with the file.
+Table read_xls_file(const std::filesystem::path& path);
+
+}  // namespace morwick::spreadsheet

@@ -1,0 +1,142 @@
+#include "xml/number_collector.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
+
+namespace morwick {
+namespace {
+
+constexpr std::array<std::string_view, 4> kCadastralElementNames = {"cad_number", "land_cad_number", "cadastral_number",
+                                                                    "parcel_cad_number"};
+
+// The shortest number, 1:1:123456:1.
+constexpr std::size_t kShortestNumberBytes = 12;
+
+bool may_belong_to_number(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || (byte >= '0' && byte <= ':');
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool contains_cad_ignoring_ascii_case(std::string_view text) {
+  for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+    if (ascii_lower(text[i]) == 'c' && ascii_lower(text[i + 1]) == 'a' && ascii_lower(text[i + 2]) == 'd') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "cadastral" contains "cad", so two keywords are enough.
+bool name_part_qualifies(std::string_view part) {
+  // Full lower-casing of ASCII text is ASCII lower-casing, and "кадастр" cannot occur in
+  // it, so pure ASCII names (nearly all of them) need no Unicode work.
+  if (is_ascii(part)) return contains_cad_ignoring_ascii_case(part);
+  const std::string lower = to_lower_unicode(part);
+  return lower.find("cad") != std::string::npos || lower.find("кадастр") != std::string::npos;
+}
+
+}  // namespace
+
+bool is_cadastral_attribute_name(std::string_view namespace_uri, std::string_view local_name) {
+  // The expanded name is "{uri}local"; no keyword contains a brace, so no keyword can
+  // straddle the two parts and each may be tested on its own.
+  return name_part_qualifies(local_name) || (!namespace_uri.empty() && name_part_qualifies(namespace_uri));
+}
+
+bool is_cadastral_element_name(std::string_view local_name) {
+  return std::find(kCadastralElementNames.begin(), kCadastralElementNames.end(), local_name) !=
+         kCadastralElementNames.end();
+}
+
+void CadastralNumberCollector::start_element(std::string_view local_name, bool in_namespace) {
+  _search_text_run();
+  _finish_leading_text();
+  ++depth_;
+  // The root element is never taken for its leading text.
+  if (depth_ > 1 && !in_namespace && is_cadastral_element_name(local_name)) {
+    capturing_leading_text_ = true;
+    leading_text_.clear();
+  }
+}
+
+void CadastralNumberCollector::attribute(std::string_view namespace_uri, std::string_view local_name,
+                                         std::string_view value) {
+  if (!is_cadastral_attribute_name(namespace_uri, local_name)) return;
+  const std::string_view trimmed = trim_white_space(value);
+  if (is_well_formed_cadastral_number(trimmed)) _add_number(trimmed);
+}
+
+void CadastralNumberCollector::end_element() {
+  _search_text_run();
+  _finish_leading_text();
+  if (depth_ > 0) --depth_;
+}
+
+void CadastralNumberCollector::character_data(std::string_view text) {
+  text_run_.append(text);
+  if (capturing_leading_text_) leading_text_.append(text);
+}
+
+void CadastralNumberCollector::other_markup() { _finish_leading_text(); }
+
+NumberSet CadastralNumberCollector::take_numbers() {
+  _search_text_run();
+  _finish_leading_text();
+  for (std::string& recent : recent_numbers_) recent.clear();
+  return std::move(numbers_);
+}
+
+void CadastralNumberCollector::_add_number(std::string_view number) {
+  for (const std::string& recent : recent_numbers_) {
+    if (recent == number) return;
+  }
+  recent_numbers_[next_recent_].assign(number);
+  next_recent_ = (next_recent_ + 1) % recent_numbers_.size();
+  // Registry documents often list their objects in ascending order.
+  if (numbers_.empty() || *numbers_.rbegin() < number) {
+    numbers_.emplace_hint(numbers_.end(), number);
+  } else {
+    numbers_.emplace(number);
+  }
+}
+
+void CadastralNumberCollector::_search_text_run() {
+  // A match consists of digits and colons only, so it lies inside one stretch of text free
+  // of ASCII characters other than digits and ':' (other characters may be digits of some
+  // script and stay in). Searching such stretches one by one, and only those that hold a
+  // colon and are long enough, gives the matches of the whole run at a fraction of the cost:
+  // the pattern never looks outside the stretch it matches in.
+  const std::string_view run = text_run_;
+  std::size_t position = 0;
+  while (position < run.size()) {
+    const std::size_t colon = run.find(':', position);
+    if (colon == std::string_view::npos) break;
+    std::size_t begin = colon;
+    while (begin > position && may_belong_to_number(run[begin - 1])) --begin;
+    std::size_t end = colon + 1;
+    while (end < run.size() && may_belong_to_number(run[end])) ++end;
+    if (end - begin >= kShortestNumberBytes) {
+      search_.for_each_match(run.substr(begin, end - begin), [this](std::string_view number) { _add_number(number); });
+    }
+    position = end;
+  }
+  text_run_.clear();
+}
+
+void CadastralNumberCollector::_finish_leading_text() {
+  if (!capturing_leading_text_) return;
+  capturing_leading_text_ = false;
+  const std::string_view trimmed = trim_white_space(leading_text_);
+  if (is_well_formed_cadastral_number(trimmed)) _add_number(trimmed);
+}
+
+}  // namespace morwick

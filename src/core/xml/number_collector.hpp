@@ -1,0 +1,64 @@
+// The three rules that find cadastral numbers in a document, applied to the events of one
+// streaming pass (element starts and ends, attributes, character data, other markup).
+// Knows nothing of the parser that produces the events.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "models/number_set.hpp"
+
+namespace morwick {
+
+class CadastralNumberSearch;
+
+class CadastralNumberCollector {
+ public:
+  explicit CadastralNumberCollector(CadastralNumberSearch& search) : search_(search) {}
+
+  // An element starts. Its attributes follow through attribute(), before any other event.
+  // in_namespace: the element's expanded name has a namespace URI.
+  void start_element(std::string_view local_name, bool in_namespace);
+  // An attribute of the element just started; namespace_uri is empty when it has none.
+  void attribute(std::string_view namespace_uri, std::string_view local_name, std::string_view value);
+  void end_element();
+  // Text, CDATA content or entity replacement text, in pieces of any size.
+  void character_data(std::string_view text);
+  // A comment or a processing instruction.
+  void other_markup();
+
+  // Ends the document and hands over the numbers found.
+  NumberSet take_numbers();
+
+ private:
+  void _search_text_run();
+  void _finish_leading_text();
+
+  void _add_number(std::string_view number);
+
+  CadastralNumberSearch& search_;
+  NumberSet numbers_;
+  // A number usually recurs close by (an attribute, then an element, then its text); the
+  // last few added are checked before the set, which keeps most lookups out of it.
+  std::array<std::string, 4> recent_numbers_;
+  std::size_t next_recent_ = 0;
+  std::size_t depth_ = 0;
+  // Character data since the last start or end tag.
+  std::string text_run_;
+  // The leading text of the innermost open element, while it is one of the number
+  // elements and nothing but character data has followed its start tag.
+  bool capturing_leading_text_ = false;
+  std::string leading_text_;
+};
+
+// Whether an attribute's expanded name marks it as holding a cadastral number: its
+// lower-cased form contains "cad", "cadastral" or "кадастр".
+bool is_cadastral_attribute_name(std::string_view namespace_uri, std::string_view local_name);
+
+// Whether the element name is one of cad_number, land_cad_number, cadastral_number,
+// parcel_cad_number.
+bool is_cadastral_element_name(std::string_view local_name);
+
+}  // namespace morwick

@@ -1,0 +1,31 @@
+// The window that shows a run's stage: a label over a 300 px bar, application-modal while it
+// exists, placed 50 px right of and below the main window's interior corner.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QString;
+
+namespace morwick::gui {
+
+class ProgressWindow final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Opens at once; deletes itself when closed, by the run or by the person.
+  explicit ProgressWindow(QWidget& main_window);
+
+  QLabel* label() const { return label_; }
+  QProgressBar* bar() const { return bar_; }
+
+  // The text first, then the bar's value.
+  void show_stage(const QString& text, int value);
+
+ private:
+  QLabel* label_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+};
+
+}  // namespace morwick::gui

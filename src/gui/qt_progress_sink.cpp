@@ -1,0 +1,75 @@
+#include "qt_progress_sink.hpp"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+#include "gui_thread.hpp"
+#include "message_box.hpp"
+#include "run/results_message.hpp"
+
+namespace morwick::gui {
+namespace {
+
+QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QtProgressSink::QtProgressSink(QWidget& main_window) : main_window_(&main_window) {}
+
+ProgressWindowId QtProgressSink::show_progress_window() {
+  ProgressWindowId id = 0;
+  run_on_gui_thread([&] {
+    id = next_id_++;
+    // Without a main window there is nothing to stand over: the id simply names no window.
+    if (main_window_ != nullptr) windows_[id] = new ProgressWindow(*main_window_);
+  });
+  return id;
+}
+
+void QtProgressSink::update_progress(ProgressWindowId window, std::string_view text, int value) {
+  run_on_gui_thread([&] {
+    ProgressWindow* progress = progress_window(window);
+    if (progress == nullptr) return;
+    progress->show_stage(from_utf8(text), value);
+    // A copy, since an observer may replace itself while it runs.
+    if (const StageObserver observer = stage_observer_) observer(*progress);
+    // Draws the new stage now, also when the worker's next step is a long one.
+    QCoreApplication::processEvents();
+  });
+}
+
+void QtProgressSink::close_progress_window(ProgressWindowId window) {
+  run_on_gui_thread([&] {
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) return;
+    if (found->second != nullptr) found->second->close();
+    windows_.erase(found);
+  });
+}
+
+void QtProgressSink::show_warning(std::string_view title, std::string_view text) {
+  run_on_gui_thread([&] { show_message(main_window_, QMessageBox::Warning, from_utf8(title), from_utf8(text)); });
+}
+
+void QtProgressSink::show_error(std::string_view title, std::string_view text) {
+  run_on_gui_thread([&] { show_message(main_window_, QMessageBox::Critical, from_utf8(title), from_utf8(text)); });
+}
+
+void QtProgressSink::show_results(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
+                                  bool excel_updated, std::size_t matching_files_count) {
+  const std::string text = compose_results_text(stats, unique_count, total_moved, excel_updated, matching_files_count);
+  run_on_gui_thread(
+      [&] { show_message(main_window_, QMessageBox::Information, QString::fromUtf8(kResultsTitle), from_utf8(text)); });
+}
+
+ProgressWindow* QtProgressSink::progress_window(ProgressWindowId window) const {
+  const auto found = windows_.find(window);
+  if (found == windows_.end()) return nullptr;
+  ProgressWindow* progress = found->second.data();
+  // A window the person closed is gone already, though its deletion may still be queued.
+  return progress != nullptr && progress->isVisible() ? progress : nullptr;
+}
+
+}  // namespace morwick::gui

@@ -1,0 +1,33 @@
+// Hidden command-line modes in which the program drives its own window, for the README's
+// screenshots and for the check that closing the window during a run ends the program:
+//   morwick --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]
+//   morwick --close-during-run RESULTS_DIR XML_DIR [PERCENT]
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace morwick::gui {
+
+class MainWindow;
+
+struct ScriptedSession {
+  enum class Kind { screenshot_tour, close_during_run };
+  Kind kind = Kind::screenshot_tour;
+  QString pictures_directory;  // tour only
+  QString results_directory;
+  QString xml_directory;
+  QString excel_file;        // tour only; may be empty
+  int close_at_percent = 0;  // close only: the first stage at or above this closes the window
+};
+
+// No value for an ordinary start. error is set when a mode is named but its arguments are wrong.
+std::optional<ScriptedSession> parse_scripted_session(const QStringList& arguments, QString& error);
+
+// Starts driving the window; the session ends the event loop when it is done (exit code 0),
+// or with exit code 1 when something it expected did not happen.
+void start_scripted_session(const ScriptedSession& session, MainWindow& window);
+
+}  // namespace morwick::gui

@@ -1,0 +1,161 @@
+// morwick-cli scan, run as the built program.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "run_program.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+using testing::ProgramResult;
+using testing::TempDir;
+
+constexpr const char* N = "21:04:0501002:37";
+constexpr const char* N38 = "21:04:0501002:38";
+
+std::string extract_holding(std::initializer_list<const char*> numbers) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<extract_about_property_land><common_data>";
+  for (const char* number : numbers) xml += "<cad_number>" + std::string(number) + "</cad_number>";
+  return xml + "</common_data></extract_about_property_land>\n";
+}
+
+class ScanCommand : public ::testing::Test {
+ protected:
+  ProgramResult scan(std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
+    arguments.insert(arguments.begin(), "scan");
+    return testing::run_program(MORWICK_CLI_PATH, arguments, scratch_.path(), environment);
+  }
+
+  // A base folder with a file directly in it (listed first), a file in a sub-folder and
+  // a broken file deeper down.
+  void write_small_tree() {
+    dir_.write("xml/a.xml", extract_holding({N38, N}));
+    dir_.write("xml/sub/b.xml", extract_holding({N}));
+    dir_.write("xml/sub/deeper/broken.xml", "<extract><cad_number>21:04:0501002:39</cad_number>");
+    dir_.write("xml/notes.txt", N);
+  }
+
+  TempDir dir_;
+  TempDir scratch_;
+};
+
+TEST_F(ScanCommand, PrintsOneTabSeparatedLinePerRecord) {
+  write_small_tree();
+
+  const ProgramResult result = scan({dir_.text("xml")});
+
+  EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+  const std::string a = dir_.text("xml/a.xml");
+  const std::string b = dir_.text("xml/sub/b.xml");
+  EXPECT_EQ(result.standard_output, a + "\t" + N + "\n" + a + "\t" + N38 + "\n" + b + "\t" + N + "\n");
+  EXPECT_NE(result.standard_error.find("Найдено XML файлов: 3\n"), std::string::npos) << result.standard_error;
+  EXPECT_NE(result.standard_error.find("Ошибка при обработке файла " + dir_.text("xml/sub/deeper/broken.xml") + ": "),
+            std::string::npos)
+      << result.standard_error;
+  EXPECT_NE(result.standard_error.find("Всего найдено кадастровых номеров: 3\n"), std::string::npos);
+}
+
+TEST_F(ScanCommand, JsonHoldsFilesRecordsAndStatistics) {
+  write_small_tree();
+
+  const ProgramResult result = scan({"--json", dir_.text("xml")});
+
+  ASSERT_EQ(result.exit_code, 0) << result.standard_error;
+  const nlohmann::ordered_json scan = nlohmann::ordered_json::parse(result.standard_output);
+  const std::string a = dir_.text("xml/a.xml");
+  const std::string b = dir_.text("xml/sub/b.xml");
+  const std::string broken = dir_.text("xml/sub/deeper/broken.xml");
+
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : scan.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"files", "records", "statistics"}));
+
+  ASSERT_EQ(scan["files"].size(), 3u);
+  EXPECT_EQ(scan["files"][0], (nlohmann::ordered_json{{"path", a}, {"numbers", {N, N38}}}));
+  EXPECT_EQ(scan["files"][1], (nlohmann::ordered_json{{"path", b}, {"numbers", {N}}}));
+  EXPECT_EQ(scan["files"][2]["path"], broken);
+  EXPECT_TRUE(scan["files"][2]["numbers"].empty());
+  EXPECT_TRUE(scan["files"][2]["error"].is_string());
+  EXPECT_FALSE(scan["files"][2]["error"].get<std::string>().empty());
+
+  EXPECT_EQ(scan["records"], (nlohmann::ordered_json{{{"number", N}, {"file_path", a}},
+                                                     {{"number", N38}, {"file_path", a}},
+                                                     {{"number", N}, {"file_path", b}}}));
+  EXPECT_EQ(scan["statistics"].dump(),
+            R"({"total_xml_files":3,"files_with_numbers":2,"total_cadastral_numbers":3,"unique_cadastral_numbers":2})");
+}
+
+TEST_F(ScanCommand, MissingDirectoryExitsWithOneAndItsLine) {
+  const ProgramResult result = scan({dir_.text("missing")});
+
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.standard_error, "Директория " + dir_.text("missing") + " не существует\n");
+}
+
+TEST_F(ScanCommand, BadArgumentsExitWithTwoAndTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"one", "two"},
+      {"--jobs", "many", "dir"},
+      {"--jobs", "-1", "dir"},
+      {"dir", "--jobs"},
+      {"--colour", "dir"},
+      {"--json=yes", "dir"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const ProgramResult result = scan(arguments);
+    std::string shown;
+    for (const std::string& argument : arguments) shown += "'" + argument + "' ";
+    EXPECT_EQ(result.exit_code, 2) << shown;
+    EXPECT_EQ(result.standard_output, "") << shown;
+    EXPECT_NE(result.standard_error.find("Использование: morwick-cli scan DIR"), std::string::npos) << shown;
+  }
+}
+
+TEST_F(ScanCommand, HelpExplainsTheCommand) {
+  const ProgramResult result = scan({"--help"});
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(result.standard_output.starts_with("Использование: morwick-cli scan DIR [--json] [--jobs N]\n"));
+  EXPECT_NE(result.standard_output.find("--jobs N"), std::string::npos);
+  EXPECT_EQ(result.standard_error, "");
+}
+
+TEST_F(ScanCommand, SameOutputWithAnyNumberOfJobsAndNoFolderCreated) {
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = i % 2 == 0 ? "xml/" : "xml/Папка " + std::to_string(i % 3) + "/";
+    const std::string number = "21:04:0501002:" + std::to_string(i);
+    if (i % 9 == 4) {
+      dir_.write(folder + "bad" + std::to_string(i) + ".xml", "not XML " + number);
+    } else {
+      dir_.write(folder + "f" + std::to_string(i) + ".XML", extract_holding({number.c_str(), N}));
+    }
+  }
+  const fs::path temporary = scratch_.make_dir("tmp");
+  const std::vector<std::string> environment{"TMPDIR=" + scratch_.text("tmp")};
+
+  for (const bool json : {false, true}) {
+    std::vector<std::string> one_job{"--jobs", "1", dir_.text("xml")};
+    std::vector<std::string> four_jobs{"--jobs=4", "--", dir_.text("xml")};
+    if (json) {
+      one_job.insert(one_job.begin(), "--json");
+      four_jobs.insert(four_jobs.begin(), "--json");
+    }
+    const ProgramResult one = scan(one_job, environment);
+    const ProgramResult four = scan(four_jobs, environment);
+    ASSERT_EQ(one.exit_code, 0) << one.standard_error;
+    EXPECT_EQ(four.exit_code, 0);
+    EXPECT_FALSE(one.standard_output.empty());
+    EXPECT_EQ(four.standard_output, one.standard_output) << "json: " << json;
+    EXPECT_EQ(four.standard_error, one.standard_error) << "json: " << json;
+  }
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+}  // namespace
+}  // namespace morwick

@@ -1,0 +1,289 @@
+// The start button and the runs it starts: its outcomes, the guard against a second run,
+// and whole runs of the core shown in the window.
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "main_window.hpp"
+#include "message_box_answerer.hpp"
+#include "platform/utf8_path.hpp"
+#include "stderr_capture.hpp"
+#include "test_window_options.hpp"
+
+using morwick::PreparedRun;
+using morwick::ProgressSink;
+using morwick::RunPreparation;
+using morwick::gui::MainWindow;
+using morwick::gui::ProgressWindow;
+using morwick::gui::RunStarter;
+using morwick::gui::testing::MessageBoxAnswerer;
+using morwick::gui::testing::StderrCapture;
+using morwick::gui::testing::test_window_options;
+
+namespace {
+
+// Stands in for the core's start: records what it was given and answers with a fixed status.
+// A "started" run goes on until the test finishes it from a worker thread.
+struct FakeRun {
+  RunPreparation status = RunPreparation::ready;
+  std::string error;
+  int starts = 0;
+  std::string xml_text;
+  std::string excel_text;
+  std::filesystem::path output_directory;
+  std::shared_ptr<ProgressSink> sink;
+  std::function<void()> on_finished;
+
+  RunStarter starter() {
+    return [this](std::string_view xml, std::string_view excel, const std::filesystem::path& output,
+                  std::shared_ptr<ProgressSink> run_sink, std::function<void()> finished) {
+      ++starts;
+      xml_text = xml;
+      excel_text = excel;
+      output_directory = output;
+      sink = std::move(run_sink);
+      on_finished = std::move(finished);
+      PreparedRun prepared;
+      prepared.status = status;
+      prepared.error = error;
+      return prepared;
+    };
+  }
+
+  // The worker's last act, from the worker's thread.
+  void finish() {
+    std::thread worker(on_finished);
+    worker.join();
+  }
+};
+
+QString number_document(const QStringList& numbers) {
+  QString body;
+  for (const QString& number : numbers) body += QStringLiteral("  <CadastralNumber>%1</CadastralNumber>\n").arg(number);
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Extract>\n%1</Extract>\n").arg(body);
+}
+
+void write_file(const QString& path, const QString& content) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(content.toUtf8());
+}
+
+std::string to_utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+class RunWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void start_passes_the_fields_as_typed_and_the_window_sink() {
+    FakeRun run;
+    MainWindow window(test_window_options(nullptr, run.starter()));
+    window.xml_entry().setText("  /данные/xml  ");
+    window.excel_entry().setText(" список.xlsx");
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QCOMPARE(run.starts, 1);
+    QCOMPARE(QString::fromStdString(run.xml_text), QStringLiteral("  /данные/xml  "));
+    QCOMPARE(QString::fromStdString(run.excel_text), QStringLiteral(" список.xlsx"));
+    QCOMPARE(run.output_directory, std::filesystem::path("results-of-a-window-under-test"));
+    QCOMPARE(run.sink.get(), static_cast<ProgressSink*>(&window.progress_sink()));
+    run.finish();
+    QTRY_VERIFY(!window.run_in_progress());
+  }
+
+  void start_is_refused_while_a_run_goes_on() {
+    FakeRun run;
+    MainWindow window(test_window_options(nullptr, run.starter()));
+    QSignalSpy finished(&window, &MainWindow::run_finished);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QCOMPARE(run.starts, 1);
+    QVERIFY(window.run_in_progress());
+    QVERIFY(!window.start_button().isEnabled());
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    window.pars();
+    QCOMPARE(run.starts, 1);
+
+    run.finish();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(window.start_button().isEnabled());
+    QVERIFY(!window.run_in_progress());
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QCOMPARE(run.starts, 2);
+    run.finish();
+    QTRY_COMPARE(finished.size(), 2);
+  }
+
+  void refused_starts_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("icon");  // NoIcon: no message box at all
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing XML directory")
+        << int(RunPreparation::invalid_xml_directory) << "" << int(QMessageBox::Critical) << "Ошибка"
+        << "Выберите существующую директорию с XML файлами";
+    QTest::newRow("results folder busy") << int(RunPreparation::results_busy) << "Папка результатов занята"
+                                         << int(QMessageBox::Warning) << "Предупреждение"
+                                         << "Папка результатов занята";
+    QTest::newRow("folders not made") << int(RunPreparation::folders_failed) << "results: Permission denied"
+                                      << int(QMessageBox::NoIcon) << ""
+                                      << "";
+  }
+
+  void refused_starts() {
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    FakeRun run;
+    run.status = RunPreparation(status);
+    run.error = to_utf8(error);
+    MainWindow window(test_window_options(nullptr, run.starter()));
+    MessageBoxAnswerer answerer;
+    StderrCapture errors;
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+
+    if (icon == QMessageBox::NoIcon) {
+      QTest::qWait(50);
+      QVERIFY(answerer.answered().isEmpty());
+      QVERIFY2(errors.text().contains(error), qPrintable(errors.text()));
+    } else {
+      QCOMPARE(answerer.answered().size(), 1);
+      QCOMPARE(int(answerer.answered().front().icon), icon);
+      QCOMPARE(answerer.answered().front().title, title);
+      QCOMPARE(answerer.answered().front().text, text);
+      QCOMPARE(answerer.answered().front().owner.data(), &window);
+    }
+    QVERIFY(!window.run_in_progress());
+    QVERIFY(window.start_button().isEnabled());
+  }
+
+  void run_shows_its_stages_then_the_results() {
+    QTemporaryDir fixture;
+    write_file(fixture.filePath("xml/a.xml"), number_document({"21:04:0501002:37", "21:04:0501002:38"}));
+    write_file(fixture.filePath("xml/sub/b.xml"), number_document({"21:04:0501002:37"}));
+    MainWindow window(real_run_options(fixture));
+    QList<QPair<QString, int>> stages;
+    window.progress_sink().set_stage_observer([&](ProgressWindow& progress) {
+      const QPair<QString, int> stage(progress.label()->text(), progress.bar()->value());
+      if (stages.isEmpty() || stages.back().first != stage.first) stages.append(stage);
+    });
+    MessageBoxAnswerer answerer;
+    QSignalSpy finished(&window, &MainWindow::run_finished);
+    window.show();
+    window.xml_entry().setText(QDir::toNativeSeparators(fixture.filePath("xml")));
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+
+    const QList<QPair<QString, int>> expected = {
+        {QStringLiteral("Поиск XML файлов..."), 10},
+        {QStringLiteral("Анализ найденных файлов..."), 30},
+        {QStringLiteral("Извлечение кадастровых номеров..."), 50},
+        {QStringLiteral("Организация всех найденных файлов..."), 75},
+        {QStringLiteral("Подготовка результатов..."), 85},
+        {QStringLiteral("Создание отчета..."), 95},
+    };
+    QCOMPARE(stages, expected);
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().title, QStringLiteral("Результаты обработки"));
+    QVERIFY(answerer.answered().front().text.contains(QStringLiteral("XML файлов обработано: 2")));
+    QVERIFY(QFile::exists(fixture.filePath("results/processing_report.txt")));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(window.start_button().isEnabled());
+  }
+
+  void run_goes_on_after_the_person_closes_the_progress_window() {
+    QTemporaryDir fixture;
+    write_file(fixture.filePath("xml/a.xml"), number_document({"21:04:0501002:37", "21:04:0501002:38"}));
+    write_file(fixture.filePath("xml/b.xml"), number_document({"21:04:0501002:39"}));
+    MainWindow window(real_run_options(fixture));
+    int stages_seen = 0;
+    bool guard_held = false;
+    window.progress_sink().set_stage_observer([&](ProgressWindow& progress) {
+      if (++stages_seen > 1) return;
+      QVERIFY(progress.close());
+      // The main window takes input again, yet no second run can start.
+      QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+      window.pars();
+      guard_held = !window.start_button().isEnabled() && window.run_in_progress();
+    });
+    MessageBoxAnswerer answerer;
+    QSignalSpy finished(&window, &MainWindow::run_finished);
+    window.show();
+    window.xml_entry().setText(QDir::toNativeSeparators(fixture.filePath("xml")));
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+
+    QCOMPARE(stages_seen, 1);  // later updates of the closed window did nothing
+    QVERIFY(guard_held);
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().icon, QMessageBox::Information);
+    QCOMPARE(answerer.answered().front().title, QStringLiteral("Результаты обработки"));
+    QVERIFY(QFile::exists(fixture.filePath("results/processing_report.txt")));
+    QCOMPARE(QDir(fixture.filePath("results/all_xml_files")).entryList(QDir::Files).size(), 3);
+    QVERIFY(window.start_button().isEnabled());
+  }
+
+  void run_that_finds_no_number_warns() {
+    QTemporaryDir fixture;
+    write_file(fixture.filePath("xml/a.xml"), number_document({"not a number"}));
+    MainWindow window(real_run_options(fixture));
+    MessageBoxAnswerer answerer;
+    QSignalSpy finished(&window, &MainWindow::run_finished);
+    window.xml_entry().setText(QDir::toNativeSeparators(fixture.filePath("xml")));
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().icon, QMessageBox::Warning);
+    QCOMPARE(answerer.answered().front().title, QStringLiteral("Предупреждение"));
+    QCOMPARE(answerer.answered().front().text, QStringLiteral("Кадастровые номера не найдены в XML файлах"));
+    QVERIFY(!QFile::exists(fixture.filePath("results/processing_report.txt")));
+  }
+
+  void blank_xml_field_shows_the_error_after_making_the_folders() {
+    QTemporaryDir fixture;
+    MainWindow window(real_run_options(fixture));
+    MessageBoxAnswerer answerer;
+    window.xml_entry().setText("   ");
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.answered().front().text, QStringLiteral("Выберите существующую директорию с XML файлами"));
+    QVERIFY(QFileInfo(fixture.filePath("results/all_xml_files")).isDir());
+    QVERIFY(QFileInfo(fixture.filePath("results/matching_cadastral_files")).isDir());
+    QVERIFY(!window.run_in_progress());
+  }
+
+ private:
+  static morwick::gui::MainWindowOptions real_run_options(const QTemporaryDir& fixture) {
+    morwick::gui::MainWindowOptions options = test_window_options(nullptr, &morwick::start_processing_run);
+    options.results_directory = morwick::path_from_utf8(to_utf8(fixture.filePath("results")));
+    return options;
+  }
+};
+
+QTEST_MAIN(RunWindowTest)
+#include "run_window_test.moc"

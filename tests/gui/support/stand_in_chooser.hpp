@@ -1,0 +1,28 @@
+// A chooser that answers from a list instead of opening the platform's dialogs.
+#pragma once
+
+#include <QStringList>
+
+#include "path_chooser.hpp"
+
+namespace morwick::gui::testing {
+
+class StandInChooser final : public PathChooser {
+ public:
+  // The next answers, in order; an empty text, or no answer left, is a cancelled dialog.
+  QStringList directory_answers;
+  QStringList file_answers;
+  int directory_calls = 0;
+  int file_calls = 0;
+
+  QString choose_directory(QWidget*) override {
+    ++directory_calls;
+    return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
+  }
+  QString choose_excel_file(QWidget*) override {
+    ++file_calls;
+    return file_answers.isEmpty() ? QString() : file_answers.takeFirst();
+  }
+};
+
+}  // namespace morwick::gui::testing

@@ -1,0 +1,540 @@
+#include "run/processing_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "list_workbook.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/program_directory.hpp"
+#include "platform/utf8_path.hpp"
+#include "recording_sink.hpp"
+#include "run/results_folder_lock.hpp"
+#include "run_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::kNumber37;
+using testing::kNumber4;
+using testing::kNumberShort;
+using testing::names_in;
+using testing::read_file;
+using testing::RecordingSink;
+using testing::SinkCall;
+using testing::TempDir;
+using Kind = SinkCall::Kind;
+using Stages = std::vector<std::pair<std::string, int>>;
+
+const Stages kStagesWithoutList = {{"Поиск XML файлов...", 10},
+                                   {"Анализ найденных файлов...", 30},
+                                   {"Извлечение кадастровых номеров...", 50},
+                                   {"Организация всех найденных файлов...", 75},
+                                   {"Подготовка результатов...", 85},
+                                   {"Создание отчета...", 95}};
+const Stages kStagesListPassedOver = {{"Поиск XML файлов...", 10},
+                                      {"Анализ найденных файлов...", 30},
+                                      {"Извлечение кадастровых номеров...", 50},
+                                      {"Обработка Excel файла...", 60},
+                                      {"Организация всех найденных файлов...", 75},
+                                      {"Подготовка результатов...", 85},
+                                      {"Создание отчета...", 95}};
+const Stages kStagesWithMatches = {{"Поиск XML файлов...", 10},
+                                   {"Анализ найденных файлов...", 30},
+                                   {"Извлечение кадастровых номеров...", 50},
+                                   {"Обработка Excel файла...", 60},
+                                   {"Организация файлов из Excel списка...", 70},
+                                   {"Копирование всех найденных файлов...", 80},
+                                   {"Подготовка результатов...", 85},
+                                   {"Создание отчета...", 95}};
+
+// Every update after a stage's own keeps the stage's text and lies between its value and
+// the next stage's (when the bar goes forward there).
+void expect_updates_within_stages(const RecordingSink& sink) {
+  const Stages stages = sink.stages();
+  std::size_t stage = 0;
+  bool first = true;
+  for (const SinkCall& call : sink.calls()) {
+    if (call.kind != Kind::update) continue;
+    if (!first && call.text != stages[stage].first) ++stage;
+    first = false;
+    ASSERT_LT(stage, stages.size());
+    EXPECT_EQ(call.text, stages[stage].first);
+    EXPECT_GE(call.value, stages[stage].second) << call.text;
+    const int limit = stage + 1 < stages.size() ? stages[stage + 1].second : 100;
+    if (limit >= stages[stage].second) {
+      EXPECT_LE(call.value, limit) << call.text;
+    }
+  }
+}
+
+std::size_t updates_of(const RecordingSink& sink, std::string_view text) {
+  std::size_t count = 0;
+  for (const SinkCall& call : sink.calls()) count += call.kind == Kind::update && call.text == text;
+  return count;
+}
+
+const SinkCall* last_call(const RecordingSink& sink, Kind kind, std::vector<SinkCall>& storage) {
+  storage = sink.calls();
+  for (auto it = storage.rbegin(); it != storage.rend(); ++it) {
+    if (it->kind == kind) return &*it;
+  }
+  return nullptr;
+}
+
+class ProcessingRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::write_input_tree(dir); }
+
+  fs::path results() const { return dir.path() / "results"; }
+  fs::path list_path() const { return dir.path() / "список.xlsx"; }
+  std::string report() const { return read_file(results() / "processing_report.txt"); }
+
+  void write_list(const std::vector<std::string>& numbers) const { testing::write_list_workbook(list_path(), numbers); }
+
+  // Pars and the worker, on this thread.
+  void run(const std::string& xml_text, const std::string& excel_text = "") {
+    const PreparedRun prepared = prepare_processing_run(xml_text, excel_text, results());
+    ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
+    run_processing_worker(prepared.settings, sink);
+  }
+
+  // The arguments of the results message; fails the test when there was none.
+  SinkCall results_call() const {
+    std::vector<SinkCall> storage;
+    const SinkCall* call = last_call(sink, Kind::results, storage);
+    if (call == nullptr) {
+      ADD_FAILURE() << "no results message";
+      return {};
+    }
+    return *call;
+  }
+
+  TempDir dir;
+  DiagnosticCapture diagnostics;
+  RecordingSink sink;
+};
+
+TEST_F(ProcessingRunTest, WithoutListCopiesAllAndReports) {
+  run(dir.text("in"));
+
+  EXPECT_EQ(sink.stages(), kStagesWithoutList);
+  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
+  expect_updates_within_stages(sink);
+  const SinkCall results_message = results_call();
+  EXPECT_EQ(results_message.stats, (SeekerStatistics{4, 3, 5, 3}));
+  EXPECT_EQ(results_message.unique_count, 3u);
+  EXPECT_EQ(results_message.total_moved, 3u);  // numbers, not the five copies
+  EXPECT_FALSE(results_message.excel_updated);
+  EXPECT_EQ(results_message.matching_files_count, 0u);
+
+  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+  EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
+  EXPECT_TRUE(names_in(results() / "matching_cadastral_files").empty());
+  EXPECT_FALSE(fs::exists(results() / "updated_cadastral_list.xlsx"));
+}
+
+TEST_F(ProcessingRunTest, LongStagesAdvanceTheBarWithTheirOwnText) {
+  for (int i = 0; i < 40; ++i) dir.write("in/many/f" + std::to_string(i) + ".xml", testing::xml_with({kNumber37}));
+  run(dir.text("in"));
+  EXPECT_EQ(sink.stages(), kStagesWithoutList);
+  expect_updates_within_stages(sink);
+  EXPECT_GE(updates_of(sink, "Извлечение кадастровых номеров..."), 2u);
+  EXPECT_GE(updates_of(sink, "Организация всех найденных файлов..."), 2u);
+}
+
+TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
+  write_list({kNumber4, kNumberShort, "99:99:999999:99"});
+  run(dir.text("in"), path_to_utf8(list_path()));
+
+  EXPECT_EQ(sink.stages(), kStagesWithMatches);
+  expect_updates_within_stages(sink);
+  const SinkCall results_message = results_call();
+  EXPECT_TRUE(results_message.excel_updated);
+  EXPECT_EQ(results_message.matching_files_count, 2u);
+  EXPECT_EQ(results_message.total_moved, 3u);
+
+  EXPECT_EQ(report(), testing::expected_run_report("run_report_with_list.txt"));
+  EXPECT_TRUE(fs::is_regular_file(results() / "updated_cadastral_list.xlsx"));
+  // One copy per matching number, from the first file in record order only.
+  const fs::path matching = results() / "matching_cadastral_files";
+  EXPECT_EQ(names_in(matching), (std::vector<std::string>{"21_04_0501002_4_b.xml", "2_1_123456_1_a.xml"}));
+  EXPECT_EQ(read_file(matching / "21_04_0501002_4_b.xml"), read_file(dir.path() / "in/b.xml"));
+  EXPECT_EQ(read_file(matching / "2_1_123456_1_a.xml"), read_file(dir.path() / "in/sub/deeper/a.xml"));
+  EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
+
+  const auto lines = diagnostics.lines();
+  const std::string copied = "Файл скопирован в matching: b.xml -> " + path_to_utf8(matching / "21_04_0501002_4_b.xml");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), copied), lines.end());
+}
+
+TEST_F(ProcessingRunTest, ListWithoutMatchesKeepsAnEarlierWorkbook) {
+  write_list({"99:99:999999:99"});
+  dir.write("results/updated_cadastral_list.xlsx", "from an earlier run");
+  run(dir.text("in"), path_to_utf8(list_path()));
+
+  EXPECT_EQ(sink.stages(), kStagesListPassedOver);
+  EXPECT_EQ(read_file(results() / "updated_cadastral_list.xlsx"), "from an earlier run");
+  EXPECT_TRUE(names_in(results() / "matching_cadastral_files").empty());
+  EXPECT_EQ(results_call().matching_files_count, 0u);
+  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+}
+
+TEST_F(ProcessingRunTest, ListPathNamingADirectoryIsReadAndPassedOver) {
+  dir.make_dir("not-a-list");
+  run(dir.text("in"), dir.text("not-a-list"));
+  EXPECT_EQ(sink.stages(), kStagesListPassedOver);
+  EXPECT_FALSE(results_call().excel_updated);
+  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+}
+
+TEST_F(ProcessingRunTest, ListPathNamingNothingIsPassedOverWithoutDiagnostic) {
+  run(dir.text("in"), dir.text("missing.xlsx"));
+  EXPECT_EQ(sink.stages(), kStagesWithoutList);
+  for (const std::string& line : diagnostics.lines()) EXPECT_EQ(line.find("Excel"), std::string::npos) << line;
+}
+
+TEST_F(ProcessingRunTest, WorkbookThatCannotBeWrittenStillGetsTheCopies) {
+  write_list({kNumber4, kNumberShort});
+  dir.make_dir("results/updated_cadastral_list.xlsx");
+  run(dir.text("in"), path_to_utf8(list_path()));
+
+  EXPECT_EQ(sink.stages(), kStagesWithMatches);
+  const SinkCall results_message = results_call();
+  EXPECT_FALSE(results_message.excel_updated);
+  EXPECT_EQ(results_message.matching_files_count, 2u);
+  EXPECT_EQ(names_in(results() / "matching_cadastral_files").size(), 2u);
+  EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
+  const std::string text = report();
+  EXPECT_EQ(text.find("Excel обработка:"), std::string::npos);
+  EXPECT_NE(text.find("- Файлов из Excel списка скопировано в 'matching_cadastral_files': 2"), std::string::npos);
+}
+
+TEST_F(ProcessingRunTest, ReportThatCannotBeWrittenEndsInTheErrorMessage) {
+  dir.make_dir("results/processing_report.txt");
+  run(dir.text("in"));
+
+  EXPECT_EQ(sink.stages(), kStagesWithoutList);
+  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::error}));
+  std::vector<SinkCall> storage;
+  const SinkCall* error = last_call(sink, Kind::error, storage);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->title, "Ошибка");
+  EXPECT_TRUE(error->text.starts_with("Произошла ошибка при обработке: ")) << error->text;
+  EXPECT_GT(error->text.size(), std::string("Произошла ошибка при обработке: ").size());
+  EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
+  EXPECT_TRUE(fs::is_directory(results() / "processing_report.txt"));
+}
+
+struct WarningCase {
+  const char* name;
+  const char* xml_file;  // written under "in", empty for none
+  const char* content;
+  Stages stages;
+  const char* warning;
+
+  friend void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProcessingRunWarningTest : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(ProcessingRunWarningTest, ClosesTheWindowWarnsAndWritesNoReport) {
+  const WarningCase& c = GetParam();
+  TempDir dir;
+  dir.make_dir("in/sub");
+  dir.write("in/notes.txt", "21:04:0501002:37");
+  if (*c.xml_file != '\0') dir.write(std::string("in/") + c.xml_file, c.content);
+  DiagnosticCapture diagnostics;
+  RecordingSink sink;
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", dir.path() / "results");
+  ASSERT_EQ(prepared.status, RunPreparation::ready);
+  run_processing_worker(prepared.settings, sink);
+
+  EXPECT_EQ(sink.stages(), c.stages);
+  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::warning}));
+  const SinkCall warning = sink.calls().back();
+  EXPECT_EQ(warning.title, "Предупреждение");
+  EXPECT_EQ(warning.text, c.warning);
+  EXPECT_FALSE(fs::exists(dir.path() / "results" / "processing_report.txt"));
+  EXPECT_TRUE(names_in(dir.path() / "results" / "all_xml_files").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessingRunWarningTest,
+                         ::testing::Values(WarningCase{"NoXmlFile",
+                                                       "",
+                                                       "",
+                                                       {{"Поиск XML файлов...", 10},
+                                                        {"Анализ найденных файлов...", 30}},
+                                                       "XML файлы не найдены в указанной директории"},
+                                           WarningCase{"NoNumber",
+                                                       "sub/a.XML",
+                                                       "<root><cad_number>21:04:05:37</cad_number></root>",
+                                                       {{"Поиск XML файлов...", 10},
+                                                        {"Анализ найденных файлов...", 30},
+                                                        {"Извлечение кадастровых номеров...", 50}},
+                                                       "Кадастровые номера не найдены в XML файлах"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessingRunTest, XmlTextNamingAFileStartsARunThatFindsNoXmlFiles) {
+  run(dir.text("in/b.xml"));
+  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::warning}));
+  EXPECT_EQ(sink.calls().back().text, "XML файлы не найдены в указанной директории");
+}
+
+// A failure inside the spreadsheet branch: the branch's guard writes it, shows the 75 stage
+// (the bar may step back) and makes the copy of all; the run then ends normally.
+class FailingSink : public RecordingSink {
+ public:
+  explicit FailingSink(std::string failing_text) : failing_text_(std::move(failing_text)) {}
+  void update_progress(ProgressWindowId window, std::string_view text, int value) override {
+    RecordingSink::update_progress(window, text, value);
+    if (text == failing_text_ && !failed_) {
+      failed_ = true;
+      throw std::runtime_error("окно недоступно");
+    }
+  }
+
+ private:
+  std::string failing_text_;
+  bool failed_ = false;
+};
+
+struct BranchFailureCase {
+  const char* name;
+  const char* failing_stage;
+  std::vector<int> values;
+  std::size_t matching_files_count;
+
+  friend void PrintTo(const BranchFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SpreadsheetBranchFailureTest : public ::testing::TestWithParam<BranchFailureCase> {};
+
+TEST_P(SpreadsheetBranchFailureTest, GoesOnWithTheCopyOfAll) {
+  const BranchFailureCase& c = GetParam();
+  TempDir dir;
+  testing::write_input_tree(dir);
+  testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber4});
+  DiagnosticCapture diagnostics;
+  FailingSink sink(c.failing_stage);
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), dir.text("list.xlsx"), dir.path() / "results");
+  ASSERT_EQ(prepared.status, RunPreparation::ready);
+  run_processing_worker(prepared.settings, sink);
+
+  std::vector<int> values;
+  for (const auto& stage : sink.stages()) values.push_back(stage.second);
+  EXPECT_EQ(values, c.values);
+  const auto lines = diagnostics.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Ошибка при обработке Excel: окно недоступно"), lines.end());
+  const SinkCall results_message = sink.calls().back();
+  ASSERT_EQ(results_message.kind, Kind::results);
+  EXPECT_TRUE(results_message.excel_updated);  // the update had returned before the failure
+  EXPECT_EQ(results_message.matching_files_count, c.matching_files_count);
+  EXPECT_EQ(names_in(dir.path() / "results" / "all_xml_files"), testing::all_copy_names());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpreadsheetBranchFailureTest,
+                         ::testing::Values(BranchFailureCase{"BeforeTheListCopies",
+                                                             "Организация файлов из Excel списка...",
+                                                             {10, 30, 50, 60, 70, 75, 85, 95},
+                                                             0},
+                                           BranchFailureCase{"AfterTheListCopies",
+                                                             "Копирование всех найденных файлов...",
+                                                             {10, 30, 50, 60, 70, 80, 75, 85, 95},
+                                                             1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessingRunTest, FailureToOpenTheProgressWindowShowsOnlyTheError) {
+  class NoWindowSink : public RecordingSink {
+   public:
+    ProgressWindowId show_progress_window() override { throw std::runtime_error("нет окна"); }
+  } no_window;
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", results());
+  run_processing_worker(prepared.settings, no_window);
+  EXPECT_EQ(no_window.window_calls(), (std::vector<Kind>{Kind::error}));
+  EXPECT_EQ(no_window.calls().back().text, "Произошла ошибка при обработке: нет окна");
+}
+
+TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
+  write_list({kNumber4, kNumberShort});
+  dir.write("results/notes of the user.txt", "keep me");
+  run(dir.text("in"), path_to_utf8(list_path()));
+  ASSERT_EQ(report(), testing::expected_run_report("run_report_with_list.txt"));
+  const auto all_before = names_in(results() / "all_xml_files");
+  const auto matching_before = names_in(results() / "matching_cadastral_files");
+
+  RecordingSink second;
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", results());
+  run_processing_worker(prepared.settings, second);
+
+  EXPECT_EQ(second.window_calls().back(), Kind::results);
+  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+  EXPECT_EQ(names_in(results() / "all_xml_files"), all_before);
+  EXPECT_EQ(names_in(results() / "matching_cadastral_files"), matching_before);
+  EXPECT_TRUE(fs::exists(results() / "updated_cadastral_list.xlsx"));
+  EXPECT_EQ(read_file(results() / "notes of the user.txt"), "keep me");
+}
+
+TEST_F(ProcessingRunTest, LeavesTheSourceFilesAndTheListUntouched) {
+  write_list({kNumber4, kNumberShort});
+  const fs::file_time_type old_time = fs::file_time_type::clock::now() - 100h;
+  std::map<fs::path, std::pair<std::string, fs::file_time_type>> before;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file()) continue;
+    fs::last_write_time(entry.path(), old_time);
+    before[entry.path()] = {read_file(entry.path()), old_time};
+  }
+  run(dir.text("in"), path_to_utf8(list_path()));
+  ASSERT_EQ(sink.window_calls().back(), Kind::results);
+
+  for (const auto& [path, state] : before) {
+    EXPECT_EQ(read_file(path), state.first) << path;
+    EXPECT_EQ(fs::last_write_time(path), state.second) << path;
+  }
+}
+
+// Pars: the texts are trimmed, the three folders made before the XML directory is checked.
+struct PrepareCase {
+  const char* name;
+  std::string xml_text;  // "{dir}" stands for the test's folder
+  std::string excel_text;
+  RunPreparation status;
+  std::string xml_directory;
+  std::string excel_file_path;
+
+  friend void PrintTo(const PrepareCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PrepareRunTest : public ::testing::TestWithParam<PrepareCase> {};
+
+std::string with_dir(std::string text, const TempDir& dir) {
+  const std::size_t at = text.find("{dir}");
+  if (at != std::string::npos) text.replace(at, 5, dir.text());
+  return text;
+}
+
+TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
+  const PrepareCase& c = GetParam();
+  TempDir dir;
+  dir.write("in/b.xml", "<root/>");
+  const fs::path results = dir.path() / "results";
+  DiagnosticCapture diagnostics;
+
+  const PreparedRun prepared = prepare_processing_run(with_dir(c.xml_text, dir), c.excel_text, results);
+
+  EXPECT_EQ(prepared.status, c.status);
+  EXPECT_EQ(diagnostics.lines(),
+            (std::vector<std::string>{"Создаем директорию результатов: " + path_to_utf8(results)}));
+  EXPECT_TRUE(fs::is_directory(results / "all_xml_files"));
+  EXPECT_TRUE(fs::is_directory(results / "matching_cadastral_files"));
+  EXPECT_EQ(prepared.settings.xml_directory, with_dir(c.xml_directory, dir));
+  EXPECT_EQ(prepared.settings.excel_file_path, c.excel_file_path);
+  EXPECT_EQ(prepared.settings.output_directory, results);
+  EXPECT_EQ(prepared.settings.all_files_dir, results / "all_xml_files");
+  EXPECT_EQ(prepared.settings.matching_files_dir, results / "matching_cadastral_files");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrepareRunTest,
+    ::testing::Values(PrepareCase{"Empty", "", "", RunPreparation::invalid_xml_directory, "", ""},
+                      PrepareCase{"BlanksOnly", " \t\u00A0\u3000 ", "", RunPreparation::invalid_xml_directory, "", ""},
+                      PrepareCase{"Missing", "{dir}/missing", "", RunPreparation::invalid_xml_directory,
+                                  "{dir}/missing", ""},
+                      PrepareCase{"BlanksAroundExistingDirectory", "  {dir}/in\n", " \tсписок.xlsx  ",
+                                  RunPreparation::ready, "{dir}/in", "список.xlsx"},
+                      PrepareCase{"ExistingFile", "{dir}/in/b.xml", "", RunPreparation::ready, "{dir}/in/b.xml", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrepareRun, KeepsTheFoldersAndFilesOfEarlierRuns) {
+  TempDir dir;
+  dir.make_dir("in");
+  dir.write("results/all_xml_files/old.xml", "old");
+  DiagnosticCapture quiet;
+  EXPECT_EQ(prepare_processing_run(dir.text("in"), "", dir.path() / "results").status, RunPreparation::ready);
+  EXPECT_EQ(read_file(dir.path() / "results/all_xml_files/old.xml"), "old");
+}
+
+struct FolderFailureCase {
+  const char* name;
+  const char* blocking_file;  // a file where a folder should be
+  const char* results;
+  std::vector<const char*> absent;  // folders that must not have been made
+
+  friend void PrintTo(const FolderFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PrepareFolderFailureTest : public ::testing::TestWithParam<FolderFailureCase> {};
+
+TEST_P(PrepareFolderFailureTest, StopsAtTheFolderThatCannotBeMade) {
+  const FolderFailureCase& c = GetParam();
+  TempDir dir;
+  dir.make_dir("in");
+  if (*c.blocking_file != '\0') dir.write(c.blocking_file, "a file");
+  DiagnosticCapture quiet;
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", dir.path() / c.results);
+  EXPECT_EQ(prepared.status, RunPreparation::folders_failed);
+  EXPECT_FALSE(prepared.error.empty());
+  for (const char* absent : c.absent) EXPECT_FALSE(fs::exists(dir.path() / absent)) << absent;
+  if (*c.blocking_file != '\0') {
+    EXPECT_EQ(read_file(dir.path() / c.blocking_file), "a file");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrepareFolderFailureTest,
+                         ::testing::Values(FolderFailureCase{"ParentMissing", "", "missing/results", {"missing"}},
+                                           FolderFailureCase{"FileNamedResults", "results", "results", {}},
+                                           FolderFailureCase{"FileNamedAllXmlFiles",
+                                                             "results/all_xml_files",
+                                                             "results",
+                                                             {"results/matching_cadastral_files"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessingRunTest, StartRunsTheWorkerOnItsOwnThread) {
+  auto shared_sink = std::make_shared<RecordingSink>();
+  std::promise<std::thread::id> finished;
+  const PreparedRun prepared = start_processing_run(dir.text("in"), "", results(), shared_sink,
+                                                    [&] { finished.set_value(std::this_thread::get_id()); });
+  ASSERT_EQ(prepared.status, RunPreparation::ready);
+  std::future<std::thread::id> worker = finished.get_future();
+  ASSERT_EQ(worker.wait_for(60s), std::future_status::ready);
+  EXPECT_NE(worker.get(), std::this_thread::get_id());
+  EXPECT_EQ(shared_sink->window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
+  // The worker let go of the results folder before it said it had finished.
+  EXPECT_TRUE(ResultsFolderLock::try_acquire(results()).has_value());
+}
+
+TEST_F(ProcessingRunTest, StartRefusesWhileAnotherRunHoldsTheResultsFolder) {
+  fs::create_directory(results());
+  const auto other_run = ResultsFolderLock::try_acquire(results());
+  ASSERT_TRUE(other_run.has_value());
+  auto shared_sink = std::make_shared<RecordingSink>();
+  bool finished = false;
+
+  const PreparedRun prepared =
+      start_processing_run(dir.text("in"), "", results(), shared_sink, [&] { finished = true; });
+
+  EXPECT_EQ(prepared.status, RunPreparation::results_busy);
+  EXPECT_NE(prepared.error.find(path_to_utf8(results())), std::string::npos);
+  EXPECT_TRUE(shared_sink->calls().empty());
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(fs::exists(results() / "processing_report.txt"));
+}
+
+TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
+  EXPECT_EQ(default_results_directory(), program_directory() / "results");
+}
+
+}  // namespace
+}  // namespace morwick

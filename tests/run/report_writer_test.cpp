@@ -1,0 +1,153 @@
+#include "run/report_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "platform/utf8_path.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+std::string expected_file(const char* name) { return read_file(fs::path(MORWICK_TEST_DATA_DIR) / name); }
+
+OrderedTextMap copies(std::initializer_list<OrderedTextMap::Entry> entries) {
+  OrderedTextMap map;
+  for (const auto& [number, path] : entries) map.set(number, path);
+  return map;
+}
+
+// A run with a list: a number whose code-point order differs from its numeric order, a
+// one-digit first group, copies listed in the order of their first copy, not sorted.
+TEST(Report, WithUpdatedListMatchesExpectedFileByteForByte) {
+  const SeekerStatistics stats{4, 3, 5, 3};
+  const NumberSet unique{"21:04:0501002:4", "2:1:123456:1", "21:04:0501002:37"};
+  const OrderedTextMap moved = copies({
+      {"21:04:0501002:4", "/r/all_xml_files/21_04_0501002_4_b.xml"},
+      {"2:1:123456:1", "/r/all_xml_files/2_1_123456_1_c.xml"},
+      {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
+  });
+  EXPECT_EQ(compose_report(stats, unique, moved, true, "/home/user/списки/номера.xlsx", 2, "\n"),
+            expected_file("report_with_list_lf.txt"));
+}
+
+TEST(Report, WithoutListMatchesExpectedFileWithCarriageReturns) {
+  const SeekerStatistics stats{2, 1, 2, 2};
+  const NumberSet unique{"21:04:0501002:38", "21:04:0501002:37"};
+  const OrderedTextMap moved = copies({
+      {"21:04:0501002:38", "/r/all_xml_files/21_04_0501002_38_a.xml"},
+      {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
+  });
+  EXPECT_EQ(compose_report(stats, unique, moved, false, "", 0, "\r\n"), expected_file("report_without_list_crlf.txt"));
+}
+
+// The spreadsheet section and the block before the numbers under each combination.
+struct SectionCase {
+  const char* name;
+  bool excel_updated;
+  std::optional<std::string> excel_file_path;
+  std::size_t matching_files_count;
+  bool section_expected;
+  bool count_line_expected;
+
+  friend void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReportSectionTest : public ::testing::TestWithParam<SectionCase> {};
+
+TEST_P(ReportSectionTest, WritesTheSectionOnlyForAnUpdateWithAPath) {
+  const SectionCase& c = GetParam();
+  const std::string text = compose_report({1, 1, 1, 1}, {"21:04:0501002:37"}, {}, c.excel_updated, c.excel_file_path,
+                                          c.matching_files_count, "\n");
+  const std::string structure_end = "- processing_report.txt - данный отчет\n";
+  const std::string section =
+      "- updated_cadastral_list.xlsx - обновленный Excel файл\n"
+      "\n"
+      "Excel обработка:\n"
+      "- Исходный Excel файл: list.xlsx\n"
+      "- Обновленный файл создан: updated_cadastral_list.xlsx\n"
+      "- Добавлены колонки:\n"
+      "  • 'Найденные файлы' - файлы с кадастровыми номерами\n"
+      "  • 'Смежные кадастровые номера' - другие номера из тех же файлов\n"
+      "  • 'Кадастровый блок' - первые 3 части номера\n";
+  const std::string numbers = "\nНайденные кадастровые номера:\n- 21:04:0501002:37\n";
+  EXPECT_NE(text.find(structure_end + (c.section_expected ? section : "") + numbers), std::string::npos) << text;
+  EXPECT_EQ(text.find("Excel обработка:") != std::string::npos, c.section_expected);
+  EXPECT_EQ(text.find("- Файлов из Excel списка скопировано в 'matching_cadastral_files': " +
+                      std::to_string(c.matching_files_count) + "\n") != std::string::npos,
+            c.count_line_expected);
+  // Without copies the file ends with the last number line.
+  EXPECT_TRUE(text.ends_with(numbers));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportSectionTest,
+    ::testing::Values(SectionCase{"NoList", false, "", 0, false, false},
+                      SectionCase{"UpdatedWithPath", true, "dir/list.xlsx", 3, true, true},
+                      SectionCase{"UpdatedButEveryListCopyFailed", true, "list.xlsx", 0, true, false},
+                      SectionCase{"UpdatedWithEmptyPath", true, "", 0, false, false},
+                      SectionCase{"UpdatedWithoutPath", true, std::nullopt, 0, false, false},
+                      SectionCase{"ListCopiesButWorkbookNotWritten", false, "list.xlsx", 2, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Report, WithoutNumbersOrCopiesEndsWithTheNumbersHeading) {
+  EXPECT_TRUE(
+      compose_report({}, {}, {}, false, std::nullopt, 0, "\n").ends_with("\n\nНайденные кадастровые номера:\n"));
+}
+
+TEST(CreateReport, WritesTheComposedTextWithoutByteOrderMark) {
+  TempDir dir;
+  const SeekerStatistics stats{1, 1, 1, 1};
+  const OrderedTextMap moved = copies({{"21:04:0501002:37", dir.text("21_04_0501002_37_a.xml")}});
+  create_report(dir.text(), stats, {"21:04:0501002:37"}, moved, false, "", 0);
+
+  const std::string written = read_file(dir.path() / "processing_report.txt");
+  EXPECT_EQ(written, compose_report(stats, {"21:04:0501002:37"}, moved, false, "", 0));
+  EXPECT_TRUE(written.starts_with("==="));
+  EXPECT_TRUE(written.ends_with(std::string("21_04_0501002_37_a.xml") + std::string(kPlatformLineBreak)));
+  // Nothing but the report: the temporary file was renamed into place.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(CreateReport, ReplacesALongerEarlierReportWhole) {
+  TempDir dir;
+  NumberSet many;
+  for (int i = 10; i < 60; ++i) many.insert("21:04:0501002:" + std::to_string(i));
+  create_report(dir.text(), {50, 50, 50, 50}, many, {}, false, "", 0);
+  create_report(dir.text(), {1, 1, 1, 1}, {"21:04:0501002:37"}, {}, false, "", 0);
+  EXPECT_EQ(read_file(dir.path() / "processing_report.txt"),
+            compose_report({1, 1, 1, 1}, {"21:04:0501002:37"}, {}, false, "", 0));
+}
+
+TEST(CreateReport, FailsWhenTheNameIsTakenByADirectory) {
+  TempDir dir;
+  dir.make_dir("processing_report.txt/inner");
+  EXPECT_THROW(create_report(dir.text(), {}, {}, {}, false, "", 0), fs::filesystem_error);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "processing_report.txt" / "inner"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "temporary file left";
+}
+
+TEST(CreateReport, KeepsAReadOnlyEarlierReportAndFails) {
+  TempDir dir;
+  const fs::path report = dir.write("processing_report.txt", "earlier report\n");
+  fs::permissions(report, fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+  EXPECT_THROW(create_report(dir.text(), {}, {}, {}, false, "", 0), fs::filesystem_error);
+  EXPECT_EQ(read_file(report), "earlier report\n");
+}
+
+TEST(CreateReport, FailsWhenTheResultsFolderIsMissing) {
+  TempDir dir;
+  EXPECT_THROW(create_report(dir.text("missing"), {}, {}, {}, false, "", 0), fs::filesystem_error);
+  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+}  // namespace
+}  // namespace morwick

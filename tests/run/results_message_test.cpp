@@ -1,0 +1,71 @@
+#include "run/results_message.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace morwick {
+namespace {
+
+constexpr const char* kHead =
+    "✅ Обработка завершена успешно!\n"
+    "\n"
+    "📊 Результаты:\n"
+    "• XML файлов обработано: 12\n"
+    "• Файлов с номерами: 7\n"
+    "• Уникальных кадастровых номеров: 9\n"
+    "• Всего файлов скопировано: 8";
+constexpr const char* kFolders =
+    "\n"
+    "\n"
+    "📁 Результаты сохранены в папке 'results':\n"
+    "• all_xml_files/ - все найденные файлы\n"
+    "• matching_cadastral_files/ - файлы из Excel\n"
+    "📋 Создан подробный отчет: processing_report.txt";
+constexpr const char* kExcelLines =
+    "\n"
+    "📊 Excel файл обновлен с дополнительной информацией:\n"
+    "• Файлы с найденными номерами\n"
+    "• Смежные кадастровые номера из тех же файлов\n"
+    "• Кадастровые блоки";
+
+struct ResultsCase {
+  const char* name;
+  bool excel_updated;
+  std::size_t matching_files_count;
+  std::string expected;
+
+  friend void PrintTo(const ResultsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ResultsTextTest : public ::testing::TestWithParam<ResultsCase> {};
+
+TEST_P(ResultsTextTest, ComposesTheLinesOfItsCase) {
+  const ResultsCase& c = GetParam();
+  // total_cadastral_numbers and unique_cadastral_numbers of the record are not shown:
+  // the unique count is the argument.
+  const SeekerStatistics stats{12, 7, 30, 99};
+  EXPECT_EQ(compose_results_text(stats, 9, 8, c.excel_updated, c.matching_files_count), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, ResultsTextTest,
+    ::testing::Values(ResultsCase{"NoSpreadsheet", false, 0, std::string(kHead) + kFolders},
+                      ResultsCase{"ListCopiesWithoutWorkbook", false, 3,
+                                  std::string(kHead) + "\n📋 Файлов из Excel списка: 3" + kFolders},
+                      ResultsCase{"WorkbookWithoutListCopies", true, 0, std::string(kHead) + kFolders + kExcelLines},
+                      ResultsCase{"WorkbookAndListCopies", true, 1,
+                                  std::string(kHead) + "\n📋 Файлов из Excel списка: 1" + kFolders + kExcelLines}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultsText, WritesLargeCountsAsPlainDigits) {
+  const SeekerStatistics stats{1234567, 1000000, 0, 0};
+  const std::string text = compose_results_text(stats, 10000, 0, false, 0);
+  EXPECT_NE(text.find("• XML файлов обработано: 1234567\n"), std::string::npos);
+  EXPECT_NE(text.find("• Файлов с номерами: 1000000\n"), std::string::npos);
+  EXPECT_NE(text.find("• Всего файлов скопировано: 0\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morwick

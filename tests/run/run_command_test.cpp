@@ -1,0 +1,153 @@
+// morwick-cli run, as a person or a script calls it: its output streams and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "platform/utf8_path.hpp"
+#include "run/results_folder_lock.hpp"
+#include "run_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+struct CliResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+class RunCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::write_input_tree(dir); }
+
+  // Runs morwick-cli with the arguments (each quoted), standard error not a terminal.
+  CliResult run_cli(const std::vector<std::string>& arguments) const {
+    std::string command = std::string("'") + MORWICK_CLI_PATH + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    const fs::path out = dir.path() / "stdout.txt";
+    const fs::path err = dir.path() / "stderr.txt";
+    command += " >'" + path_to_utf8(out) + "' 2>'" + path_to_utf8(err) + "' </dev/null";
+    const int status = std::system(command.c_str());
+    CliResult result;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_file(out);
+    result.err = read_file(err);
+    return result;
+  }
+
+  std::string results() const { return dir.text("results"); }
+
+  TempDir dir;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
+  const CliResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("✅ Обработка завершена успешно!\n\n📊 Результаты:\n• XML файлов обработано: 4\n"))
+      << result.out;
+  EXPECT_TRUE(result.out.ends_with("📋 Создан подробный отчет: processing_report.txt\n"));
+  // One flushed line per update, in stage order, for scripts that time the stages.
+  const std::vector<std::string> stage_lines = {"0% Инициализация...\n",
+                                                "10% Поиск XML файлов...\n",
+                                                "30% Анализ найденных файлов...\n",
+                                                "50% Извлечение кадастровых номеров...\n",
+                                                "75% Организация всех найденных файлов...\n",
+                                                "85% Подготовка результатов...\n",
+                                                "95% Создание отчета...\n"};
+  std::size_t at = 0;
+  for (const std::string& line : stage_lines) {
+    const std::size_t found = result.err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "in:\n" << result.err;
+    at = found + line.size();
+  }
+  EXPECT_TRUE(contains(result.err, "Создаем директорию результатов: " + results() + "\n"));
+  EXPECT_EQ(read_file(dir.path() / "results/processing_report.txt"),
+            testing::expected_run_report("run_report_without_list.txt"));
+}
+
+TEST_F(RunCommandTest, WarningEndsWithExitCodeOne) {
+  dir.write("plain/a.xml", "<root/>");
+  const CliResult result = run_cli({"run", dir.text("plain"), "--results=" + results()});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(contains(result.err, "Предупреждение: Кадастровые номера не найдены в XML файлах\n")) << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "{dir}" stands for the test's folder
+  const char* message;                 // expected on standard error
+
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RunCommandFailureTest : public RunCommandTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunCommandFailureTest, EndsWithExitCodeTwo) {
+  std::vector<std::string> arguments;
+  for (std::string argument : GetParam().arguments) {
+    if (const std::size_t at = argument.find("{dir}"); at != std::string::npos) argument.replace(at, 5, dir.text());
+    arguments.push_back(argument);
+  }
+  dir.make_dir("taken/processing_report.txt");
+  dir.write("a-file", "");
+  const CliResult result = run_cli(arguments);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(contains(result.err, GetParam().message)) << result.err;
+  EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunCommandFailureTest,
+    ::testing::Values(
+        FailureCase{"NoXmlDirectory", {"run"}, "morwick-cli run: не указана директория с XML файлами"},
+        FailureCase{"UnknownOption", {"run", "{dir}/in", "--fast"}, "morwick-cli run: неизвестный параметр --fast"},
+        FailureCase{"TooManyPaths", {"run", "{dir}/in", "a.xlsx", "b.xlsx"}, "morwick-cli run: лишний параметр b.xlsx"},
+        FailureCase{
+            "ResultsWithoutFolder", {"run", "{dir}/in", "--results"}, "morwick-cli run: параметру --results нужно"},
+        FailureCase{
+            "ResultsEmpty", {"run", "{dir}/in", "--results="}, "morwick-cli run: параметру --results нужна папка"},
+        FailureCase{"MissingXmlDirectory",
+                    {"run", "{dir}/missing", "--results", "{dir}/results"},
+                    "Ошибка: Выберите существующую директорию с XML файлами\n"},
+        FailureCase{"ResultsFolderCannotBeMade",
+                    {"run", "{dir}/in", "--results", "{dir}/a-file/results"},
+                    "Ошибка: не удалось создать папку результатов: "},
+        FailureCase{"ReportCannotBeWritten",
+                    {"run", "{dir}/in", "--results", "{dir}/taken"},
+                    "Ошибка: Произошла ошибка при обработке: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {
+  fs::create_directory(dir.path() / "results");
+  const auto other_run = ResultsFolderLock::try_acquire(dir.path() / "results");
+  ASSERT_TRUE(other_run.has_value());
+  const CliResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(contains(result.err, "Ошибка: Папка результатов " + results() + " занята другой обработкой"))
+      << result.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "results/processing_report.txt"));
+  EXPECT_TRUE(testing::names_in(dir.path() / "results/all_xml_files").empty());
+}
+
+TEST_F(RunCommandTest, HelpDocumentsTheExitCodesAndTheLock) {
+  const CliResult result = run_cli({"run", "--help"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(contains(result.out, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
+  EXPECT_TRUE(contains(result.out, "Коды завершения:"));
+  EXPECT_TRUE(contains(result.out, "не ждет"));
+}
+
+}  // namespace
+}  // namespace morwick

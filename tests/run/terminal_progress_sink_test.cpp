@@ -1,0 +1,101 @@
+#include "terminal_progress_sink.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "run/results_message.hpp"
+
+namespace morwick::cli {
+namespace {
+
+// A stream in memory whose whole content can be read back.
+class CapturedStream {
+ public:
+  CapturedStream() : file_(std::tmpfile(), &std::fclose) {}
+  std::FILE* get() const { return file_.get(); }
+  std::string text() const {
+    std::fflush(file_.get());
+    const long size = std::ftell(file_.get());
+    std::string content(static_cast<std::size_t>(size), '\0');
+    std::rewind(file_.get());
+    const std::size_t read = std::fread(content.data(), 1, content.size(), file_.get());
+    content.resize(read);
+    std::fseek(file_.get(), 0, SEEK_END);
+    return content;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+};
+
+struct BarCase {
+  int value;
+  const char* expected;
+
+  friend void PrintTo(const BarCase& c, std::ostream* os) { *os << c.value; }
+};
+
+class BarTest : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(BarTest, DrawsTenCellsAndTheValue) {
+  EXPECT_EQ(TerminalProgressSink::format_bar("Поиск XML файлов...", GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BarTest,
+                         ::testing::Values(BarCase{0, "[..........]   0% Поиск XML файлов..."},
+                                           BarCase{9, "[..........]   9% Поиск XML файлов..."},
+                                           BarCase{50, "[#####.....]  50% Поиск XML файлов..."},
+                                           BarCase{99, "[#########.]  99% Поиск XML файлов..."},
+                                           BarCase{100, "[##########] 100% Поиск XML файлов..."},
+                                           BarCase{-3, "[..........]   0% Поиск XML файлов..."},
+                                           BarCase{140, "[##########] 100% Поиск XML файлов..."}));
+
+TEST(TerminalProgressSink, OnATerminalRedrawsOneLineAndKeepsItBelowOtherLines) {
+  CapturedStream progress, results;
+  TerminalProgressSink sink(progress.get(), results.get(), true);
+  const ProgressWindowId window = sink.show_progress_window();
+  sink.update_progress(window, "Поиск XML файлов...", 10);
+  sink.diagnostic_writer()("Найдено XML файлов: 2");
+  sink.close_progress_window(window);
+  sink.update_progress(window, "Создание отчета...", 95);  // the window is gone: nothing
+  sink.show_warning("Предупреждение", "XML файлы не найдены в указанной директории");
+
+  EXPECT_EQ(progress.text(),
+            "\r[..........]   0% Инициализация...\x1b[K"
+            "\r[#.........]  10% Поиск XML файлов...\x1b[K"
+            "\r\x1b[KНайдено XML файлов: 2\n"
+            "\r[#.........]  10% Поиск XML файлов...\x1b[K"
+            "\n"
+            "Предупреждение: XML файлы не найдены в указанной директории\n");
+  EXPECT_TRUE(results.text().empty());
+  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::warning);
+}
+
+TEST(TerminalProgressSink, ElsewhereWritesOneLinePerUpdateAndTheResultsApart) {
+  CapturedStream progress, results;
+  TerminalProgressSink sink(progress.get(), results.get(), false);
+  const ProgressWindowId window = sink.show_progress_window();
+  sink.update_progress(window, "Извлечение кадастровых номеров...", 50);
+  sink.close_progress_window(window);
+  const SeekerStatistics stats{2, 1, 1, 1};
+  sink.show_results(stats, 1, 1, false, 0);
+
+  EXPECT_EQ(progress.text(), "0% Инициализация...\n50% Извлечение кадастровых номеров...\n");
+  EXPECT_EQ(results.text(), compose_results_text(stats, 1, 1, false, 0) + "\n");
+  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::results);
+}
+
+TEST(TerminalProgressSink, AnErrorIsTheOutcome) {
+  CapturedStream progress, results;
+  TerminalProgressSink sink(progress.get(), results.get(), false);
+  sink.show_error("Ошибка", "Произошла ошибка при обработке: Is a directory");
+  EXPECT_EQ(progress.text(), "Ошибка: Произошла ошибка при обработке: Is a directory\n");
+  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::error);
+}
+
+}  // namespace
+}  // namespace morwick::cli

@@ -1,0 +1,306 @@
+#include "services/file_seeker.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "seeker_fixtures.hpp"
+#include "support/temp_dir.hpp"
+#include "unprivileged.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+using testing::extract_holding;
+using testing::TempDir;
+
+constexpr const char* N = "21:04:0501002:37";
+constexpr const char* N38 = "21:04:0501002:38";
+
+// Points the system's temporary directory somewhere else while it lives.
+class TemporaryDirectoryOverride {
+ public:
+  explicit TemporaryDirectoryOverride(const fs::path& directory) {
+    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
+    ::setenv("TMPDIR", directory.c_str(), 1);
+  }
+  ~TemporaryDirectoryOverride() {
+    if (previous_) {
+      ::setenv("TMPDIR", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(FileSeekerConstruction, WithoutTargetFolderMakesANewTolvaneFolder) {
+  TempDir dir;
+  const fs::path temporary = dir.make_dir("tmp");
+  const TemporaryDirectoryOverride override_temporary(temporary);
+
+  const FileSeeker first("anything");
+  const FileSeeker second("anything");
+
+  for (const FileSeeker* seeker : {&first, &second}) {
+    EXPECT_TRUE(fs::is_directory(seeker->temp_directory()));
+    EXPECT_EQ(seeker->temp_directory().parent_path(), temporary);
+    EXPECT_TRUE(path_to_utf8(seeker->temp_directory().filename()).starts_with("tolvane_"));
+  }
+  EXPECT_NE(first.temp_directory(), second.temp_directory());
+}
+
+TEST(FileSeekerConstruction, CreatesTheGivenTargetFolderWithItsParents) {
+  TempDir dir;
+  const FileSeeker seeker(dir.text("xml"), dir.text("results/all_xml_files"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "results" / "all_xml_files"));
+  EXPECT_EQ(seeker.base_directory(), dir.path() / "xml");
+
+  // An existing folder is fine.
+  EXPECT_NO_THROW(FileSeeker(dir.text("xml"), dir.text("results/all_xml_files")));
+}
+
+TEST(FileSeekerConstruction, TargetThatIsAFileFailsToTheCaller) {
+  TempDir dir;
+  dir.write("occupied", "a file");
+  EXPECT_THROW(FileSeeker(dir.text("xml"), dir.text("occupied")), fs::filesystem_error);
+  EXPECT_THROW(FileSeeker(dir.text("xml"), dir.text("occupied/below")), fs::filesystem_error);
+}
+
+TEST(FileSeekerConstruction, SeekerWithoutTargetFolderCreatesNothingAndCannotCopy) {
+  TempDir dir;
+  dir.write("xml/a.xml", extract_holding({N}));
+  const fs::path temporary = dir.make_dir("tmp");
+  const TemporaryDirectoryOverride override_temporary(temporary);
+
+  FileSeeker seeker = FileSeeker::without_target_folder(dir.text("xml"));
+  seeker.find_xml_files();
+  seeker.process_files();
+
+  EXPECT_TRUE(seeker.temp_directory().empty());
+  EXPECT_TRUE(fs::is_empty(temporary));
+  EXPECT_EQ(seeker.cadastral_records().size(), 1u);
+  EXPECT_THROW(seeker.move_files_to_temp({N}), std::logic_error);
+}
+
+class FileSeekerTest : public ::testing::Test {
+ protected:
+  FileSeeker make_seeker(std::string_view base = "xml") { return FileSeeker(dir_.text(base), dir_.text("out")); }
+  fs::path out() const { return dir_.path() / "out"; }
+
+  TempDir dir_;
+};
+
+TEST_F(FileSeekerTest, MissingBaseWritesItsLineAndKeepsTheEarlierList) {
+  dir_.write("xml/a.xml", extract_holding({N}));
+  FileSeeker seeker = make_seeker();
+  seeker.find_xml_files();
+  fs::remove_all(dir_.path() / "xml");
+
+  DiagnosticCapture capture;
+  EXPECT_TRUE(seeker.find_xml_files().empty());
+
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Директория " + dir_.text("xml") + " не существует"}));
+  EXPECT_EQ(seeker.xml_files().size(), 1u);
+}
+
+TEST_F(FileSeekerTest, BaseWithoutXmlFilesOrThatIsAFileGivesCountZero) {
+  dir_.write("xml/readme.txt", "no XML here");
+  dir_.write("file.xml", extract_holding({N}));
+
+  for (const char* base : {"xml", "file.xml"}) {
+    FileSeeker seeker = make_seeker(base);
+    DiagnosticCapture capture;
+    EXPECT_TRUE(seeker.find_xml_files().empty()) << base;
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Найдено XML файлов: 0"})) << base;
+  }
+}
+
+TEST_F(FileSeekerTest, FindListsFilesInWalkOrderAndWritesTheCount) {
+  dir_.write("xml/A.XML", extract_holding({N}));
+  dir_.write("xml/sub/b.Xml", extract_holding({N}));
+  dir_.write("xml/x.xml.bak", extract_holding({N}));
+  dir_.make_dir("xml/d.xml");
+  FileSeeker seeker = make_seeker();
+
+  DiagnosticCapture capture;
+  const std::vector<XMLFileInfo>& files = seeker.find_xml_files();
+
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].file_path_text(), dir_.text("xml/A.XML"));
+  EXPECT_EQ(files[1].file_path_text(), dir_.text("xml/sub/b.Xml"));
+  EXPECT_TRUE(files[0].cadastral_numbers().empty());
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Найдено XML файлов: 2"}));
+}
+
+TEST_F(FileSeekerTest, WalkFailureReachesTheCallerAndKeepsTheEarlierList) {
+  dir_.write("xml/a.xml", extract_holding({N}));
+  FileSeeker seeker = make_seeker();
+  seeker.find_xml_files();
+  fs::create_symlink(std::string(300, 'n'), dir_.path() / "xml" / "unknowable.xml");
+
+  DiagnosticCapture capture;
+  EXPECT_THROW(seeker.find_xml_files(), fs::filesystem_error);
+  EXPECT_EQ(seeker.xml_files().size(), 1u);
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(FileSeekerTest, StatisticsOfThreeFiles) {
+  // Own files come before sub-directories, which fixes the order of the three.
+  dir_.write("xml/first.xml", extract_holding({N, N38}));
+  dir_.write("xml/sub/second.xml", extract_holding({N}));
+  dir_.write("xml/sub/deeper/third.xml", testing::kBrokenDocuments[2]);
+  FileSeeker seeker = make_seeker();
+  EXPECT_EQ(seeker.get_statistics(), SeekerStatistics{});
+
+  seeker.find_xml_files();
+  DiagnosticCapture capture;
+  const std::vector<CadastralRecord>& records = seeker.process_files();
+
+  EXPECT_EQ(seeker.get_statistics(), (SeekerStatistics{3, 2, 3, 2}));
+  EXPECT_EQ(records, (std::vector<CadastralRecord>{{N, dir_.text("xml/first.xml")},
+                                                   {N38, dir_.text("xml/first.xml")},
+                                                   {N, dir_.text("xml/sub/second.xml")}}));
+  EXPECT_EQ(seeker.get_unique_cadastral_numbers(), (NumberSet{N, N38}));
+  EXPECT_EQ(seeker.to_string(), "FileSeeker: 3 XML файлов, 2 уникальных номеров");
+  const std::vector<std::string> lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("Ошибка при обработке файла " + dir_.text("xml/sub/deeper/third.xml") + ": "))
+      << lines[0];
+  EXPECT_EQ(lines[1], "Всего найдено кадастровых номеров: 3");
+}
+
+TEST_F(FileSeekerTest, FileRemovedAfterListingGivesNothingAndNoLine) {
+  dir_.write("xml/a.xml", extract_holding({N}));
+  dir_.write("xml/sub/gone.xml", extract_holding({N38}));
+  FileSeeker seeker = make_seeker();
+  seeker.find_xml_files();
+  fs::remove(dir_.path() / "xml" / "sub" / "gone.xml");
+
+  DiagnosticCapture capture;
+  seeker.process_files();
+
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Всего найдено кадастровых номеров: 1"}));
+  EXPECT_EQ(seeker.get_statistics(), (SeekerStatistics{2, 1, 1, 1}));
+}
+
+// What one process_files call shows: its records, its diagnostic lines, its progress.
+struct ProcessingTrace {
+  std::vector<CadastralRecord> records;
+  std::vector<std::string> lines;
+  std::vector<std::pair<std::size_t, std::size_t>> progress;
+  std::vector<std::size_t> outcome_indexes;
+};
+
+ProcessingTrace trace_processing(FileSeeker& seeker, unsigned threads) {
+  ProcessingTrace trace;
+  const std::thread::id caller = std::this_thread::get_id();
+  seeker.set_thread_count(threads);
+  seeker.set_progress_callback([&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    trace.progress.emplace_back(done, total);
+  });
+  seeker.set_outcome_callback([&](std::size_t index, const ExtractionOutcome&) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    trace.outcome_indexes.push_back(index);
+  });
+  DiagnosticCapture capture;
+  trace.records = seeker.process_files();
+  trace.lines = capture.lines();
+  return trace;
+}
+
+TEST_F(FileSeekerTest, ParallelExtractionLooksExactlySequential) {
+  constexpr int kFiles = 60;
+  std::set<std::string> broken_paths;
+  std::set<std::string> removed_paths;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string relative =
+        "xml/" + std::string(i % 3 == 0 ? "" : "sub" + std::to_string(i % 5) + "/") + "f" + std::to_string(i) + ".xml";
+    if (i % 7 == 3) {
+      dir_.write(relative, testing::kBrokenDocuments[i % 3]);
+      broken_paths.insert(dir_.text(relative));
+    } else {
+      // Distinct per file, with numbers that several files share.
+      const std::string own = "21:04:0501002:" + std::to_string(100 + i);
+      const std::string shared = "21:04:0501002:" + std::to_string(i % 4);
+      dir_.write(relative, extract_holding({own.c_str(), shared.c_str()}));
+      if (i % 11 == 5) removed_paths.insert(dir_.text(relative));
+    }
+  }
+  FileSeeker seeker = make_seeker();
+  const std::vector<XMLFileInfo> files = seeker.find_xml_files();
+  for (const std::string& path : removed_paths) fs::remove(path_from_utf8(path));
+
+  const ProcessingTrace sequential = trace_processing(seeker, 1);
+  const ProcessingTrace parallel = trace_processing(seeker, 4);
+
+  EXPECT_EQ(parallel.records, sequential.records);
+  EXPECT_EQ(parallel.lines, sequential.lines);
+  EXPECT_EQ(parallel.progress, sequential.progress);
+  EXPECT_EQ(parallel.outcome_indexes, sequential.outcome_indexes);
+
+  // The sequential order itself: file by file in list order; one line per broken file.
+  std::vector<std::string> expected_lines;
+  std::vector<std::string> record_files;
+  for (const XMLFileInfo& file : files) {
+    if (broken_paths.contains(file.file_path_text())) {
+      expected_lines.push_back("Ошибка при обработке файла " + file.file_path_text());
+    } else if (!removed_paths.contains(file.file_path_text())) {
+      record_files.push_back(file.file_path_text());
+      record_files.push_back(file.file_path_text());
+    }
+  }
+  ASSERT_EQ(sequential.lines.size(), expected_lines.size() + 1);
+  for (std::size_t i = 0; i < expected_lines.size(); ++i) {
+    EXPECT_TRUE(sequential.lines[i].starts_with(expected_lines[i] + ": ")) << sequential.lines[i];
+  }
+  EXPECT_EQ(sequential.lines.back(), "Всего найдено кадастровых номеров: " + std::to_string(record_files.size()));
+  std::vector<std::string> actual_record_files;
+  for (const CadastralRecord& record : sequential.records) actual_record_files.push_back(record.file_path());
+  EXPECT_EQ(actual_record_files, record_files);
+  ASSERT_EQ(sequential.progress.size(), files.size());
+  EXPECT_EQ(sequential.progress.back(), std::make_pair(files.size(), files.size()));
+}
+
+TEST_F(FileSeekerTest, FailingExistenceTestReachesTheCallerOfProcessFiles) {
+  dir_.write("xml/a.xml", extract_holding({N}));
+  dir_.write("xml/locked/b.xml", extract_holding({N38}));
+  dir_.write("xml/locked/c.xml", extract_holding({N38}));
+  testing::hand_over_to_unprivileged_user(dir_.path());
+
+  const std::optional<std::string> outcome = testing::run_unprivileged([&] {
+    FileSeeker seeker = FileSeeker::without_target_folder(dir_.text("xml"));
+    seeker.find_xml_files();
+    // The files are listed; now nobody may even look at them.
+    fs::permissions(dir_.path() / "xml" / "locked", fs::perms::none);
+    std::string result;
+    for (unsigned threads : {1u, 4u}) {
+      seeker.set_thread_count(threads);
+      try {
+        seeker.process_files();
+        result += "returned;";
+      } catch (const fs::filesystem_error&) {
+        result += "threw;";
+      }
+    }
+    return result + std::to_string(seeker.cadastral_records().size());
+  });
+  if (!outcome) GTEST_SKIP() << "cannot run a check without the right to override permissions";
+
+  EXPECT_EQ(*outcome, "threw;threw;0");
+}
+
+}  // namespace
+}  // namespace morwick

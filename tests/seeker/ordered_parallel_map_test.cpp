@@ -1,0 +1,140 @@
+#include "services/ordered_parallel_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace morwick {
+namespace {
+
+// Uneven work, so that later items often finish before earlier ones.
+void uneven_pause(std::size_t i) { std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 400)); }
+
+struct WorkerState {
+  std::atomic<bool> busy{false};
+};
+
+class OrderedParallelMap : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(OrderedParallelMap, ConsumesEveryResultInItemOrder) {
+  const unsigned threads = GetParam();
+  constexpr std::size_t kItems = 200;
+  std::atomic<int> states_made{0};
+  std::vector<std::size_t> consumed;
+
+  ordered_parallel_map(
+      kItems, threads, 3,
+      [&] {
+        ++states_made;
+        return WorkerState();
+      },
+      [](WorkerState& state, std::size_t i) {
+        // A state is never used by two threads at once.
+        EXPECT_FALSE(state.busy.exchange(true));
+        uneven_pause(i);
+        state.busy = false;
+        return i * i;
+      },
+      [&](std::size_t i, std::size_t square) {
+        EXPECT_EQ(square, i * i);
+        consumed.push_back(i);
+      });
+
+  ASSERT_EQ(consumed.size(), kItems);
+  for (std::size_t i = 0; i < kItems; ++i) EXPECT_EQ(consumed[i], i);
+  EXPECT_EQ(states_made, static_cast<int>(threads));
+}
+
+TEST_P(OrderedParallelMap, KeepsAtMostAWindowOfResultsWaiting) {
+  const unsigned threads = GetParam();
+  const std::size_t window = threads + 2;
+  std::atomic<std::size_t> produced{0};
+  std::size_t most_waiting = 0;
+
+  ordered_parallel_map(
+      100, threads, window, [] { return 0; },
+      [&](int&, std::size_t i) {
+        ++produced;
+        return i;
+      },
+      [&](std::size_t i, std::size_t) {
+        // A slow consumer lets the workers run ahead as far as they may.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        most_waiting = std::max(most_waiting, produced.load() - (i + 1));
+      });
+
+  EXPECT_LE(most_waiting, window);
+}
+
+TEST_P(OrderedParallelMap, FailureOfAnItemReachesTheCallerAfterEarlierItems) {
+  const unsigned threads = GetParam();
+  std::vector<std::size_t> consumed;
+
+  const auto run = [&] {
+    ordered_parallel_map(
+        50, threads, 4, [] { return 0; },
+        [](int&, std::size_t i) {
+          uneven_pause(i);
+          if (i == 17) throw std::runtime_error("item 17 failed");
+          return i;
+        },
+        [&](std::size_t i, std::size_t) { consumed.push_back(i); });
+  };
+
+  EXPECT_THROW(
+      {
+        try {
+          run();
+        } catch (const std::runtime_error& failure) {
+          EXPECT_STREQ(failure.what(), "item 17 failed");
+          throw;
+        }
+      },
+      std::runtime_error);
+  ASSERT_EQ(consumed.size(), 17u);
+  EXPECT_EQ(consumed.back(), 16u);
+}
+
+TEST_P(OrderedParallelMap, FailureWhileConsumingStopsTheWorkers) {
+  const unsigned threads = GetParam();
+  std::atomic<std::size_t> produced{0};
+
+  EXPECT_THROW(ordered_parallel_map(
+                   1000, threads, 4, [] { return 0; },
+                   [&](int&, std::size_t i) {
+                     ++produced;
+                     return i;
+                   },
+                   [](std::size_t i, std::size_t) {
+                     if (i == 3) throw std::logic_error("stop");
+                   }),
+               std::logic_error);
+  // Returning means the workers were joined; they stopped long before the end.
+  EXPECT_LT(produced.load(), 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, OrderedParallelMap, ::testing::Values(1u, 2u, 4u, 8u));
+
+TEST(OrderedParallelMapEdges, NoItemsCallsNothing) {
+  bool called = false;
+  ordered_parallel_map(
+      0, 4, 4,
+      [&] {
+        called = true;
+        return 0;
+      },
+      [&](int&, std::size_t i) { return i; }, [&](std::size_t, std::size_t) { called = true; });
+  EXPECT_FALSE(called);
+}
+
+TEST(OrderedParallelMapEdges, ZeroThreadsMeansAllHardwareThreads) {
+  EXPECT_GE(resolve_thread_count(0), 1u);
+  EXPECT_EQ(resolve_thread_count(3), 3u);
+}
+
+}  // namespace
+}  // namespace morwick

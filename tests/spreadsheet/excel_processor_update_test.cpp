@@ -1,0 +1,219 @@
+// ExcelProcessor's update: the three added columns, first-file attribution, the output
+// path, failures, and the written workbook as an independent reader sees it.
+#include <gtest/gtest.h>
+
+#include "openpyxl_check.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "services/excel_processor.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
+#include "support/temp_dir.hpp"
+#include "xlsx_package.hpp"
+
+namespace morwick::testing {
+namespace {
+
+const std::string kN37 = "21:04:0501002:37";
+const std::string kN4 = "21:04:0501002:4";
+const std::string kN5 = "21:04:0501002:5";
+
+CadastralToFileMap map_of(std::initializer_list<std::pair<std::string, std::string>> entries) {
+  CadastralToFileMap map;
+  for (const auto& [number, path] : entries) map.insert_if_absent(number, path);
+  return map;
+}
+
+class ExcelUpdate : public ::testing::Test {
+ protected:
+  // Loads rows as the list and runs the update into out.xlsx; returns the written table.
+  std::string update(const ListRows& rows, const CadastralToFileMap& map) {
+    write_list(dir_.path() / "list.xlsx", rows);
+    ExcelProcessor processor(dir_.text("list.xlsx"));
+    DiagnosticCapture capture;
+    EXPECT_TRUE(processor.load_excel_file());
+    EXPECT_TRUE(processor.update_excel_with_file_info(map, dir_.text("out.xlsx")));
+    EXPECT_EQ(capture.lines().back(), "Обновленный Excel файл сохранен: " + dir_.text("out.xlsx"));
+    return describe_table(spreadsheet::read_xlsx_file(dir_.path() / "out.xlsx"));
+  }
+
+  TempDir dir_;
+};
+
+// a.xml holds 37 and 4; b.xml, reached later, holds 4 and 5: 4 stays with a.xml.
+TEST_F(ExcelUpdate, FirstFileAttribution) {
+  const auto map = map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}, {kN5, "/x/b.xml"}});
+  EXPECT_EQ(update({{"Кадастровый номер"}, {kN37}, {kN4}, {kN5}}, map),
+            "\"Кадастровый номер\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | \"a.xml\" | \"21:04:0501002:4\" | \"21:04:0501002\"\n"
+            "\"21:04:0501002:4\" | \"a.xml\" | \"21:04:0501002:37\" | \"21:04:0501002\"\n"
+            "\"21:04:0501002:5\" | \"b.xml\" | - | \"21:04:0501002\"\n");
+}
+
+TEST_F(ExcelUpdate, RowsMatchByTrimmedKeyWithNumbersInCodePointOrder) {
+  // One file holds 37, 4, 5 and 99:99:999999:1, which the list does not hold.
+  const auto map = map_of({{kN5, "/x/c.xml"}, {kN4, "/x/c.xml"}, {kN37, "/x/c.xml"}, {"99:99:999999:1", "/x/c.xml"}});
+  EXPECT_EQ(update({{"Кадастровый номер", "Прочее"},
+                    {" " + kN5 + "\u00A0", 1.0},
+                    {kN5, 2.0},
+                    {"см. " + kN5, 3.0},
+                    {ListCell{}, 4.0},
+                    {"77:01:0001001:1", 5.0}},
+                   map),
+            "\"Кадастровый номер\" | \"Прочее\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый "
+            "блок\"\n"
+            "\" 21:04:0501002:5\u00A0\" | 1 | \"c.xml\" | \"21:04:0501002:37, 21:04:0501002:4, 99:99:999999:1\" | "
+            "\"21:04:0501002\"\n"
+            "\"21:04:0501002:5\" | 2 | \"c.xml\" | \"21:04:0501002:37, 21:04:0501002:4, 99:99:999999:1\" | "
+            "\"21:04:0501002\"\n"
+            "\"см. 21:04:0501002:5\" | 3 | - | - | -\n"
+            "- | 4 | - | - | -\n"
+            "\"77:01:0001001:1\" | 5 | - | - | -\n");
+}
+
+TEST_F(ExcelUpdate, ExistingAddedColumnIsOverwrittenInPlace) {
+  const auto map = map_of({{kN37, "/x/a.xml"}});
+  EXPECT_EQ(update({{"Кадастровый номер", "Кадастровый блок", "Адрес"}, {kN37, "old", "a"}, {kN4, "old", "b"}}, map),
+            "\"Кадастровый номер\" | \"Кадастровый блок\" | \"Адрес\" | \"Найденные файлы\" | \"Смежные кадастровые "
+            "номера\"\n"
+            "\"21:04:0501002:37\" | \"21:04:0501002\" | \"a\" | \"a.xml\" | -\n"
+            "\"21:04:0501002:4\" | - | \"b\" | - | -\n");
+}
+
+// A workbook written by an update, loaded again: its own number column has no keyword,
+// so the keyword pass takes "Смежные кадастровые номера", which is emptied before the
+// keys are read.
+TEST_F(ExcelUpdate, ChosenColumnThatIsAnAddedColumnMatchesNothing) {
+  const auto map = map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}});
+  EXPECT_EQ(update({{"Список", "Смежные кадастровые номера"}, {kN37, kN4}, {kN4, kN37}}, map),
+            "\"Список\" | \"Смежные кадастровые номера\" | \"Найденные файлы\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | - | - | -\n"
+            "\"21:04:0501002:4\" | - | - | -\n");
+}
+
+TEST_F(ExcelUpdate, ListWithoutDataRowsGivesLabelRowAlone) {
+  EXPECT_EQ(update({{"Кадастровый номер", "Адрес"}}, map_of({{kN37, "/x/a.xml"}})),
+            "\"Кадастровый номер\" | \"Адрес\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый "
+            "блок\"\n");
+}
+
+TEST(ExcelUpdateFailure, WithoutLoadNothingIsWritten) {
+  TempDir dir;
+  write_list(dir.path() / "list.xlsx", {{"Адрес"}, {"a"}});
+  for (const bool load_first : {false, true}) {
+    ExcelProcessor processor(dir.text("list.xlsx"));
+    DiagnosticCapture capture;
+    if (load_first) {
+      EXPECT_FALSE(processor.load_excel_file());  // no column qualifies
+    }
+    EXPECT_FALSE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), dir.text("out.xlsx")));
+    EXPECT_EQ(capture.lines().back(), "Excel файл не загружен или не найдена колонка с номерами");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.xlsx"));
+    EXPECT_EQ(processor.table().has_value(), load_first);
+    if (load_first) {
+      EXPECT_EQ(processor.table()->column_count(), 1u);
+    }
+  }
+}
+
+TEST(ExcelUpdateFailure, MissingFolderKeepsAddedColumnsInTable) {
+  TempDir dir;
+  write_list(dir.path() / "list.xlsx", {{"Кадастровый номер"}, {kN37}});
+  ExcelProcessor processor(dir.text("list.xlsx"));
+  DiagnosticCapture capture;
+  ASSERT_TRUE(processor.load_excel_file());
+  EXPECT_FALSE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), dir.text("absent/out.xlsx")));
+  EXPECT_EQ(capture.lines().back(), "Ошибка при обновлении Excel файла: No such file or directory");
+  EXPECT_EQ(processor.get_statistics()->columns,
+            (std::vector<std::string>{"Кадастровый номер", "Найденные файлы", "Смежные кадастровые номера",
+                                      "Кадастровый блок"}));
+  EXPECT_EQ(processor.get_cadastral_numbers(), NumberSet{kN37});
+  EXPECT_EQ(processor.cadastral_column(), "Кадастровый номер");
+}
+
+TEST(ExcelUpdateFailure, ReadOnlyTargetIsLeftAsItWas) {
+  TempDir dir;
+  write_list(dir.path() / "list.xlsx", {{"Кадастровый номер"}, {kN37}});
+  const auto target = dir.write("out.xlsx", "earlier workbook");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+  ExcelProcessor processor(dir.text("list.xlsx"));
+  DiagnosticCapture capture;
+  ASSERT_TRUE(processor.load_excel_file());
+  EXPECT_FALSE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), dir.text("out.xlsx")));
+  EXPECT_EQ(capture.lines().back(), "Ошибка при обновлении Excel файла: Permission denied");
+  EXPECT_EQ(read_file(target), "earlier workbook");
+}
+
+TEST(ExcelUpdateOutput, DefaultPathBesideTheList) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(MORWICK_TEST_DATA_DIR) + "/list_xlwt.xls", dir.path() / "my.numbers.xls");
+  for (const std::optional<std::string>& output : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ExcelProcessor processor(dir.text("my.numbers.xls"));
+    DiagnosticCapture capture;
+    ASSERT_TRUE(processor.load_excel_file());
+    EXPECT_TRUE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), output));
+    EXPECT_EQ(capture.lines().back(), "Обновленный Excel файл сохранен: " + dir.text("my.numbers.updated.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "my.numbers.updated.xlsx"));
+  }
+}
+
+struct PathCase {
+  const char* list_path;
+  const char* separators;
+  const char* expected;
+};
+
+class DefaultOutputPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(DefaultOutputPath, ReplacesLastSuffix) {
+  EXPECT_EQ(ExcelProcessor::_default_output_path(GetParam().list_path, GetParam().separators), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DefaultOutputPath,
+    ::testing::Values(PathCase{R"(C:\lists\numbers.xlsx)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
+                      PathCase{R"(C:\lists\numbers.xls)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
+                      PathCase{R"(C:\lists\my.numbers.xlsx)", "\\/", R"(C:\lists\my.numbers.updated.xlsx)"},
+                      PathCase{R"(C:\lists\numbers)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
+                      PathCase{R"(C:\my.lists\numbers)", "\\/", R"(C:\my.lists\numbers.updated.xlsx)"},
+                      PathCase{"/home/u/my.lists/numbers", "/", "/home/u/my.lists/numbers.updated.xlsx"},
+                      PathCase{"/home/u/.numbers", "/", "/home/u/.numbers.updated.xlsx"},
+                      PathCase{"numbers.", "/", "numbers.updated.xlsx"},
+                      PathCase{"списки/номера.XLSX", "/", "списки/номера.updated.xlsx"}));
+
+TEST(ExcelProcessor, CadastralBlock) {
+  EXPECT_EQ(ExcelProcessor::_extract_cadastral_block(kN37), "21:04:0501002");
+  EXPECT_EQ(ExcelProcessor::_extract_cadastral_block("1:2:3"), "1:2:3");
+  EXPECT_EQ(ExcelProcessor::_extract_cadastral_block("1:2:3:4:5"), "1:2:3");
+  EXPECT_EQ(ExcelProcessor::_extract_cadastral_block("1:2"), "1:2");
+  EXPECT_EQ(ExcelProcessor::_extract_cadastral_block(""), "");
+}
+
+// The written workbook read by openpyxl: labels, values and their types.
+TEST(ExcelUpdateOutput, IndependentReaderSeesLabelsValuesAndTypes) {
+  TempDir dir;
+  const auto list = std::filesystem::path(MORWICK_TEST_DATA_DIR) / "list_openpyxl.xlsx";
+  ExcelProcessor processor(path_to_utf8(list));
+  DiagnosticCapture capture;
+  ASSERT_TRUE(processor.load_excel_file());
+  ASSERT_TRUE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}, {kN5, "/x/b.xml"}}),
+                                                    dir.text("updated.xlsx")));
+  const std::optional<std::string> dump = openpyxl_dump(dir.path() / "updated.xlsx");
+  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  EXPECT_EQ(
+      *dump,
+      "1\n"
+      "str:Номер п/п | str:Кадастровый номер | str:Адрес | str:Дата | str:Площадь | str:Проверено | "
+      "str:Найденные файлы | str:Смежные кадастровые номера | str:Кадастровый блок\n"
+      "int:1 | str:21:04:0501002:37 | str:Чебоксары, ул. Ленина, 1 | datetime:2023-05-17 00:00:00 | float:612.5 | "
+      "bool:True | str:a.xml | str:21:04:0501002:4 | str:21:04:0501002\n"
+      "int:2 | str: 21:04:0501002:4  | str:Чебоксары, ул. Ленина, 3 | datetime:2024-01-09 00:00:00 | int:1200 | "
+      "bool:False | str:a.xml | str:21:04:0501002:37 | str:21:04:0501002\n"
+      "int:3 | str:21:04:0501002:5 | - | - | - | - | str:b.xml | - | str:21:04:0501002\n"
+      "int:4 | - | str:нет номера | - | int:15 | - | - | - | -\n"
+      "int:5 | str:21:04:0501002:37 | str:повтор | - | - | bool:True | str:a.xml | str:21:04:0501002:4 | "
+      "str:21:04:0501002\n"
+      "int:6 | str:не номер | str:текст | - | - | - | - | - | -\n");
+}
+
+}  // namespace
+}  // namespace morwick::testing

@@ -1,0 +1,86 @@
+// Reading a list file: the .xlsx reader first, the .xls reader when it fails, on fixture
+// workbooks saved by several programs (LibreOffice Calc among them) and on bad files.
+#include <gtest/gtest.h>
+
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/workbook_reader.hpp"
+#include "support/temp_dir.hpp"
+#include "xlsx_package.hpp"
+
+namespace morwick::testing {
+namespace {
+
+using spreadsheet::read_first_worksheet;
+using spreadsheet::SpreadsheetError;
+
+std::filesystem::path fixture(const char* name) { return std::filesystem::path(MORWICK_TEST_DATA_DIR) / name; }
+
+// The fixture list; only the "Проверено" column differs between the programs that saved it.
+std::string fixture_table(const char* yes, const char* no) {
+  return std::string("\"Номер п/п\" | \"Кадастровый номер\" | \"Адрес\" | \"Дата\" | \"Площадь\" | \"Проверено\"\n") +
+         "1 | \"21:04:0501002:37\" | \"Чебоксары, ул. Ленина, 1\" | d:2023-05-17 | 612.5 | " + yes + "\n" +
+         "2 | \" 21:04:0501002:4 \" | \"Чебоксары, ул. Ленина, 3\" | d:2024-01-09 | 1200 | " + no + "\n" +
+         "3 | \"21:04:0501002:5\" | - | - | - | -\n" + "4 | - | \"нет номера\" | - | 15 | -\n" +
+         "5 | \"21:04:0501002:37\" | \"повтор\" | - | - | " + yes + "\n" + "6 | \"не номер\" | \"текст\" | - | - | -\n";
+}
+
+struct FixtureCase {
+  const char* file;
+  std::string expected;
+};
+
+class FixtureWorkbook : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureWorkbook, ReadsFirstWorksheetWithTypes) {
+  EXPECT_EQ(describe_table(read_first_worksheet(fixture(GetParam().file))), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedBy, FixtureWorkbook,
+                         ::testing::Values(FixtureCase{"list_openpyxl.xlsx", fixture_table("TRUE", "FALSE")},
+                                           FixtureCase{"list_libreoffice.xlsx", fixture_table("TRUE", "FALSE")},
+                                           // FreeXL gives truth values as numbers...
+                                           FixtureCase{"list_xlwt.xls", fixture_table("1", "0")},
+                                           // ...and cannot read the formulas =TRUE() that Calc stores for them.
+                                           FixtureCase{"list_libreoffice.xls", fixture_table("-", "-")}),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
+                           std::string name = info.param.file;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+TEST(WorkbookReader, TriesLegacyReaderWhateverTheSuffix) {
+  TempDir dir;
+  std::filesystem::copy_file(fixture("list_xlwt.xls"), dir.path() / "list.xlsx");
+  EXPECT_EQ(describe_table(read_first_worksheet(dir.path() / "list.xlsx")), fixture_table("1", "0"));
+}
+
+std::string failure_of(const std::filesystem::path& path) {
+  try {
+    read_first_worksheet(path, spreadsheet::ReaderLimits{1 << 20, 2 << 20});
+  } catch (const SpreadsheetError& failure) {
+    return failure.what();
+  }
+  return "read without failure";
+}
+
+TEST(WorkbookReader, BadFilesFailWithTheTextThatFitsThem) {
+  TempDir dir;
+  EXPECT_EQ(failure_of(fixture("encrypted.xlsx")), "the workbook is encrypted (password-protected)");
+  EXPECT_EQ(failure_of(fixture("damaged.xls")), "the workbook has no worksheet");
+  // Neither kind: the legacy reader, tried last, says why.
+  EXPECT_EQ(failure_of(dir.write("notes.xlsx", "just some text\n")),
+            "not an .xls workbook (no OLE compound file header)");
+  EXPECT_EQ(failure_of(dir.write("empty.xls", "")), "not an .xls workbook (no OLE compound file header)");
+  EXPECT_EQ(failure_of(dir.make_dir("folder.xlsx")), "the path names a folder, not a workbook");
+  // A zip package: what the .xlsx reader found is what is wrong with it.
+  const auto bomb = dir.path() / "bomb.xlsx";
+  write_zip(bomb, workbook_parts(worksheet_xml(std::string(3 << 20, ' '))));
+  EXPECT_EQ(failure_of(bomb),
+            "the part xl/worksheets/sheet1.xml inflates to more than 1 MiB (refused as a possible zip bomb)");
+  const auto doctype = dir.path() / "doctype.xlsx";
+  write_zip(doctype, workbook_parts("<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet/>"));
+  EXPECT_NE(failure_of(doctype).find("declares a document type"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morwick::testing

@@ -1,0 +1,108 @@
+// The workbook writer: types kept (checked by our reader and by openpyxl), and a target
+// that cannot be written ends in a failure that leaves the earlier file alone.
+#include <gtest/gtest.h>
+
+#include "openpyxl_check.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
+#include "support/temp_dir.hpp"
+#include "xlsx_package.hpp"
+
+namespace morwick::testing {
+namespace {
+
+using spreadsheet::CellKind;
+using spreadsheet::CellValue;
+using spreadsheet::Table;
+using spreadsheet::TableBuilder;
+
+Table typed_table() {
+  TableBuilder builder;
+  builder.add_cell(0, 0, CellValue::of_text("Текст"));
+  builder.add_cell(0, 1, CellValue::of_number(7));
+  builder.add_cell(0, 2, CellValue::of_date(CellKind::date, 45063));
+  builder.add_cell(1, 0, CellValue::of_text(" 21:04:0501002:37 "));
+  builder.add_cell(1, 1, CellValue::of_number(612.5));
+  builder.add_cell(1, 2, CellValue::of_boolean(true));
+  builder.add_cell(2, 1, CellValue::of_date(CellKind::date_time, 45063.75));
+  builder.add_cell(2, 2, CellValue::of_date(CellKind::time, 0.5));
+  builder.add_cell(3, 0,
+                   CellValue::of_text("tab\tand\x01"
+                                      "control"));
+  builder.add_cell(40, 2, CellValue::of_number(-3));  // far below: a sparse column
+  Table table = builder.finish();
+  table.set_cell(3, 1, CellValue::of_text(""));  // empty text: an empty cell
+  return table;
+}
+
+TEST(XlsxWriter, KeepsTypesForOurReader) {
+  TempDir dir;
+  const auto target = dir.path() / "out.xlsx";
+  const Table table = typed_table();
+  spreadsheet::write_xlsx_file(table, target);
+  const Table back = spreadsheet::read_xlsx_file(target);
+  std::string expected = describe_table(table);
+  // The empty text comes back as what it was written as: an empty cell.
+  expected.replace(expected.find("| \"\" |"), 6, "| - |");
+  EXPECT_EQ(describe_table(back), expected);
+}
+
+TEST(XlsxWriter, KeepsTypesForOpenpyxl) {
+  TempDir dir;
+  const auto target = dir.path() / "out.xlsx";
+  spreadsheet::write_xlsx_file(typed_table(), target);
+  const std::optional<std::string> dump = openpyxl_dump(target);
+  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  std::string expected =
+      "1\n"
+      "str:Текст | int:7 | datetime:2023-05-17 00:00:00\n"
+      "str: 21:04:0501002:37  | float:612.5 | bool:True\n"
+      "- | datetime:2023-05-17 18:00:00 | time:12:00:00\n"
+      // Characters XML cannot carry are written as _xHHHH_ escapes, which spreadsheet
+      // applications decode and openpyxl shows as stored.
+      "str:tab\tand_x0001_control | - | -\n";
+  for (int row = 5; row < 41; ++row) expected += "- | - | -\n";
+  expected += "- | - | int:-3\n";
+  EXPECT_EQ(*dump, expected);
+}
+
+TEST(XlsxWriter, CutsTextsLongerThanACellHolds) {
+  TempDir dir;
+  TableBuilder builder;
+  builder.add_cell(0, 0, CellValue::of_text("A"));
+  const std::string long_text = std::string(32766, 'x') + "\xF0\x9F\x98\x80" + "tail";  // an emoji is 2 UTF-16 units
+  builder.add_cell(1, 0, CellValue::of_text(long_text));
+  const auto target = dir.path() / "long.xlsx";
+  spreadsheet::write_xlsx_file(builder.finish(), target);
+  EXPECT_EQ(spreadsheet::read_xlsx_file(target).cell(0, 0).text, std::string(32766, 'x'));
+}
+
+TEST(XlsxWriter, MissingFolderFailsAndCreatesNothing) {
+  TempDir dir;
+  EXPECT_THROW(spreadsheet::write_xlsx_file(typed_table(), dir.path() / "absent" / "out.xlsx"),
+               std::filesystem::filesystem_error);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "absent"));
+}
+
+TEST(XlsxWriter, ReadOnlyTargetKeepsEarlierFile) {
+  TempDir dir;
+  const auto target = dir.write("out.xlsx", "earlier");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+  EXPECT_THROW(spreadsheet::write_xlsx_file(typed_table(), target), std::filesystem::filesystem_error);
+  EXPECT_EQ(read_file(target), "earlier");
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(XlsxWriter, ReplacesAnEarlierWorkbook) {
+  TempDir dir;
+  const auto target = dir.write("out.xlsx", "earlier");
+  spreadsheet::write_xlsx_file(typed_table(), target);
+  EXPECT_EQ(spreadsheet::read_xlsx_file(target).row_count(), 40u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace morwick::testing

@@ -1,0 +1,98 @@
+#include "text/unicode_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace morwick {
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The White_Space property plus the information separators U+001C..U+001F.
+bool expected_trimmable(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Every code point is checked, so nothing outside the set (U+180E, U+200B, U+2060,
+// U+FEFF, ...) is trimmed and nothing in it is missed.
+TEST(TrimTest, RemovesExactlyTheWhiteSpaceSetAtBothEnds) {
+  const std::string core = "21:04:0501002:37";
+  std::string padded;
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    padded.clear();
+    append_utf8(padded, c);
+    padded += core;
+    append_utf8(padded, c);
+    const bool trimmed = trim_white_space(padded) == core;
+    ASSERT_EQ(trimmed, expected_trimmable(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(is_trimmable_space(c), expected_trimmable(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+struct TrimCase {
+  const char* label;
+  std::string text;
+  std::string trimmed;
+};
+
+class TrimCaseTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimCaseTest, Trims) { EXPECT_EQ(trim_white_space(GetParam().text), GetParam().trimmed); }
+
+INSTANTIATE_TEST_SUITE_P(Texts, TrimCaseTest,
+                         ::testing::Values(TrimCase{"empty", "", ""}, TrimCase{"only_space", " \t\n\u3000\x1f", ""},
+                                           TrimCase{"inner_space_kept", " a \u00A0 b ", "a \u00A0 b"},
+                                           TrimCase{"mixed_ends", "\r\n\u2028\u00A0x\u205F\u0085\x1c", "x"},
+                                           TrimCase{"zero_width_space_kept", "\u200Bx\u200B", "\u200Bx\u200B"},
+                                           TrimCase{"byte_order_mark_kept", "\uFEFFx", "\uFEFFx"},
+                                           TrimCase{"invalid_bytes_are_not_space", "\xa0x\xc2", "\xa0x\xc2"},
+                                           TrimCase{"truncated_sequence_at_end", " x\xe3\x80", "x\xe3\x80"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct LowerCase {
+  const char* label;
+  std::string text;
+  std::string lower;
+};
+
+class LowerTest : public ::testing::TestWithParam<LowerCase> {};
+
+TEST_P(LowerTest, LowerCasesEveryCodePoint) { EXPECT_EQ(to_lower_unicode(GetParam().text), GetParam().lower); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LowerTest,
+    ::testing::Values(LowerCase{"ascii", "CadNum", "cadnum"},
+                      LowerCase{"expanded_name", "{URN:CAD:Rosreestr}Number", "{urn:cad:rosreestr}number"},
+                      LowerCase{"cyrillic", "КадастровыйНомер", "кадастровыйномер"},
+                      LowerCase{"capital_i_with_dot_becomes_two_code_points", "İ", "i\u0307"},
+                      LowerCase{"kelvin_sign", "\u212A", "k"}, LowerCase{"capital_sharp_s", "\u1E9E", "\u00DF"},
+                      LowerCase{"titlecase_digraph", "\u01C5", "\u01C6"},
+                      LowerCase{"already_lower_and_digits", "ёж 21:04", "ёж 21:04"},
+                      LowerCase{"invalid_bytes_kept",
+                                "\xff"
+                                "A\xc3",
+                                "\xff"
+                                "a\xc3"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace morwick
