@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
   libxml2-dev libxml2-utils libpcre2-dev libutf8proc-dev
   libzip-dev libfreexl-dev libxlsxwriter-dev nlohmann-json3-dev
   googletest libgtest-dev

@@ -14,4 +14,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/src/gui/morwick" ];
   exec "$build/src/gui/morwick"
 fi
 echo "Нет дисплея: обработка примеров из examples/ в командной строке." >&2
-exec "$build/src/cli/morwick-cli" scan "$root/examples"
+echo "Результаты: $build/src/cli/results" >&2
+exec "$build/src/cli/morwick-cli" run "$root/examples" "$root/examples/list.xlsx"

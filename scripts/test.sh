@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Morwick and runs every test: the full suite with warnings as errors, the unit
+# Checks the formatting, builds Morwick and runs every test: the full suite with warnings as errors, the unit
 # tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target
 # for a short while.
 # Usage: scripts/test.sh        (FUZZ_SECONDS=N sets each fuzz target's time, default 20)
@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== Formatting (.clang-format)"
+(cd "$root" && git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror)
 
 echo "== Build and test (warnings are errors)"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -25,12 +25,12 @@ std::variant<ParsedArguments, std::string> parse_arguments(const std::vector<std
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     for (const OptionSpec& option : options) {
-      if (option.name == name) spec = &option;
+      if (option.name == name) known = &option;
     }
-    if (spec == nullptr) return "неизвестный параметр " + name;
-    if (!spec->takes_value) {
+    if (known == nullptr) return "неизвестный параметр " + name;
+    if (!known->takes_value) {
       if (equals != std::string::npos) return "параметр " + name + " не принимает значения";
       parsed.options[name] = "";
     } else if (equals != std::string::npos) {

@@ -12,9 +12,9 @@ constexpr std::string_view kUsage =
     "Использование: morwick-cli КОМАНДА [ПАРАМЕТРЫ]\n"
     "\n"
     "Команды:\n"
-    "  scan DIR                     найти XML файлы в DIR и вывести их кадастровые номера\n"
-    "  list SPREADSHEET             вывести номера из списка (.xlsx, .xls)\n"
-    "  run XML_DIR [SPREADSHEET]    полная обработка: копии, обновленный список, отчет\n"
+    "  scan DIR [--json] [--jobs N]               найти XML файлы в DIR и вывести их кадастровые номера\n"
+    "  list SPREADSHEET                           вывести номера из списка (.xlsx, .xls)\n"
+    "  run XML_DIR [SPREADSHEET] [--results DIR]  полная обработка: копии, обновленный список, отчет\n"
     "\n"
     "morwick-cli КОМАНДА --help описывает параметры команды.\n";
 

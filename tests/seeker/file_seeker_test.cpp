@@ -13,7 +13,7 @@
 #include "platform/utf8_path.hpp"
 #include "seeker_fixtures.hpp"
 #include "support/temp_dir.hpp"
-#include "unprivileged.hpp"
+#include "support/unprivileged.hpp"
 
 namespace fs = std::filesystem;
 

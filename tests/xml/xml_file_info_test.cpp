@@ -11,6 +11,7 @@
 
 #include "platform/diagnostics.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 #include "text/cadastral_number.hpp"
 
 namespace morwick {
@@ -120,15 +121,20 @@ TEST(XmlFileInfoTest, DirectoryNamedLikeAnXmlFileFailsWithTheSystemsText) {
 }
 
 TEST(XmlFileInfoTest, UnreadableFileFailsWithTheSystemsText) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
   const fs::path file = dir.write("locked.xml", "<r>21:04:0501002:37</r>");
   fs::permissions(file, fs::perms::none);
-  XMLFileInfo info(dir.text("locked.xml"));
-  DiagnosticCapture diagnostics;
-  EXPECT_TRUE(info.extract_cadastral_numbers().empty());
-  ASSERT_EQ(diagnostics.lines().size(), 1u);
-  EXPECT_EQ(diagnostics.lines()[0], "Ошибка при обработке файла " + dir.text("locked.xml") + ": Permission denied");
+  // Root reads every file, so the reading happens in a child without that privilege.
+  const std::optional<std::string> outcome = testing::run_unprivileged([&] {
+    XMLFileInfo info(dir.text("locked.xml"));
+    DiagnosticCapture diagnostics;
+    const bool empty = info.extract_cadastral_numbers().empty();
+    const std::vector<std::string> lines = diagnostics.lines();
+    return std::string(empty ? "empty" : "numbers") + "|" +
+           (lines.size() == 1 ? lines[0] : "lines: " + std::to_string(lines.size()));
+  });
+  if (!outcome) GTEST_SKIP() << "cannot drop privileges here";
+  EXPECT_EQ(*outcome, "empty|Ошибка при обработке файла " + dir.text("locked.xml") + ": Permission denied");
 }
 
 // A link loop cannot be told to exist or not: that failure is the caller's.

@@ -17,8 +17,8 @@ class CadastralNumberSearch;
 struct ExtractionOutcome {
   enum class Status { extracted, file_missing, failed };
   Status status = Status::file_missing;
-  NumberSet numbers;   // when extracted
-  std::string error;   // when failed: the parser's or the system's description
+  NumberSet numbers;  // when extracted
+  std::string error;  // when failed: the parser's or the system's description
 };
 
 class XMLFileInfo {

@@ -11,8 +11,6 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-std::string file_name_of(std::string_view utf8_path) {
-  return path_to_utf8(path_from_utf8(utf8_path).filename());
-}
+std::string file_name_of(std::string_view utf8_path) { return path_to_utf8(path_from_utf8(utf8_path).filename()); }
 
 }  // namespace morwick

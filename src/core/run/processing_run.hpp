@@ -14,18 +14,18 @@ namespace morwick {
 
 // The five values fixed when a run starts; the worker only reads them.
 struct RunSettings {
-  std::string xml_directory;    // trimmed text of the XML directory field
-  std::string excel_file_path;  // trimmed text of the spreadsheet field; may be empty
+  std::string xml_directory;                 // trimmed text of the XML directory field
+  std::string excel_file_path;               // trimmed text of the spreadsheet field; may be empty
   std::filesystem::path output_directory;    // the "results" folder
   std::filesystem::path all_files_dir;       // "all_xml_files" in it
   std::filesystem::path matching_files_dir;  // "matching_cadastral_files" in it
 };
 
 enum class RunPreparation {
-  ready,                  // folders made, XML directory exists: the worker may start
+  ready,  // folders made, XML directory exists: the worker may start
   invalid_xml_directory,  // show "Ошибка" / "Выберите существующую директорию с XML файлами"
-  folders_failed,         // a folder could not be created; error holds the failure's text
-  results_busy,           // start_processing_run: another run holds the results folder
+  folders_failed,  // a folder could not be created; error holds the failure's text
+  results_busy,    // start_processing_run: another run holds the results folder
 };
 
 struct PreparedRun {

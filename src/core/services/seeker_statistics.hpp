@@ -9,10 +9,10 @@
 namespace morwick {
 
 struct SeekerStatistics {
-  std::size_t total_xml_files = 0;          // files listed
-  std::size_t files_with_numbers = 0;       // listed files with at least one number
-  std::size_t total_cadastral_numbers = 0;  // number-and-file pairs (records)
-  std::size_t unique_cadastral_numbers = 0; // distinct numbers
+  std::size_t total_xml_files = 0;           // files listed
+  std::size_t files_with_numbers = 0;        // listed files with at least one number
+  std::size_t total_cadastral_numbers = 0;   // number-and-file pairs (records)
+  std::size_t unique_cadastral_numbers = 0;  // distinct numbers
 
   // The counts under their keys, in the record's order.
   std::array<std::pair<std::string_view, std::size_t>, 4> entries() const {
