@@ -20,6 +20,7 @@
 #include "recording_sink.hpp"
 #include "run/results_folder_lock.hpp"
 #include "run_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace fs = std::filesystem;
 
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessingRunWarningTest,
                                                         {"Анализ найденных файлов...", 30},
                                                         {"Извлечение кадастровых номеров...", 50}},
                                                        "Кадастровые номера не найдены в XML файлах"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::name_of_case<WarningCase>);
 
 TEST_F(ProcessingRunTest, XmlTextNamingAFileStartsARunThatFindsNoXmlFiles) {
   run(dir.text("in/b.xml"));
@@ -354,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpreadsheetBranchFailureTest,
                                                              "Копирование всех найденных файлов...",
                                                              {10, 30, 50, 60, 70, 80, 75, 85, 95},
                                                              1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::name_of_case<BranchFailureCase>);
 
 TEST_F(ProcessingRunTest, FailureToOpenTheProgressWindowShowsOnlyTheError) {
   class NoWindowSink : public RecordingSink {
@@ -455,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrepareCase{"BlanksAroundExistingDirectory", "  {dir}/in\n", " \tсписок.xlsx  ",
                                   RunPreparation::ready, "{dir}/in", "список.xlsx"},
                       PrepareCase{"ExistingFile", "{dir}/in/b.xml", "", RunPreparation::ready, "{dir}/in/b.xml", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::name_of_case<PrepareCase>);
 
 TEST(PrepareRun, KeepsTheFoldersAndFilesOfEarlierRuns) {
   TempDir dir;
@@ -499,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrepareFolderFailureTest,
                                                              "results/all_xml_files",
                                                              "results",
                                                              {"results/matching_cadastral_files"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::name_of_case<FolderFailureCase>);
 
 TEST_F(ProcessingRunTest, StartRunsTheWorkerOnItsOwnThread) {
   auto shared_sink = std::make_shared<RecordingSink>();

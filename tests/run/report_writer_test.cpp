@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/utf8_path.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"UpdatedWithEmptyPath", true, "", 0, false, false},
                       SectionCase{"UpdatedWithoutPath", true, std::nullopt, 0, false, false},
                       SectionCase{"ListCopiesButWorkbookNotWritten", false, "list.xlsx", 2, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::name_of_case<SectionCase>);
 
 TEST(Report, WithoutNumbersOrCopiesEndsWithTheNumbersHeading) {
   EXPECT_TRUE(

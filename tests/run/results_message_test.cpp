@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_name.hpp"
+
 namespace morwick {
 namespace {
 
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultsCase{"WorkbookWithoutListCopies", true, 0, std::string(kHead) + kFolders + kExcelLines},
                       ResultsCase{"WorkbookAndListCopies", true, 1,
                                   std::string(kHead) + "\n📋 Файлов из Excel списка: 1" + kFolders + kExcelLines}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::name_of_case<ResultsCase>);
 
 TEST(ResultsText, WritesLargeCountsAsPlainDigits) {
   const SeekerStatistics stats{1234567, 1000000, 0, 0};

@@ -10,6 +10,7 @@
 #include "platform/utf8_path.hpp"
 #include "run/results_folder_lock.hpp"
 #include "run_fixture.hpp"
+#include "support/case_name.hpp"
 
 namespace fs = std::filesystem;
 
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReportCannotBeWritten",
                     {"run", "{dir}/in", "--results", "{dir}/taken"},
                     "Ошибка: Произошла ошибка при обработке: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::name_of_case<FailureCase>);
 
 TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {
   fs::create_directory(dir.path() / "results");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run/results_message.hpp"
+#include "support/case_name.hpp"
 
 namespace morwick::cli {
 namespace {
@@ -33,10 +34,11 @@ class CapturedStream {
 };
 
 struct BarCase {
+  const char* name;
   int value;
   const char* expected;
 
-  friend void PrintTo(const BarCase& c, std::ostream* os) { *os << c.value; }
+  friend void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BarTest : public ::testing::TestWithParam<BarCase> {};
@@ -45,14 +47,16 @@ TEST_P(BarTest, DrawsTenCellsAndTheValue) {
   EXPECT_EQ(TerminalProgressSink::format_bar("Поиск XML файлов...", GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, BarTest,
-                         ::testing::Values(BarCase{0, "[..........]   0% Поиск XML файлов..."},
-                                           BarCase{9, "[..........]   9% Поиск XML файлов..."},
-                                           BarCase{50, "[#####.....]  50% Поиск XML файлов..."},
-                                           BarCase{99, "[#########.]  99% Поиск XML файлов..."},
-                                           BarCase{100, "[##########] 100% Поиск XML файлов..."},
-                                           BarCase{-3, "[..........]   0% Поиск XML файлов..."},
-                                           BarCase{140, "[##########] 100% Поиск XML файлов..."}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, BarTest,
+    ::testing::Values(BarCase{"Zero", 0, "[..........]   0% Поиск XML файлов..."},
+                      BarCase{"NineFillsNoCell", 9, "[..........]   9% Поиск XML файлов..."},
+                      BarCase{"Half", 50, "[#####.....]  50% Поиск XML файлов..."},
+                      BarCase{"NinetyNineFillsNineCells", 99, "[#########.]  99% Поиск XML файлов..."},
+                      BarCase{"Full", 100, "[##########] 100% Поиск XML файлов..."},
+                      BarCase{"NegativeShownAsZero", -3, "[..........]   0% Поиск XML файлов..."},
+                      BarCase{"OverHundredShownAsFull", 140, "[##########] 100% Поиск XML файлов..."}),
+    testing::name_of_case<BarCase>);
 
 TEST(TerminalProgressSink, OnATerminalRedrawsOneLineAndKeepsItBelowOtherLines) {
   CapturedStream progress, results;

@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <map>
+#include <ostream>
 
 #include "platform/diagnostics.hpp"
 #include "platform/utf8_path.hpp"
 #include "seeker_fixtures.hpp"
 #include "services/file_seeker.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ std::map<std::string, std::string> folder_contents(const fs::path& folder) {
 }
 
 struct CopyCase {
-  std::string title;
+  std::string name;
   // Source files under the base folder. A file directly in it comes before any file of a
   // sub-folder, which fixes the record order.
   std::vector<std::pair<std::string, std::string>> sources;
@@ -43,6 +45,8 @@ struct CopyCase {
   std::vector<std::pair<std::string, std::string>> expected_moved;  // number -> copy name
   std::map<std::string, std::string> expected_copies;               // copy name -> source
   std::vector<std::string> expected_failed_sources;
+
+  friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CopyCases : public ::testing::TestWithParam<CopyCase> {};
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"21_04_0501002_38_a.xml", "a.xml"}},
                                {}},
                       CopyCase{"empty_set", {{"a.xml", extract_holding({N})}}, {}, {}, {}, {}, {}}),
-    [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.title; });
+    testing::name_of_case<CopyCase>);
 
 class MoveFilesTest : public ::testing::Test {
  protected:

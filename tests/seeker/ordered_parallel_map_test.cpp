@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,7 +118,10 @@ TEST_P(OrderedParallelMap, FailureWhileConsumingStopsTheWorkers) {
   EXPECT_LT(produced.load(), 1000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, OrderedParallelMap, ::testing::Values(1u, 2u, 4u, 8u));
+INSTANTIATE_TEST_SUITE_P(Threads, OrderedParallelMap, ::testing::Values(1u, 2u, 4u, 8u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return std::to_string(info.param) + (info.param == 1 ? "Thread" : "Threads");
+                         });
 
 TEST(OrderedParallelMapEdges, NoItemsCallsNothing) {
   bool called = false;

@@ -1,17 +1,23 @@
 // Text forms of cell values, date arithmetic and the date kinds of number formats.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "spreadsheet/cell_value.hpp"
 #include "spreadsheet/date_time.hpp"
 #include "spreadsheet/number_format.hpp"
 #include "spreadsheet/ooxml_text.hpp"
+#include "support/case_name.hpp"
 
 namespace morwick::spreadsheet {
 namespace {
 
 struct TextFormCase {
+  const char* name;
   CellValue value;
   std::string expected;
+
+  friend void PrintTo(const TextFormCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextForm : public ::testing::TestWithParam<TextFormCase> {};
@@ -21,16 +27,21 @@ TEST_P(TextForm, IsStable) { EXPECT_EQ(text_form(GetParam().value), GetParam().e
 INSTANTIATE_TEST_SUITE_P(
     Values, TextForm,
     ::testing::Values(
-        TextFormCase{CellValue::of_text(" 21:04:0501002:37\n"), " 21:04:0501002:37\n"},
-        TextFormCase{CellValue::of_number(37), "37"}, TextFormCase{CellValue::of_number(-0.0), "0"},
-        TextFormCase{CellValue::of_number(-2), "-2"}, TextFormCase{CellValue::of_number(0.1), "0.1"},
-        TextFormCase{CellValue::of_number(1e15), "1e+15"},
-        TextFormCase{CellValue::of_number(123456789012345), "123456789012345"},
-        TextFormCase{CellValue::of_boolean(true), "TRUE"}, TextFormCase{CellValue::of_boolean(false), "FALSE"},
-        TextFormCase{CellValue::of_date(CellKind::date, 45063), "2023-05-17"},
-        TextFormCase{CellValue::of_date(CellKind::date_time, 45063.5 + 1.0 / 86400), "2023-05-17 12:00:01"},
-        TextFormCase{CellValue::of_date(CellKind::time, 0.75 + 0.25 / 86400), "18:00:00.250"},
-        TextFormCase{CellValue::of_date(CellKind::time, 1.5), "36:00:00"}, TextFormCase{CellValue::missing(), ""}));
+        TextFormCase{"TextKeptAsIs", CellValue::of_text(" 21:04:0501002:37\n"), " 21:04:0501002:37\n"},
+        TextFormCase{"WholeNumber", CellValue::of_number(37), "37"},
+        TextFormCase{"NegativeZero", CellValue::of_number(-0.0), "0"},
+        TextFormCase{"NegativeNumber", CellValue::of_number(-2), "-2"},
+        TextFormCase{"Fraction", CellValue::of_number(0.1), "0.1"},
+        TextFormCase{"LargeNumberInExponentForm", CellValue::of_number(1e15), "1e+15"},
+        TextFormCase{"FifteenDigitNumberInFull", CellValue::of_number(123456789012345), "123456789012345"},
+        TextFormCase{"True", CellValue::of_boolean(true), "TRUE"},
+        TextFormCase{"False", CellValue::of_boolean(false), "FALSE"},
+        TextFormCase{"Date", CellValue::of_date(CellKind::date, 45063), "2023-05-17"},
+        TextFormCase{"DateTime", CellValue::of_date(CellKind::date_time, 45063.5 + 1.0 / 86400), "2023-05-17 12:00:01"},
+        TextFormCase{"TimeWithMilliseconds", CellValue::of_date(CellKind::time, 0.75 + 0.25 / 86400), "18:00:00.250"},
+        TextFormCase{"TimeOverADay", CellValue::of_date(CellKind::time, 1.5), "36:00:00"},
+        TextFormCase{"Missing", CellValue::missing(), ""}),
+    testing::name_of_case<TextFormCase>);
 
 TEST(DateTime, ExcelSerialsSkipThePhantomLeapDay) {
   EXPECT_EQ(text_form(CellValue::of_date(CellKind::date, days_from_excel_serial(1, false))), "1900-01-01");
@@ -52,8 +63,11 @@ TEST(DateTime, ParsesIsoTextsOnly) {
 }
 
 struct FormatCase {
+  const char* name;
   const char* code;
   CellKind expected;
+
+  friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormatCode : public ::testing::TestWithParam<FormatCase> {};
@@ -62,17 +76,26 @@ TEST_P(FormatCode, HasDateKind) {
   EXPECT_EQ(kind_of_format_code(GetParam().code), GetParam().expected) << GetParam().code;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, FormatCode,
-    ::testing::Values(FormatCase{"General", CellKind::number}, FormatCase{"0.00", CellKind::number},
-                      FormatCase{"0.00E+00", CellKind::number}, FormatCase{"#,##0 \"руб.\"", CellKind::number},
-                      FormatCase{"\"day\" 0", CellKind::number}, FormatCase{"[Red]0.00", CellKind::number},
-                      FormatCase{"dd.mm.yyyy", CellKind::date}, FormatCase{"[$-419]d mmmm yyyy", CellKind::date},
-                      FormatCase{"mmm-yy", CellKind::date}, FormatCase{"DD.MM.YYYY;@", CellKind::date},
-                      FormatCase{"yyyy-mm-dd hh:mm", CellKind::date_time},
-                      FormatCase{"m/d/yy h:mm AM/PM", CellKind::date_time}, FormatCase{"h:mm", CellKind::time},
-                      FormatCase{"mm:ss", CellKind::time}, FormatCase{"[h]:mm:ss", CellKind::time},
-                      FormatCase{"[mm]", CellKind::time}, FormatCase{"0.00;[Red]dd", CellKind::number}));
+INSTANTIATE_TEST_SUITE_P(Codes, FormatCode,
+                         ::testing::Values(FormatCase{"General", "General", CellKind::number},
+                                           FormatCase{"DecimalPlaces", "0.00", CellKind::number},
+                                           FormatCase{"Scientific", "0.00E+00", CellKind::number},
+                                           FormatCase{"GroupedWithQuotedCurrency", "#,##0 \"руб.\"", CellKind::number},
+                                           FormatCase{"QuotedDateLetters", "\"day\" 0", CellKind::number},
+                                           FormatCase{"ColorInBrackets", "[Red]0.00", CellKind::number},
+                                           FormatCase{"DayMonthYear", "dd.mm.yyyy", CellKind::date},
+                                           FormatCase{"LocaleTagDate", "[$-419]d mmmm yyyy", CellKind::date},
+                                           FormatCase{"MonthNameYear", "mmm-yy", CellKind::date},
+                                           FormatCase{"UpperCaseDateWithTextSection", "DD.MM.YYYY;@", CellKind::date},
+                                           FormatCase{"IsoDateTime", "yyyy-mm-dd hh:mm", CellKind::date_time},
+                                           FormatCase{"DateTimeWithAmPm", "m/d/yy h:mm AM/PM", CellKind::date_time},
+                                           FormatCase{"HoursMinutes", "h:mm", CellKind::time},
+                                           FormatCase{"MinutesSeconds", "mm:ss", CellKind::time},
+                                           FormatCase{"ElapsedHours", "[h]:mm:ss", CellKind::time},
+                                           FormatCase{"ElapsedMinutes", "[mm]", CellKind::time},
+                                           FormatCase{"DateLettersOnlyInSecondSection", "0.00;[Red]dd",
+                                                      CellKind::number}),
+                         testing::name_of_case<FormatCase>);
 
 TEST(NumberFormat, BuiltInDateFormats) {
   EXPECT_EQ(kind_of_builtin_format(0), CellKind::number);

@@ -2,8 +2,11 @@
 // statistics and the diagnostic lines.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/diagnostics.hpp"
 #include "services/excel_processor.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "xlsx_package.hpp"
 
@@ -20,6 +23,8 @@ struct DetectionCase {
   ListRows rows;  // the first row holds the labels
   std::optional<std::string> column;
   NumberSet numbers;
+
+  friend void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ColumnDetection : public ::testing::TestWithParam<DetectionCase> {};
@@ -85,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Кадастровый номер",
                       {kN5}},
         DetectionCase{"WorksheetWithoutColumns", {}, std::nullopt, {}}),
-    [](const ::testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
+    testing::name_of_case<DetectionCase>);
 
 ExcelProcessor loaded(const TempDir& dir, const ListRows& rows) {
   write_list(dir.path() / "list.xlsx", rows);

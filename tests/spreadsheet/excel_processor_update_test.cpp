@@ -2,11 +2,14 @@
 // path, failures, and the written workbook as an independent reader sees it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "openpyxl_check.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/utf8_path.hpp"
 #include "services/excel_processor.hpp"
 #include "spreadsheet/xlsx_reader.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "xlsx_package.hpp"
 
@@ -157,9 +160,12 @@ TEST(ExcelUpdateOutput, DefaultPathBesideTheList) {
 }
 
 struct PathCase {
+  const char* name;
   const char* list_path;
   const char* separators;
   const char* expected;
+
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DefaultOutputPath : public ::testing::TestWithParam<PathCase> {};
@@ -170,15 +176,17 @@ TEST_P(DefaultOutputPath, ReplacesLastSuffix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DefaultOutputPath,
-    ::testing::Values(PathCase{R"(C:\lists\numbers.xlsx)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
-                      PathCase{R"(C:\lists\numbers.xls)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
-                      PathCase{R"(C:\lists\my.numbers.xlsx)", "\\/", R"(C:\lists\my.numbers.updated.xlsx)"},
-                      PathCase{R"(C:\lists\numbers)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
-                      PathCase{R"(C:\my.lists\numbers)", "\\/", R"(C:\my.lists\numbers.updated.xlsx)"},
-                      PathCase{"/home/u/my.lists/numbers", "/", "/home/u/my.lists/numbers.updated.xlsx"},
-                      PathCase{"/home/u/.numbers", "/", "/home/u/.numbers.updated.xlsx"},
-                      PathCase{"numbers.", "/", "numbers.updated.xlsx"},
-                      PathCase{"списки/номера.XLSX", "/", "списки/номера.updated.xlsx"}));
+    ::testing::Values(
+        PathCase{"WindowsXlsx", R"(C:\lists\numbers.xlsx)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
+        PathCase{"WindowsXls", R"(C:\lists\numbers.xls)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
+        PathCase{"WindowsDotInFileName", R"(C:\lists\my.numbers.xlsx)", "\\/", R"(C:\lists\my.numbers.updated.xlsx)"},
+        PathCase{"WindowsNoSuffix", R"(C:\lists\numbers)", "\\/", R"(C:\lists\numbers.updated.xlsx)"},
+        PathCase{"WindowsDotInFolderOnly", R"(C:\my.lists\numbers)", "\\/", R"(C:\my.lists\numbers.updated.xlsx)"},
+        PathCase{"PosixDotInFolderOnly", "/home/u/my.lists/numbers", "/", "/home/u/my.lists/numbers.updated.xlsx"},
+        PathCase{"PosixHiddenFileName", "/home/u/.numbers", "/", "/home/u/.numbers.updated.xlsx"},
+        PathCase{"TrailingDot", "numbers.", "/", "numbers.updated.xlsx"},
+        PathCase{"UpperCaseSuffix", "списки/номера.XLSX", "/", "списки/номера.updated.xlsx"}),
+    testing::name_of_case<PathCase>);
 
 TEST(ExcelProcessor, CadastralBlock) {
   EXPECT_EQ(ExcelProcessor::_extract_cadastral_block(kN37), "21:04:0501002");

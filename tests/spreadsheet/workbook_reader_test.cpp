@@ -2,6 +2,9 @@
 // workbooks saved by several programs (LibreOffice Calc among them) and on bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 #include "spreadsheet/spreadsheet_error.hpp"
 #include "spreadsheet/workbook_reader.hpp"
 #include "support/temp_dir.hpp"
@@ -27,6 +30,8 @@ std::string fixture_table(const char* yes, const char* no) {
 struct FixtureCase {
   const char* file;
   std::string expected;
+
+  friend void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class FixtureWorkbook : public ::testing::TestWithParam<FixtureCase> {};

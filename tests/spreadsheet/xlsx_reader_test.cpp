@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "spreadsheet/spreadsheet_error.hpp"
 #include "spreadsheet/xlsx_reader.hpp"
+#include "support/case_name.hpp"
 #include "xlsx_package.hpp"
 
 namespace morwick::testing {
@@ -42,6 +44,8 @@ struct ReadCase {
   std::string sheet_data;
   std::string expected;
   std::string before_sheet_data = "";
+
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class XlsxReadCase : public ::testing::TestWithParam<ReadCase> {};
@@ -111,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<x:c r="A1" t="inlineStr"><x:is><x:t>P</x:t></x:is></x:c></x:row>)"
                  R"(<row r="2"><c r="A2"><v>1</v></c></row>)",
                  "\"P\"\n1\n", R"(<dimension ref="A1:A2"/>)"}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    testing::name_of_case<ReadCase>);
 
 TEST(XlsxReader, KeepsFarApartCellsWithoutFillingTheSheet) {
   const std::string bytes = make_zip(workbook_parts(worksheet_xml(
@@ -164,6 +168,8 @@ struct BadCase {
   std::vector<PackagePart> parts;  // empty: the bytes below are no zip archive at all
   std::string expected_error;
   ReaderLimits limits = {};
+
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<PackagePart> with_part(std::vector<PackagePart> parts, const std::string& name,
@@ -248,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CellBeyondTheLastRow",
                 workbook_parts(worksheet_xml(R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)")),
                 "beyond the last row or column"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+    testing::name_of_case<BadCase>);
 
 TEST(XlsxReader, DamagedArchiveFails) {
   std::string bytes = make_zip(workbook_parts(kOneCellSheet, kSharedStrings));

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "support/case_name.hpp"
 
 namespace morwick {
 namespace {
 
 struct WellFormedCase {
-  const char* label;
+  const char* name;
   std::string text;
   bool well_formed;
+
+  friend void PrintTo(const WellFormedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WellFormedTest : public ::testing::TestWithParam<WellFormedCase> {};
@@ -50,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, WellFormedTest,
                                            WellFormedCase{"right_number", "21:04:0501002:37-21/040/2020-1", false},
                                            WellFormedCase{"invalid_utf8", "21:04:0501002:37\xff", false},
                                            WellFormedCase{"empty", "", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::name_of_case<WellFormedCase>);
 
 TEST(WellFormedAfterTrimTest, TrimsBeforeTesting) {
   EXPECT_TRUE(is_well_formed_after_trim(" \t21:04:0501002:37\u00A0\n"));
@@ -60,9 +65,11 @@ TEST(WellFormedAfterTrimTest, TrimsBeforeTesting) {
 }
 
 struct SearchCase {
-  const char* label;
+  const char* name;
   std::string text;
   std::vector<std::string> matches;
+
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SearchTest : public ::testing::TestWithParam<SearchCase> {};
@@ -92,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "21:04:0501002:37\xfe",
                    {"21:04:0501002:37"}},
         SearchCase{"colon_separated_list", "1:1:111111:1:1:222222:2", {"1:1:111111:1"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testing::name_of_case<SearchCase>);
 
 TEST(SearchTest, ReportsMatchesAsViewsInTextOrder) {
   CadastralNumberSearch search;
@@ -112,10 +119,12 @@ TEST(SearchTest, EveryMatchIsWellFormed) {
 }
 
 struct CopyNameCase {
-  const char* label;
+  const char* name;
   std::string number;
   std::string file_name;
   std::string copy_name;
+
+  friend void PrintTo(const CopyNameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CopyNameTest : public ::testing::TestWithParam<CopyNameCase> {};
@@ -131,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "21_04_0501002_37_Выписка.XML"},
                       CopyNameCase{"unicode_digits_kept", "٢١:٠٤:٠٥٠١٠٠٢:٣٧", "b.xml", "٢١_٠٤_٠٥٠١٠٠٢_٣٧_b.xml"},
                       CopyNameCase{"colons_in_file_name_untouched", "1:1:123456:1", "a:b.xml", "1_1_123456_1_a:b.xml"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testing::name_of_case<CopyNameCase>);
 
 }  // namespace
 }  // namespace morwick

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "support/case_name.hpp"
 
 namespace morwick {
 namespace {
@@ -49,9 +52,11 @@ TEST(TrimTest, RemovesExactlyTheWhiteSpaceSetAtBothEnds) {
 }
 
 struct TrimCase {
-  const char* label;
+  const char* name;
   std::string text;
   std::string trimmed;
+
+  friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TrimCaseTest : public ::testing::TestWithParam<TrimCase> {};
@@ -66,12 +71,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, TrimCaseTest,
                                            TrimCase{"byte_order_mark_kept", "\uFEFFx", "\uFEFFx"},
                                            TrimCase{"invalid_bytes_are_not_space", "\xa0x\xc2", "\xa0x\xc2"},
                                            TrimCase{"truncated_sequence_at_end", " x\xe3\x80", "x\xe3\x80"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::name_of_case<TrimCase>);
 
 struct LowerCase {
-  const char* label;
+  const char* name;
   std::string text;
   std::string lower;
+
+  friend void PrintTo(const LowerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LowerTest : public ::testing::TestWithParam<LowerCase> {};
@@ -92,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "A\xc3",
                                 "\xff"
                                 "a\xc3"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testing::name_of_case<LowerCase>);
 
 }  // namespace
 }  // namespace morwick

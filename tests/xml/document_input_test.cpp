@@ -4,11 +4,13 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "platform/utf8_path.hpp"
 #include "scan_document.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morwick {
@@ -35,10 +37,12 @@ std::string encode(const std::string& utf8, const char* encoding) {
 }
 
 struct EncodingCase {
-  const char* label;
+  const char* name;
   const char* iconv_name;  // the encoding of the bytes ("UTF-16LE" writes no byte-order mark)
   std::string byte_order_mark;
   std::string declaration;
+
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"windows1251", "WINDOWS-1251", "", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"},
         EncodingCase{"windows1251_other_spelling", "WINDOWS-1251", "",
                      "<?xml version='1.0' encoding='CP1251' standalone='yes'?>"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testing::name_of_case<EncodingCase>);
 
 // Hands out a document a few bytes per read, as an archive stream may.
 class TricklingSource : public ByteSource {
@@ -103,9 +107,11 @@ TEST(DocumentInputTest, ShortReadsFromTheSourceGiveTheSameNumbers) {
 }
 
 struct BadDocumentCase {
-  const char* label;
+  const char* name;
   std::string document;
   const char* message_part;  // a part of libxml2's description, or "" for any
+
+  friend void PrintTo(const BadDocumentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadDocumentTest : public ::testing::TestWithParam<BadDocumentCase> {};
@@ -175,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocumentCase{"billion_laughs", billion_laughs(), ""},
         BadDocumentCase{"quadratic_blowup", quadratic_blowup(), "entity expansion"},
         BadDocumentCase{"ten_thousand_levels", deep_nesting(10000), "depth"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testing::name_of_case<BadDocumentCase>);
 
 TEST(DocumentInputTest, NestingWithinTheParsersLimitIsRead) {
   EXPECT_EQ(scan_document(deep_nesting(200)), NumberSet{N});
@@ -226,8 +232,10 @@ TEST(DocumentInputTest, SearchIsReusableAfterAFailure) {
 // Every way a document can point at a local file; the file holds a number and a marker,
 // and neither may ever come back: the document fails or the reference gives no text.
 struct ReferenceCase {
-  const char* label;
+  const char* name;
   std::string document;  // URL and DTD stand for the file's URLs
+
+  friend void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExternalResourceTest : public ::testing::TestWithParam<ReferenceCase> {};
@@ -267,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"public_dtd", "<!DOCTYPE r PUBLIC \"-//X//Secret//EN\" \"DTD\"><r/>"},
         ReferenceCase{"xinclude",
                       "<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"URL\" parse=\"text\"/></r>"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    testing::name_of_case<ReferenceCase>);
 
 TEST(ExternalResourceTest, ReferencedExternalEntityFailsTheDocument) {
   morwick::testing::TempDir dir;

@@ -3,9 +3,11 @@
 // of character data, so the result shows which rule found what.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "scan_document.hpp"
+#include "support/case_name.hpp"
 
 namespace morwick {
 namespace {
@@ -13,9 +15,11 @@ namespace {
 using testing::scan_document;
 
 struct RuleCase {
-  const char* label;
+  const char* name;
   std::string document;
   NumberSet numbers;
+
+  friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NumberRulesTest : public ::testing::TestWithParam<RuleCase> {};
@@ -23,8 +27,6 @@ class NumberRulesTest : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(NumberRulesTest, FindsExactlyTheseNumbers) {
   EXPECT_EQ(scan_document(GetParam().document), GetParam().numbers) << GetParam().document;
 }
-
-std::string label_of(const ::testing::TestParamInfo<RuleCase>& info) { return info.param.label; }
 
 const std::string N = "21:04:0501002:37";
 const std::string N3 = "21:04:0501002:3";  // a number too, and a prefix of N
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {N3, N}},
         RuleCase{"nine_digit_block", "<r><cad_number>21:04:050100234:37</cad_number></r>", {}},
         RuleCase{"arabic_indic_digits_kept", "<r><cad_number>٢١:٠٤:٠٥٠١٠٠٢:٣٧</cad_number></r>", {"٢١:٠٤:٠٥٠١٠٠٢:٣٧"}}),
-    label_of);
+    testing::name_of_case<RuleCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     CharacterData, NumberRulesTest,
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {N}},
         RuleCase{
             "long_run_of_digits_before", "<r>" + std::string(3001, '1') + ":04:0501002:37</r>", {"11:04:0501002:37"}}),
-    label_of);
+    testing::name_of_case<RuleCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, NumberRulesTest,
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{
             "declared_default_not_taken", "<!DOCTYPE r [<!ATTLIST p CadNum CDATA '21:04:0501002:37'>]><r><p/></r>", {}},
         RuleCase{"unicode_digits_kept", "<r><p CadNum='٢١:٠٤:٠٥٠١٠٠٢:٣٧'/></r>", {"٢١:٠٤:٠٥٠١٠٠٢:٣٧"}}),
-    label_of);
+    testing::name_of_case<RuleCase>);
 
 INSTANTIATE_TEST_SUITE_P(AllRules, NumberRulesTest,
                          ::testing::Values(RuleCase{"registry_extract",
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(AllRules, NumberRulesTest,
 </extract_about_property_land>
 )",
                                                     {N, "21:04:0501002:112", "21:04:0501002:40"}}),
-                         label_of);
+                         testing::name_of_case<RuleCase>);
 
 }  // namespace
 }  // namespace morwick

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/diagnostics.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "text/cadastral_number.hpp"
@@ -89,8 +91,10 @@ TEST(XmlFileInfoTest, FailureWritesOneLineAndKeepsTheNumbers) {
 }
 
 struct FailingFileCase {
-  const char* label;
+  const char* name;
   std::string content;
+
+  friend void PrintTo(const FailingFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailingFileTest : public ::testing::TestWithParam<FailingFileCase> {};
@@ -108,7 +112,7 @@ TEST_P(FailingFileTest, GivesTheDiagnosticAndAnEmptySet) {
 INSTANTIATE_TEST_SUITE_P(Files, FailingFileTest,
                          ::testing::Values(FailingFileCase{"empty", ""}, FailingFileCase{"not_xml", "21:04:0501002:37"},
                                            FailingFileCase{"wrong_nesting", "<a><b></a></b>"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::name_of_case<FailingFileCase>);
 
 TEST(XmlFileInfoTest, DirectoryNamedLikeAnXmlFileFailsWithTheSystemsText) {
   TempDir dir;
@@ -191,9 +195,11 @@ TEST(XmlFileInfoTest, FilesAreReadConcurrentlyWithOneSearchPerThread) {
 }
 
 struct ValidityCase {
-  const char* label;
+  const char* name;
   std::optional<std::string> text;
   bool valid;
+
+  friend void PrintTo(const ValidityCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ValidNumberTest : public ::testing::TestWithParam<ValidityCase> {};
@@ -211,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValidNumberTest,
                                            ValidityCase{"information_separator", "\x1f" + N + "\x1c", true},
                                            ValidityCase{"zero_width_space", "\u200B" + N, false},
                                            ValidityCase{"trailing_text", N + " (old)", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::name_of_case<ValidityCase>);
 
 }  // namespace
 }  // namespace morwick
