@@ -1,11 +1,14 @@
 #include "fs/atomic_file.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
 #include <process.h>
+
+#include <fstream>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +53,41 @@ void copy_timestamps(const fs::path& source, const fs::path& destination) {
 #endif
 }
 
+[[noreturn]] void throw_write_failure(const char* what, const fs::path& path, int error) {
+  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+void write_whole_file(const fs::path& path, std::string_view content) {
+#ifdef _WIN32
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw_write_failure("cannot create the file", path, errno ? errno : EIO);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  if (!out) throw_write_failure("cannot write the file", path, errno ? errno : EIO);
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw_write_failure("cannot create the file", path, errno);
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t count = ::write(fd, content.data() + written, content.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw_write_failure("cannot write the file", path, error);
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  // On disk before the rename, so that even a crash leaves the earlier file or the new one.
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw_write_failure("cannot write the file", path, error);
+  }
+  if (::close(fd) != 0) throw_write_failure("cannot write the file", path, errno);
+#endif
+}
+
 }  // namespace
 
 TemporarySibling::TemporarySibling(const fs::path& destination)
@@ -83,6 +121,13 @@ void copy_file_preserving(const fs::path& source, const fs::path& destination) {
   fs::copy_file(source, temporary.path(), fs::copy_options::overwrite_existing);
   copy_timestamps(source, temporary.path());
   fs::permissions(temporary.path(), fs::status(source).permissions(), fs::perm_options::replace);
+  temporary.commit();
+}
+
+void write_file_atomically(const fs::path& destination, std::string_view content) {
+  throw_if_read_only(destination);
+  TemporarySibling temporary(destination);
+  write_whole_file(temporary.path(), content);
   temporary.commit();
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace morwick {
 
@@ -35,6 +37,11 @@ void throw_if_read_only(const std::filesystem::path& destination);
 // that is not read-only. Throws std::filesystem::filesystem_error; the destination is
 // then unchanged.
 void copy_file_preserving(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Writes content as the whole new file at destination: through a temporary file in the same
+// folder, on disk before it is renamed into place. A read-only destination is refused as above.
+// Throws std::filesystem::filesystem_error; the earlier file is then unchanged.
+void write_file_atomically(const std::filesystem::path& destination, std::string_view content);
 
 // The description of a failure for a diagnostic line: the system's own text
 // ("Permission denied"), without the library's decorations.

@@ -1,15 +1,6 @@
 #include "run/report_writer.hpp"
 
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
-
-#ifdef _WIN32
-#include <fstream>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include "fs/atomic_file.hpp"
 #include "platform/utf8_path.hpp"
@@ -40,41 +31,6 @@ class LineWriter {
   std::string_view line_break_;
   std::string text_;
 };
-
-[[noreturn]] void throw_write_failure(const char* what, const fs::path& path, int error) {
-  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-void write_whole_file(const fs::path& path, std::string_view content) {
-#ifdef _WIN32
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw_write_failure("cannot create the report", path, errno ? errno : EIO);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) throw_write_failure("cannot write the report", path, errno ? errno : EIO);
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw_write_failure("cannot create the report", path, errno);
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t count = ::write(fd, content.data() + written, content.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw_write_failure("cannot write the report", path, error);
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  // On disk before the rename, so that even a crash leaves the earlier report or the new one.
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw_write_failure("cannot write the report", path, error);
-  }
-  if (::close(fd) != 0) throw_write_failure("cannot write the report", path, errno);
-#endif
-}
 
 }  // namespace
 
@@ -132,11 +88,7 @@ void create_report(const std::string& output_directory, const SeekerStatistics& 
   const std::string text = compose_report(stats, unique_numbers, moved_files, excel_updated, excel_file_path,
                                           matching_files_count, line_break);
   const fs::path report_path = path_from_utf8(output_directory) / path_from_utf8(kReportFileName);
-  // A rename would replace a read-only report that Windows refuses to overwrite.
-  throw_if_read_only(report_path);
-  TemporarySibling temporary(report_path);
-  write_whole_file(temporary.path(), text);
-  temporary.commit();
+  write_file_atomically(report_path, text);
 }
 
 }  // namespace morwick
