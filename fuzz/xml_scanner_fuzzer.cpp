@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "models/number_set.hpp"
-#include "text/cadastral_number.hpp"
-#include "xml/byte_source.hpp"
-#include "xml/cadastral_xml_scanner.hpp"
+#include "byte_source.hpp"
+#include "cadastral_number.hpp"
+#include "cadastral_xml_scanner.hpp"
+#include "number_set.hpp"
 
 namespace {
 

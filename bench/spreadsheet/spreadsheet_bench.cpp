@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/diagnostics.hpp"
-#include "services/excel_processor.hpp"
+#include "diagnostics.hpp"
+#include "excel_processor.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "platform/diagnostics.hpp"
-#include "services/excel_processor.hpp"
+#include "diagnostics.hpp"
+#include "excel_processor.hpp"
 
 namespace morwick::cli {
 namespace {

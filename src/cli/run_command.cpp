@@ -16,14 +16,14 @@
 #include <unistd.h>
 #endif
 
+#include "atomic_file.hpp"
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "fs/atomic_file.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
-#include "run/processing_run.hpp"
-#include "run/results_folder_lock.hpp"
+#include "diagnostics.hpp"
+#include "processing_run.hpp"
+#include "results_folder_lock.hpp"
 #include "terminal_progress_sink.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,11 +9,11 @@
 
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
+#include "diagnostics.hpp"
+#include "file_seeker.hpp"
+#include "path_kind.hpp"
 #include "scan_json.hpp"
-#include "services/file_seeker.hpp"
-#include "services/path_kind.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/file_seeker.hpp"
+#include "file_seeker.hpp"
 
 namespace morwick::cli {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/results_message.hpp"
+#include "results_message.hpp"
 
 namespace morwick::cli {
 namespace {

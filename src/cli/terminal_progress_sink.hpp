@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/diagnostics.hpp"
-#include "run/progress_sink.hpp"
+#include "diagnostics.hpp"
+#include "progress_sink.hpp"
 
 namespace morwick::cli {
 

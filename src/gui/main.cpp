@@ -5,9 +5,9 @@
 
 #include "default_window_options.hpp"
 #include "main_window.hpp"
-#include "platform/utf8_path.hpp"
 #include "program_exit.hpp"
 #include "scripted_session.hpp"
+#include "utf8_path.hpp"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

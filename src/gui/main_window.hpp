@@ -10,8 +10,8 @@
 #include <QMainWindow>
 
 #include "path_chooser.hpp"
+#include "processing_run.hpp"
 #include "qt_progress_sink.hpp"
-#include "run/processing_run.hpp"
 
 class QFrame;
 class QLabel;

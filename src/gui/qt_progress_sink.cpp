@@ -7,7 +7,7 @@
 
 #include "gui_thread.hpp"
 #include "message_box.hpp"
-#include "run/results_message.hpp"
+#include "results_message.hpp"
 
 namespace morwick::gui {
 namespace {

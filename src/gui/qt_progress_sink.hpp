@@ -7,8 +7,8 @@
 
 #include <QPointer>
 
+#include "progress_sink.hpp"
 #include "progress_window.hpp"
-#include "run/progress_sink.hpp"
 
 class QWidget;
 

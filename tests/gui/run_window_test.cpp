@@ -16,9 +16,9 @@
 
 #include "main_window.hpp"
 #include "message_box_answerer.hpp"
-#include "platform/utf8_path.hpp"
 #include "stderr_capture.hpp"
 #include "test_window_options.hpp"
+#include "utf8_path.hpp"
 
 using morwick::PreparedRun;
 using morwick::ProgressSink;

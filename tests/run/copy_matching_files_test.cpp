@@ -1,4 +1,4 @@
-#include "run/copy_matching_files.hpp"
+#include "copy_matching_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
+#include "diagnostics.hpp"
 #include "support/temp_dir.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/utf8_path.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

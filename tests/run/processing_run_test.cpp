@@ -1,4 +1,4 @@
-#include "run/processing_run.hpp"
+#include "processing_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "diagnostics.hpp"
 #include "list_workbook.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/program_directory.hpp"
-#include "platform/utf8_path.hpp"
+#include "program_directory.hpp"
 #include "recording_sink.hpp"
-#include "run/results_folder_lock.hpp"
+#include "results_folder_lock.hpp"
 #include "run_fixture.hpp"
 #include "support/case_name.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

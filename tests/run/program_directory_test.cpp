@@ -1,4 +1,4 @@
-#include "platform/program_directory.hpp"
+#include "program_directory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/progress_sink.hpp"
+#include "progress_sink.hpp"
 
 namespace morwick::testing {
 

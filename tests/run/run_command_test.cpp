@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "platform/utf8_path.hpp"
-#include "run/results_folder_lock.hpp"
+#include "results_folder_lock.hpp"
 #include "run_fixture.hpp"
 #include "support/case_name.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/report_writer.hpp"
+#include "report_writer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morwick::testing {

@@ -1,4 +1,4 @@
-#include "services/copy_name_registry.hpp"
+#include "copy_name_registry.hpp"
 
 #include <gtest/gtest.h>
 

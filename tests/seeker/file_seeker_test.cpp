@@ -1,4 +1,4 @@
-#include "services/file_seeker.hpp"
+#include "file_seeker.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,11 +9,11 @@
 #include <set>
 #include <thread>
 
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
+#include "diagnostics.hpp"
 #include "seeker_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

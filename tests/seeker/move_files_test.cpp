@@ -6,12 +6,12 @@
 #include <map>
 #include <ostream>
 
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
+#include "diagnostics.hpp"
+#include "file_seeker.hpp"
 #include "seeker_fixtures.hpp"
-#include "services/file_seeker.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

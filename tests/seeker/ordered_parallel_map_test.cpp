@@ -1,4 +1,4 @@
-#include "services/ordered_parallel_map.hpp"
+#include "ordered_parallel_map.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/xml_file_walker.hpp"
+#include "xml_file_walker.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf8_path.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "platform/diagnostics.hpp"
-#include "services/excel_processor.hpp"
+#include "diagnostics.hpp"
+#include "excel_processor.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "xlsx_package.hpp"

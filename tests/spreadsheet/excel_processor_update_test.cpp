@@ -4,14 +4,14 @@
 
 #include <ostream>
 
+#include "diagnostics.hpp"
+#include "excel_processor.hpp"
 #include "openpyxl_check.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
-#include "services/excel_processor.hpp"
-#include "spreadsheet/xlsx_reader.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+#include "utf8_path.hpp"
 #include "xlsx_package.hpp"
+#include "xlsx_reader.hpp"
 
 namespace morwick::testing {
 namespace {

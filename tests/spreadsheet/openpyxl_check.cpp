@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/utf8_path.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick::testing {
 namespace {

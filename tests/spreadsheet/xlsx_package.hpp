@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "spreadsheet/table.hpp"
+#include "table.hpp"
 
 namespace morwick::testing {
 

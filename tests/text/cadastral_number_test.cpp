@@ -1,4 +1,4 @@
-#include "text/cadastral_number.hpp"
+#include "cadastral_number.hpp"
 
 #include <gtest/gtest.h>
 

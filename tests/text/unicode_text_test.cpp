@@ -1,4 +1,4 @@
-#include "text/unicode_text.hpp"
+#include "unicode_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "models/xml_file_info.hpp"
+#include "xml_file_info.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/diagnostics.hpp"
+#include "cadastral_number.hpp"
+#include "diagnostics.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
-#include "text/cadastral_number.hpp"
 
 namespace morwick {
 namespace {

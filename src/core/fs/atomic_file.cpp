@@ -1,4 +1,4 @@
-#include "fs/atomic_file.hpp"
+#include "atomic_file.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/utf8_path.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

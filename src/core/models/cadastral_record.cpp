@@ -1,4 +1,4 @@
-#include "models/cadastral_record.hpp"
+#include "cadastral_record.hpp"
 
 namespace morwick {
 

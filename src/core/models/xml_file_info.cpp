@@ -1,13 +1,13 @@
-#include "models/xml_file_info.hpp"
+#include "xml_file_info.hpp"
 
 #include <exception>
 
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
-#include "text/cadastral_number.hpp"
-#include "text/unicode_text.hpp"
-#include "xml/byte_source.hpp"
-#include "xml/cadastral_xml_scanner.hpp"
+#include "byte_source.hpp"
+#include "cadastral_number.hpp"
+#include "cadastral_xml_scanner.hpp"
+#include "diagnostics.hpp"
+#include "unicode_text.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick {
 

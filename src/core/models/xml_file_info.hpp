@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "models/number_set.hpp"
+#include "number_set.hpp"
 
 namespace morwick {
 

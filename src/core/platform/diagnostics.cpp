@@ -1,4 +1,4 @@
-#include "platform/diagnostics.hpp"
+#include "diagnostics.hpp"
 
 #include <cstdio>
 

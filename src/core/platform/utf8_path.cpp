@@ -1,4 +1,4 @@
-#include "platform/utf8_path.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick {
 

@@ -1,13 +1,13 @@
-#include "run/copy_matching_files.hpp"
+#include "copy_matching_files.hpp"
 
 #include <exception>
 #include <string>
 #include <system_error>
 
-#include "fs/atomic_file.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
-#include "text/cadastral_number.hpp"
+#include "atomic_file.hpp"
+#include "cadastral_number.hpp"
+#include "diagnostics.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

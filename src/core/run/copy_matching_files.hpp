@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "models/number_set.hpp"
-#include "models/ordered_text_map.hpp"
+#include "number_set.hpp"
+#include "ordered_text_map.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "run/last_path_component.hpp"
+#include "last_path_component.hpp"
 
 namespace morwick {
 namespace {

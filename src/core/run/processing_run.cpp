@@ -1,4 +1,4 @@
-#include "run/processing_run.hpp"
+#include "processing_run.hpp"
 
 #include <exception>
 #include <optional>
@@ -7,19 +7,19 @@
 #include <thread>
 #include <utility>
 
-#include "fs/atomic_file.hpp"
-#include "models/number_set.hpp"
-#include "models/ordered_text_map.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/program_directory.hpp"
-#include "platform/utf8_path.hpp"
-#include "run/copy_matching_files.hpp"
-#include "run/report_writer.hpp"
-#include "run/results_folder_lock.hpp"
-#include "run/stage_progress.hpp"
-#include "services/excel_processor.hpp"
-#include "services/file_seeker.hpp"
-#include "text/unicode_text.hpp"
+#include "atomic_file.hpp"
+#include "copy_matching_files.hpp"
+#include "diagnostics.hpp"
+#include "excel_processor.hpp"
+#include "file_seeker.hpp"
+#include "number_set.hpp"
+#include "ordered_text_map.hpp"
+#include "program_directory.hpp"
+#include "report_writer.hpp"
+#include "results_folder_lock.hpp"
+#include "stage_progress.hpp"
+#include "unicode_text.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

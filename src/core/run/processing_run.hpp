@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/progress_sink.hpp"
+#include "progress_sink.hpp"
 
 namespace morwick {
 

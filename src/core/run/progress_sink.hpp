@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/seeker_statistics.hpp"
+#include "seeker_statistics.hpp"
 
 namespace morwick {
 

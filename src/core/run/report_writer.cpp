@@ -1,10 +1,10 @@
-#include "run/report_writer.hpp"
+#include "report_writer.hpp"
 
 #include <filesystem>
 
-#include "fs/atomic_file.hpp"
-#include "platform/utf8_path.hpp"
-#include "run/last_path_component.hpp"
+#include "atomic_file.hpp"
+#include "last_path_component.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "models/number_set.hpp"
-#include "models/ordered_text_map.hpp"
-#include "services/seeker_statistics.hpp"
+#include "number_set.hpp"
+#include "ordered_text_map.hpp"
+#include "seeker_statistics.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "run/results_message.hpp"
+#include "results_message.hpp"
 
 #include <vector>
 

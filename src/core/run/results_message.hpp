@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "services/seeker_statistics.hpp"
+#include "seeker_statistics.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "run/stage_progress.hpp"
+#include "stage_progress.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "services/copy_name_registry.hpp"
+#include "copy_name_registry.hpp"
 
-#include "platform/utf8_path.hpp"
-#include "text/unicode_text.hpp"
+#include "unicode_text.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick {
 

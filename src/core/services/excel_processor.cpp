@@ -1,17 +1,17 @@
-#include "services/excel_processor.hpp"
+#include "excel_processor.hpp"
 
 #include <algorithm>
 #include <array>
 #include <system_error>
 #include <unordered_map>
 
-#include "fs/atomic_file.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
-#include "spreadsheet/workbook_reader.hpp"
-#include "spreadsheet/xlsx_writer.hpp"
-#include "text/cadastral_number.hpp"
-#include "text/unicode_text.hpp"
+#include "atomic_file.hpp"
+#include "cadastral_number.hpp"
+#include "diagnostics.hpp"
+#include "unicode_text.hpp"
+#include "utf8_path.hpp"
+#include "workbook_reader.hpp"
+#include "xlsx_writer.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "models/number_set.hpp"
-#include "models/ordered_text_map.hpp"
-#include "spreadsheet/table.hpp"
+#include "number_set.hpp"
+#include "ordered_text_map.hpp"
+#include "table.hpp"
 
 namespace morwick {
 

@@ -1,18 +1,18 @@
-#include "services/file_seeker.hpp"
+#include "file_seeker.hpp"
 
 #include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
-#include "fs/atomic_file.hpp"
-#include "platform/diagnostics.hpp"
-#include "platform/utf8_path.hpp"
-#include "services/copy_name_registry.hpp"
-#include "services/ordered_parallel_map.hpp"
-#include "services/path_kind.hpp"
-#include "services/xml_file_walker.hpp"
-#include "text/cadastral_number.hpp"
+#include "atomic_file.hpp"
+#include "cadastral_number.hpp"
+#include "copy_name_registry.hpp"
+#include "diagnostics.hpp"
+#include "ordered_parallel_map.hpp"
+#include "path_kind.hpp"
+#include "utf8_path.hpp"
+#include "xml_file_walker.hpp"
 
 namespace fs = std::filesystem;
 

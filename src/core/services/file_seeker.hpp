@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "models/cadastral_record.hpp"
-#include "models/number_set.hpp"
-#include "models/ordered_text_map.hpp"
-#include "models/xml_file_info.hpp"
-#include "services/seeker_statistics.hpp"
+#include "cadastral_record.hpp"
+#include "number_set.hpp"
+#include "ordered_text_map.hpp"
+#include "seeker_statistics.hpp"
+#include "xml_file_info.hpp"
 
 namespace morwick {
 

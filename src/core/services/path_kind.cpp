@@ -1,4 +1,4 @@
-#include "services/path_kind.hpp"
+#include "path_kind.hpp"
 
 #include <system_error>
 

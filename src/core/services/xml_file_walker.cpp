@@ -1,11 +1,11 @@
-#include "services/xml_file_walker.hpp"
+#include "xml_file_walker.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <system_error>
 
-#include "platform/utf8_path.hpp"
-#include "services/path_kind.hpp"
+#include "path_kind.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

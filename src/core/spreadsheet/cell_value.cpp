@@ -1,11 +1,11 @@
-#include "spreadsheet/cell_value.hpp"
+#include "cell_value.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "spreadsheet/date_time.hpp"
+#include "date_time.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -1,4 +1,4 @@
-#include "spreadsheet/date_time.hpp"
+#include "date_time.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "spreadsheet/number_format.hpp"
+#include "number_format.hpp"
 
 #include <cctype>
 #include <string>

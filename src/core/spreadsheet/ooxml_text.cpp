@@ -1,4 +1,4 @@
-#include "spreadsheet/ooxml_text.hpp"
+#include "ooxml_text.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

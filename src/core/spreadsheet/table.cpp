@@ -1,4 +1,4 @@
-#include "spreadsheet/table.hpp"
+#include "table.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,11 +1,11 @@
-#include "spreadsheet/table_builder.hpp"
+#include "table_builder.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <string>
 #include <unordered_set>
 
-#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet_error.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "spreadsheet/table.hpp"
+#include "table.hpp"
 
 namespace morwick::spreadsheet {
 

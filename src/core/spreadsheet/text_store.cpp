@@ -1,4 +1,4 @@
-#include "spreadsheet/text_store.hpp"
+#include "text_store.hpp"
 
 #include <cstring>
 

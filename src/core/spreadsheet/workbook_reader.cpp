@@ -1,11 +1,11 @@
-#include "spreadsheet/workbook_reader.hpp"
+#include "workbook_reader.hpp"
 
 #include <fstream>
 #include <string>
 
-#include "spreadsheet/spreadsheet_error.hpp"
-#include "spreadsheet/xls_reader.hpp"
-#include "spreadsheet/xlsx_reader.hpp"
+#include "spreadsheet_error.hpp"
+#include "xls_reader.hpp"
+#include "xlsx_reader.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

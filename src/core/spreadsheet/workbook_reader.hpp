@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "spreadsheet/reader_limits.hpp"
-#include "spreadsheet/table.hpp"
+#include "reader_limits.hpp"
+#include "table.hpp"
 
 namespace morwick::spreadsheet {
 

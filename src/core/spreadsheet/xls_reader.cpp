@@ -1,13 +1,13 @@
-#include "spreadsheet/xls_reader.hpp"
+#include "xls_reader.hpp"
 
 #include <fstream>
 #include <string>
 
-#include "platform/utf8_path.hpp"
-#include "spreadsheet/c_handles.hpp"
-#include "spreadsheet/date_time.hpp"
-#include "spreadsheet/spreadsheet_error.hpp"
-#include "spreadsheet/table_builder.hpp"
+#include "c_handles.hpp"
+#include "date_time.hpp"
+#include "spreadsheet_error.hpp"
+#include "table_builder.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

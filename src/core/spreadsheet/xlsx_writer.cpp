@@ -1,4 +1,4 @@
-#include "spreadsheet/xlsx_writer.hpp"
+#include "xlsx_writer.hpp"
 
 #include <queue>
 #include <string>
@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "fs/atomic_file.hpp"
-#include "platform/utf8_path.hpp"
-#include "spreadsheet/c_handles.hpp"
-#include "spreadsheet/date_time.hpp"
-#include "spreadsheet/spreadsheet_error.hpp"
+#include "atomic_file.hpp"
+#include "c_handles.hpp"
+#include "date_time.hpp"
+#include "spreadsheet_error.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "spreadsheet/table.hpp"
+#include "table.hpp"
 
 namespace morwick::spreadsheet {
 

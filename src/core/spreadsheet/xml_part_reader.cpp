@@ -1,10 +1,10 @@
-#include "spreadsheet/xml_part_reader.hpp"
+#include "xml_part_reader.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet_error.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

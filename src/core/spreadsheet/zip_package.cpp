@@ -1,9 +1,9 @@
-#include "spreadsheet/zip_package.hpp"
+#include "zip_package.hpp"
 
 #include <string>
 
-#include "platform/utf8_path.hpp"
-#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet_error.hpp"
+#include "utf8_path.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

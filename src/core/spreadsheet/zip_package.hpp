@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/c_handles.hpp"
-#include "spreadsheet/reader_limits.hpp"
+#include "c_handles.hpp"
+#include "reader_limits.hpp"
 
 namespace morwick::spreadsheet {
 

@@ -1,4 +1,4 @@
-#include "text/cadastral_number.hpp"
+#include "cadastral_number.hpp"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "text/unicode_text.hpp"
+#include "unicode_text.hpp"
 
 namespace morwick {
 namespace {

@@ -1,4 +1,4 @@
-#include "xml/byte_source.hpp"
+#include "byte_source.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "xml/cadastral_xml_scanner.hpp"
+#include "cadastral_xml_scanner.hpp"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "xml/external_resources.hpp"
-#include "xml/number_collector.hpp"
+#include "external_resources.hpp"
+#include "number_collector.hpp"
 
 namespace morwick {
 namespace {

@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "models/number_set.hpp"
-#include "xml/byte_source.hpp"
+#include "byte_source.hpp"
+#include "number_set.hpp"
 
 namespace morwick {
 

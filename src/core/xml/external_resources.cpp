@@ -1,4 +1,4 @@
-#include "xml/external_resources.hpp"
+#include "external_resources.hpp"
 
 namespace morwick {
 namespace {

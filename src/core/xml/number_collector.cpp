@@ -1,10 +1,10 @@
-#include "xml/number_collector.hpp"
+#include "number_collector.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "text/cadastral_number.hpp"
-#include "text/unicode_text.hpp"
+#include "cadastral_number.hpp"
+#include "unicode_text.hpp"
 
 namespace morwick {
 namespace {

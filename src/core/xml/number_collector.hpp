@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "models/number_set.hpp"
+#include "number_set.hpp"
 
 namespace morwick {
 
