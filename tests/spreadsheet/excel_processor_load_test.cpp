@@ -2,6 +2,8 @@
 // statistics and the diagnostic lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "diagnostics.hpp"
@@ -89,7 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"Кадастровый номер"}, {"КН " + kN37}, {kN37 + ", " + kN4}, {"21:04:05010:37"}, {kN5}},
                       "Кадастровый номер",
                       {kN5}},
-        DetectionCase{"WorksheetWithoutColumns", {}, std::nullopt, {}}),
+        DetectionCase{"WorksheetWithoutColumns", {}, std::nullopt, {}},
+        // An updated workbook given back as the list: the added columns hold numbers of
+        // the files, never the user's list, whatever their labels or values.
+        DetectionCase{"AddedColumnsNeverChosenByKeyword",
+                      {{"КН", "Найденные файлы", "Смежные кадастровые номера", "Кадастровый блок"},
+                       {kN37, "a.xml", kN4, "21:04:0501002"}},
+                      "КН",
+                      {kN37}},
+        DetectionCase{"AddedColumnsNeverChosenBySamples",
+                      {{"Смежные кадастровые номера", "Список"}, {kN4, kN37}, {kN37, kN4}},
+                      "Список",
+                      {kN37, kN4}},
+        DetectionCase{
+            "OnlyAddedColumns", {{"Найденные файлы", "Смежные кадастровые номера"}, {"a.xml", kN4}}, std::nullopt, {}}),
     testing::name_of_case<DetectionCase>);
 
 ExcelProcessor loaded(const TempDir& dir, const ListRows& rows) {
@@ -146,9 +161,28 @@ TEST(ExcelProcessorLoad, UnreadableFileGivesFailureLineAndKeepsEarlierState) {
   dir.write("list.xlsx", "not a workbook");
   EXPECT_FALSE(processor.load_excel_file());
   EXPECT_EQ(capture.lines().back(),
-            "Ошибка при загрузке Excel файла: not an .xls workbook (no OLE compound file header)");
+            "Ошибка при загрузке Excel файла: это не книга .xls (нет заголовка составного файла OLE)");
   EXPECT_EQ(processor.get_cadastral_numbers(), NumberSet{kN37});
   EXPECT_TRUE(processor.table().has_value());
+}
+
+// A pipe or a device would make the reader wait for bytes forever, with the run's lock held.
+TEST(ExcelProcessorLoad, NotARegularFileIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.text("list.xlsx").c_str(), 0600), 0);
+  dir.make_dir("folder.xlsx");
+  const std::string not_a_file =
+      "Ошибка при загрузке Excel файла: по этому пути не обычный файл (канал, устройство или сокет), а не книга";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dir.text("list.xlsx"), not_a_file},
+      {"/dev/null", not_a_file},
+      {dir.text("folder.xlsx"), "Ошибка при загрузке Excel файла: по этому пути папка, а не книга"}};
+  for (const auto& [path, line] : cases) {
+    ExcelProcessor processor(path);
+    DiagnosticCapture capture;
+    EXPECT_FALSE(processor.load_excel_file()) << path;
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{line}) << path;
+  }
 }
 
 TEST(ExcelProcessorLoad, ReadsOnlyTheFirstWorksheetOfARealWorkbook) {

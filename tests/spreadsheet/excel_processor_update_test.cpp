@@ -2,6 +2,7 @@
 // path, failures, and the written workbook as an independent reader sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "diagnostics.hpp"
@@ -12,6 +13,7 @@
 #include "utf8_path.hpp"
 #include "xlsx_package.hpp"
 #include "xlsx_reader.hpp"
+#include "xlsx_writer.hpp"
 
 namespace morwick::testing {
 namespace {
@@ -82,15 +84,64 @@ TEST_F(ExcelUpdate, ExistingAddedColumnIsOverwrittenInPlace) {
             "\"21:04:0501002:4\" | - | \"b\" | - | -\n");
 }
 
-// A workbook written by an update, loaded again: its own number column has no keyword,
-// so the keyword pass takes "Смежные кадастровые номера", which is emptied before the
-// keys are read.
-TEST_F(ExcelUpdate, ChosenColumnThatIsAnAddedColumnMatchesNothing) {
+// The updated workbook given back as the list: the user's own column is chosen again
+// (not "Смежные кадастровые номера", whose label holds a stronger keyword than "КН"),
+// and a second update gives the same workbook.
+TEST_F(ExcelUpdate, UpdatedWorkbookGivenBackAsTheListMatchesAgain) {
   const auto map = map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}});
-  EXPECT_EQ(update({{"Список", "Смежные кадастровые номера"}, {kN37, kN4}, {kN4, kN37}}, map),
-            "\"Список\" | \"Смежные кадастровые номера\" | \"Найденные файлы\" | \"Кадастровый блок\"\n"
-            "\"21:04:0501002:37\" | - | - | -\n"
-            "\"21:04:0501002:4\" | - | - | -\n");
+  const std::string first = update({{"КН", "Адрес"}, {kN37, "a"}, {kN4, "b"}}, map);
+  EXPECT_EQ(first,
+            "\"КН\" | \"Адрес\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | \"a\" | \"a.xml\" | \"21:04:0501002:4\" | \"21:04:0501002\"\n"
+            "\"21:04:0501002:4\" | \"b\" | \"a.xml\" | \"21:04:0501002:37\" | \"21:04:0501002\"\n");
+  ExcelProcessor again(dir_.text("out.xlsx"));
+  DiagnosticCapture capture;
+  ASSERT_TRUE(again.load_excel_file());
+  EXPECT_EQ(again.cadastral_column(), "КН");
+  ASSERT_TRUE(again.update_excel_with_file_info(map, dir_.text("again.xlsx")));
+  EXPECT_EQ(describe_table(spreadsheet::read_xlsx_file(dir_.path() / "again.xlsx")), first);
+}
+
+// Linux file names may hold bytes that are no UTF-8 (a name written in windows-1251):
+// they reach the workbook as U+FFFD, and the workbook stays readable.
+TEST_F(ExcelUpdate, FileNameThatIsNoUtf8IsRepaired) {
+  const auto map = map_of({{kN37, "/x/\xCA\xCD_37.xml"}});
+  EXPECT_EQ(update({{"КН"}, {kN37}}, map),
+            "\"КН\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | \"\uFFFD\uFFFD_37.xml\" | - | \"21:04:0501002\"\n");
+  const std::optional<std::string> dump = openpyxl_dump(dir_.path() / "out.xlsx");
+  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  EXPECT_NE(dump->find("str:\uFFFD\uFFFD_37.xml"), std::string::npos) << *dump;
+}
+
+// One file holds more numbers than a cell can list: each row's text stops within the
+// cell, says how many numbers it leaves out, and never lists the row's own number.
+TEST_F(ExcelUpdate, NumbersOfALargeFileAreCutVisibly) {
+  CadastralToFileMap map;
+  ListRows rows = {{"КН"}};
+  constexpr int kCount = 3000;
+  for (int i = 1; i <= kCount; ++i) {
+    const std::string number = "21:04:0501002:" + std::to_string(i);
+    map.insert_if_absent(number, "/x/plan.xml");
+    if (i == 1 || i == 2999 || i == 3000) rows.push_back({number});
+  }
+  update(rows, map);
+  const spreadsheet::Table written = spreadsheet::read_xlsx_file(dir_.path() / "out.xlsx");
+  const std::size_t adjacent = *written.find_column("Смежные кадастровые номера");
+  for (std::size_t row = 0; row < 3; ++row) {
+    const std::string text(written.cell(row, adjacent).text);
+    const std::string own = std::string(written.cell(row, 0).text) + ",";
+    EXPECT_LE(text.size(), spreadsheet::kMaxCellUnits);
+    EXPECT_EQ((text + ",").find(own), std::string::npos) << row;
+    const std::size_t mark = text.rfind("… (ещё ");
+    ASSERT_NE(mark, std::string::npos);
+    const std::size_t listed = static_cast<std::size_t>(std::count(text.begin(), text.begin() + mark, ','));
+    EXPECT_EQ(text.substr(mark), "… (ещё " + std::to_string(kCount - 1 - listed) + ")");
+  }
+  // The last two rows' numbers lie beyond the cut: both get the same text.
+  EXPECT_EQ(written.cell(1, adjacent).text, written.cell(2, adjacent).text);
+  EXPECT_TRUE(written.cell(1, adjacent).text.starts_with("21:04:0501002:1, 21:04:0501002:10, "));
+  EXPECT_TRUE(written.cell(0, adjacent).text.starts_with("21:04:0501002:10, 21:04:0501002:100, "));
 }
 
 TEST_F(ExcelUpdate, ListWithoutDataRowsGivesLabelRowAlone) {

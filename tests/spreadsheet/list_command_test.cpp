@@ -28,7 +28,7 @@ TEST(ListCommand, FailureLineGoesToStandardErrorWithExitCodeOne) {
 
   result = run_program(kCli, {"list", std::string(MORWICK_TEST_DATA_DIR) + "/encrypted.xlsx"}, scratch.path());
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.standard_error, "Ошибка при загрузке Excel файла: the workbook is encrypted (password-protected)\n");
+  EXPECT_EQ(result.standard_error, "Ошибка при загрузке Excel файла: книга зашифрована (защищена паролем)\n");
 }
 
 TEST(ListCommand, HelpAndWrongArguments) {

@@ -58,6 +58,25 @@ TEST(Table, LabelRowOnlyGivesColumnsWithoutRows) {
   EXPECT_EQ(TableBuilder().finish().column_count(), 0u);
 }
 
+// A label that repeats gets the first free suffix, also among thousands of equal labels.
+TEST(Table, RepeatedLabelsGetTheFirstFreeSuffix) {
+  TableBuilder builder;
+  const std::vector<std::string> labels = {"A", "A.1", "A", "B", "A", "A.2.1", "A.2", "A.2"};
+  for (std::uint32_t column = 0; column < labels.size(); ++column) {
+    builder.add_cell(0, column, CellValue::of_text(labels[column]));
+  }
+  EXPECT_EQ(builder.finish().label_texts(),
+            (std::vector<std::string>{"A", "A.1", "A.2", "B", "A.3", "A.2.1", "A.2.2", "A.2.3"}));
+
+  for (std::uint32_t column = 0; column < kMaxSheetColumns; ++column) {
+    builder.add_cell(0, column, CellValue::of_text("КН"));
+  }
+  const Table table = builder.finish();
+  EXPECT_EQ(table.label_text(0), "КН");
+  EXPECT_EQ(table.label_text(1), "КН.1");
+  EXPECT_EQ(table.label_text(kMaxSheetColumns - 1), "КН.16383");
+}
+
 TEST(Table, TextStoreKeepsLongAndManyTexts) {
   TextStore store;
   const std::string long_text(3 << 20, 'x');

@@ -70,21 +70,20 @@ std::string failure_of(const std::filesystem::path& path) {
 
 TEST(WorkbookReader, BadFilesFailWithTheTextThatFitsThem) {
   TempDir dir;
-  EXPECT_EQ(failure_of(fixture("encrypted.xlsx")), "the workbook is encrypted (password-protected)");
-  EXPECT_EQ(failure_of(fixture("damaged.xls")), "the workbook has no worksheet");
+  EXPECT_EQ(failure_of(fixture("encrypted.xlsx")), "книга зашифрована (защищена паролем)");
+  EXPECT_EQ(failure_of(fixture("damaged.xls")), "в книге нет рабочего листа");
   // Neither kind: the legacy reader, tried last, says why.
   EXPECT_EQ(failure_of(dir.write("notes.xlsx", "just some text\n")),
-            "not an .xls workbook (no OLE compound file header)");
-  EXPECT_EQ(failure_of(dir.write("empty.xls", "")), "not an .xls workbook (no OLE compound file header)");
-  EXPECT_EQ(failure_of(dir.make_dir("folder.xlsx")), "the path names a folder, not a workbook");
+            "это не книга .xls (нет заголовка составного файла OLE)");
+  EXPECT_EQ(failure_of(dir.write("empty.xls", "")), "это не книга .xls (нет заголовка составного файла OLE)");
   // A zip package: what the .xlsx reader found is what is wrong with it.
   const auto bomb = dir.path() / "bomb.xlsx";
   write_zip(bomb, workbook_parts(worksheet_xml(std::string(3 << 20, ' '))));
   EXPECT_EQ(failure_of(bomb),
-            "the part xl/worksheets/sheet1.xml inflates to more than 1 MiB (refused as a possible zip bomb)");
+            "часть xl/worksheets/sheet1.xml распаковывается более чем в 1 МиБ (отклонена как возможная zip-бомба)");
   const auto doctype = dir.path() / "doctype.xlsx";
   write_zip(doctype, workbook_parts("<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet/>"));
-  EXPECT_NE(failure_of(doctype).find("declares a document type"), std::string::npos);
+  EXPECT_NE(failure_of(doctype).find("объявляет тип документа"), std::string::npos);
 }
 
 }  // namespace

@@ -130,6 +130,18 @@ TEST(XlsxReader, KeepsFarApartCellsWithoutFillingTheSheet) {
   EXPECT_EQ(table.label_text(16383), "Unnamed: 16383");
 }
 
+// A small workbook that declares a million rows and a billion strings holds two cells:
+// memory follows what is read, not what the file claims.
+TEST(XlsxReader, DeclaredSizesReserveNothing) {
+  const std::string bytes = make_zip(workbook_parts(
+      worksheet_xml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2"><v>1</v></c></row>)",
+                    R"(<dimension ref="A1:Z1048576"/>)"),
+      R"(<sst count="1000000000" uniqueCount="1000000000"><si><t>A</t></si></sst>)"));
+  const Table table = read_xlsx_memory(bytes.data(), bytes.size());
+  EXPECT_EQ(table.row_count(), 1u);
+  EXPECT_LT(table.cell_bytes(), 4096u);
+}
+
 TEST(XlsxReader, DateSerialsOfThe1904System) {
   auto parts = workbook_parts(worksheet_xml(R"(<row r="1"><c r="A1" s="1"><v>0</v></c></row>)"), std::nullopt, kStyles);
   parts[2].content =
@@ -210,50 +222,52 @@ TEST_P(XlsxBadPackage, FailsWithClearText) {
 INSTANTIATE_TEST_SUITE_P(
     Packages, XlsxBadPackage,
     ::testing::Values(
-        BadCase{"NoZipArchive", {}, "not a readable .xlsx package"},
+        BadCase{"NoZipArchive", {}, "пакет .xlsx не читается: это не zip-архив"},
         BadCase{"NoWorkbookPart", without_part(workbook_parts(kOneCellSheet, kSharedStrings), "xl/workbook.xml"),
-                "the package has no workbook part"},
+                "в пакете нет части книги"},
         BadCase{
             "WorkbookWithoutSheets",
             with_part(
                 workbook_parts(kOneCellSheet), "xl/workbook.xml",
                 R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/></workbook>)"),
-            "the workbook has no worksheet"},
+            "в книге нет рабочего листа"},
         BadCase{"WorksheetPartMissing", without_part(workbook_parts(kOneCellSheet), "xl/worksheets/sheet1.xml"),
-                "has no part xl/worksheets/sheet1.xml"},
+                "в пакете нет части xl/worksheets/sheet1.xml первого листа"},
         BadCase{"PartIsNotXml",
                 with_part(workbook_parts(kOneCellSheet, kSharedStrings), "xl/worksheets/sheet1.xml",
                           "\x89PNG\r\n not xml at all"),
-                "xl/worksheets/sheet1.xml is not valid XML"},
+                "часть xl/worksheets/sheet1.xml — не корректный XML (ошибка в строке 1)"},
         BadCase{"TruncatedXml",
                 with_part(workbook_parts(kOneCellSheet, kSharedStrings), "xl/worksheets/sheet1.xml",
                           kOneCellSheet.substr(0, kOneCellSheet.size() - 20)),
-                "is not valid XML"},
+                "— не корректный XML (ошибка в строке"},
         BadCase{"DocumentTypeDeclaration",
                 with_part(workbook_parts(kOneCellSheet, kSharedStrings), "xl/worksheets/sheet1.xml",
                           R"(<?xml version="1.0"?><!DOCTYPE worksheet SYSTEM "file:///etc/passwd"><worksheet/>)"),
-                "declares a document type"},
-        BadCase{"EntityExpansion", workbook_parts(kOneCellSheet, kBillionLaughs), "declares a document type"},
+                "объявляет тип документа"},
+        BadCase{"EntityExpansion", workbook_parts(kOneCellSheet, kBillionLaughs), "объявляет тип документа"},
         BadCase{"PartBeyondItsCap",
                 workbook_parts(worksheet_xml(std::string(300000, ' ') + R"(<row r="1"><c r="A1"><v>1</v></c></row>)")),
-                "inflates to more than 100000 bytes (refused as a possible zip bomb)", ReaderLimits{100000, 1000000}},
+                "распаковывается более чем в 100000 байт (отклонена как возможная zip-бомба)",
+                ReaderLimits{100000, 1000000}},
         BadCase{
             "PartsBeyondTheirTotalCap",
             workbook_parts(worksheet_xml(std::string(60000, ' ') + R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"),
                            R"(<sst><si><t>)" + std::string(60000, 'x') + "</t></si></sst>"),
-            "together (refused as a possible zip bomb)", ReaderLimits{100000, 100000}},
+            "части книги вместе распаковываются более чем в 100000 байт (отклонена как возможная zip-бомба)",
+            ReaderLimits{100000, 100000}},
         BadCase{"SharedStringOutOfRange",
                 workbook_parts(worksheet_xml(R"(<row r="1"><c r="A1" t="s"><v>4</v></c></row>)"), kSharedStrings),
-                "a shared string that does not exist"},
+                "лист ссылается на несуществующую общую строку"},
         BadCase{"InvalidCellReference", workbook_parts(worksheet_xml(R"(<row r="1"><c r="1A"><v>1</v></c></row>)")),
-                "invalid cell reference \"1A\""},
+                "на листе неверная ссылка на ячейку «1A»"},
         BadCase{"CellsOutOfOrder",
                 workbook_parts(
                     worksheet_xml(R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="1"><c r="A1"><v>1</v></c></row>)")),
-                "out of order"},
+                "ячейки листа идут не по порядку"},
         BadCase{"CellBeyondTheLastRow",
                 workbook_parts(worksheet_xml(R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)")),
-                "beyond the last row or column"}),
+                "ячейка лежит за последней строкой или колонкой"}),
     testing::name_of_case<BadCase>);
 
 TEST(XlsxReader, DamagedArchiveFails) {

@@ -79,6 +79,36 @@ TEST(XlsxWriter, CutsTextsLongerThanACellHolds) {
   EXPECT_EQ(spreadsheet::read_xlsx_file(target).cell(0, 0).text, std::string(32766, 'x'));
 }
 
+// Texts come back exactly, whatever they hold: markup, an escape look-alike, blanks at
+// the ends, bytes that are no UTF-8 (as U+FFFD); and a long text that many rows share is
+// written once and read back in every row.
+TEST(XlsxWriter, TextsComeBackExactly) {
+  TempDir dir;
+  TableBuilder builder;
+  builder.add_cell(0, 0, CellValue::of_text("Текст"));
+  builder.add_cell(1, 0, CellValue::of_text("a & b <c> \"d\""));
+  builder.add_cell(2, 0, CellValue::of_text("_x0041_ stays"));
+  builder.add_cell(3, 0, CellValue::of_text("  blanks at both ends\n"));
+  builder.add_cell(4, 0, CellValue::of_text("bad \xFF byte"));
+  Table table = builder.finish();
+  const std::string long_text = "21:04:0501002:1, " + std::string(400, '7') + " & <end>";
+  const spreadsheet::TextStore::Id shared = table.add_text(long_text);
+  const std::size_t column = table.set_column_text("Long", "");
+  for (std::size_t row = 0; row < 4; ++row) table.set_text(row, column, shared);
+  const auto target = dir.path() / "texts.xlsx";
+  spreadsheet::write_xlsx_file(table, target);
+
+  const std::string l = "\"" + long_text + "\"";
+  EXPECT_EQ(describe_table(spreadsheet::read_xlsx_file(target)),
+            "\"Текст\" | \"Long\"\n\"a & b <c> \"d\"\" | " + l + "\n\"_x0041_ stays\" | " + l +
+                "\n\"  blanks at both ends\n\" | " + l + "\n\"bad \uFFFD byte\" | " + l + "\n");
+  const std::optional<std::string> dump = openpyxl_dump(target);
+  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  const std::string o = "str:" + long_text;
+  EXPECT_EQ(*dump, "1\nstr:Текст | str:Long\nstr:a & b <c> \"d\" | " + o + "\nstr:_x005F_x0041_ stays | " + o +
+                       "\nstr:  blanks at both ends\n | " + o + "\nstr:bad \uFFFD byte | " + o + "\n");
+}
+
 TEST(XlsxWriter, MissingFolderFailsAndCreatesNothing) {
   TempDir dir;
   EXPECT_THROW(spreadsheet::write_xlsx_file(typed_table(), dir.path() / "absent" / "out.xlsx"),

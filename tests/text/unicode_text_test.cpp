@@ -101,5 +101,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 "a\xc3"}),
     testing::name_of_case<LowerCase>);
 
+struct RepairCase {
+  const char* name;
+  std::string text;
+  std::string repaired;
+
+  friend void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RepairTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(RepairTest, ReplacesEveryInvalidByte) {
+  EXPECT_EQ(make_valid_utf8(GetParam().text), GetParam().repaired);
+  EXPECT_EQ(is_valid_utf8(GetParam().text), GetParam().text == GetParam().repaired);
+  EXPECT_TRUE(is_valid_utf8(GetParam().repaired));
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RepairTest,
+    ::testing::Values(RepairCase{"ValidTextUnchanged", "21_04 участок \xF0\x9F\x98\x80.xml",
+                                 "21_04 участок \xF0\x9F\x98\x80.xml"},
+                      RepairCase{"Empty", "", ""},
+                      RepairCase{"Windows1251Name", "\xF3\xF7.xml", kReplacement + kReplacement + ".xml"},
+                      RepairCase{"LoneContinuationByte",
+                                 "a\x80"
+                                 "b",
+                                 "a" + kReplacement + "b"},
+                      RepairCase{"TruncatedSequenceAtEnd", "a\xD0", "a" + kReplacement},
+                      RepairCase{"OverlongSlash", "\xC0\xAF", kReplacement + kReplacement},
+                      RepairCase{"EncodedSurrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+                      RepairCase{"BeyondLastCodePoint", "\xF4\x90\x80\x80",
+                                 kReplacement + kReplacement + kReplacement + kReplacement},
+                      RepairCase{"NulIsValid", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    testing::name_of_case<RepairCase>);
+
 }  // namespace
 }  // namespace morwick

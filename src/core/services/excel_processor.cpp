@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "adjacent_numbers_text.hpp"
 #include "atomic_file.hpp"
 #include "cadastral_number.hpp"
 #include "diagnostics.hpp"
@@ -49,15 +50,19 @@ std::string_view text_form_of(const CellValue& value, std::string& buffer) {
   return buffer;
 }
 
-std::string join_numbers(const std::vector<std::string_view>& sorted_numbers, std::string_view left_out) {
-  std::string joined;
-  for (std::string_view number : sorted_numbers) {
-    if (number == left_out) continue;
-    if (!joined.empty()) joined += ", ";
-    joined += number;
-  }
-  return joined;
+bool is_added_label(std::string_view label) {
+  return label == ExcelProcessor::kFoundFilesLabel || label == ExcelProcessor::kAdjacentNumbersLabel ||
+         label == ExcelProcessor::kBlockLabel;
 }
+
+// What the rows of one file share: the file's name and its numbers' texts, each stored
+// in the table once.
+struct FileTexts {
+  TextStore::Id name;
+  AdjacentNumbersText adjacent;
+  std::vector<std::optional<TextStore::Id>> adjacent_ids;  // by the number's index
+  std::optional<TextStore::Id> shared_adjacent_id;
+};
 
 }  // namespace
 
@@ -70,7 +75,7 @@ bool ExcelProcessor::load_excel_file() {
     if (!fs::exists(excel_file_path_, status_error)) {
       const bool absent = !status_error || status_error == std::errc::no_such_file_or_directory ||
                           status_error == std::errc::not_a_directory;
-      if (!absent) throw fs::filesystem_error("cannot reach the list", excel_file_path_, status_error);
+      if (!absent) throw fs::filesystem_error("список недоступен", excel_file_path_, status_error);
       write_diagnostic("Excel файл " + path_to_utf8(excel_file_path_) + " не найден");
       return false;
     }
@@ -92,19 +97,23 @@ bool ExcelProcessor::load_excel_file() {
 std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
   if (!df_) return std::nullopt;
   const Table& table = *df_;
+  // Columns this program adds hold numbers of the files, not the user's list: an updated
+  // workbook given back as the list must choose the user's own column again.
+  std::vector<std::size_t> candidates;
   std::vector<std::string> lowered;
-  lowered.reserve(table.column_count());
   for (std::size_t column = 0; column < table.column_count(); ++column) {
+    if (is_added_label(table.label_text(column))) continue;
+    candidates.push_back(column);
     lowered.push_back(to_lower_unicode(table.label_text(column)));
   }
-  for (std::size_t column = 0; column < table.column_count(); ++column) {
-    if (contains_any(lowered[column], kCadastralKeywords)) return table.label_text(column);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (contains_any(lowered[i], kCadastralKeywords)) return table.label_text(candidates[i]);
   }
-  for (std::size_t column = 0; column < table.column_count(); ++column) {
-    if (contains_any(lowered[column], kKeywords)) return table.label_text(column);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (contains_any(lowered[i], kKeywords)) return table.label_text(candidates[i]);
   }
   std::string buffer;
-  for (std::size_t column = 0; column < table.column_count(); ++column) {
+  for (const std::size_t column : candidates) {
     std::size_t samples = 0;
     std::size_t cadastral_count = 0;
     table.for_each_value(column, [&](std::size_t, const CellValue& value) {
@@ -172,30 +181,48 @@ void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_m
   Table& table = *df_;
   std::unordered_map<std::string_view, std::vector<std::string_view>> file_to_numbers_map;
   for (const auto& [number, file_path] : cadastral_to_file_map) file_to_numbers_map[file_path].push_back(number);
-  for (auto& [file_path, numbers] : file_to_numbers_map) std::sort(numbers.begin(), numbers.end());
 
   const std::size_t found_column = table.set_column_text(kFoundFilesLabel, "");
   const std::size_t adjacent_column = table.set_column_text(kAdjacentNumbersLabel, "");
   const std::size_t block_column = table.set_column_text(kBlockLabel, "");
   const std::optional<std::size_t> key_column = table.find_column(*cadastral_column_);
-  if (!key_column) throw std::logic_error("the chosen column is gone from the table");
+  if (!key_column) throw std::logic_error("выбранная колонка пропала из таблицы");
 
-  // The rows of one file share its name's text.
-  std::unordered_map<std::string_view, TextStore::Id> file_names;
+  // Built at a file's first matched row, so that every later row of it costs little.
+  std::unordered_map<std::string_view, FileTexts> files;
+  auto texts_of = [&](const std::string& file_path) -> FileTexts& {
+    auto found = files.find(file_path);
+    if (found != files.end()) return found->second;
+    std::vector<std::string_view>& numbers = file_to_numbers_map[file_path];
+    std::sort(numbers.begin(), numbers.end());
+    AdjacentNumbersText adjacent(std::move(numbers), spreadsheet::kMaxCellUnits);
+    const std::size_t count = adjacent.numbers().size();
+    // A name from a Linux file system may hold bytes that are no UTF-8; a workbook may not.
+    FileTexts texts{table.add_text(make_valid_utf8(file_name_of(file_path))), std::move(adjacent),
+                    std::vector<std::optional<TextStore::Id>>(count), std::nullopt};
+    return files.emplace(file_path, std::move(texts)).first->second;
+  };
+  auto adjacent_text = [&](FileTexts& file, std::string_view key) {
+    const auto& numbers = file.adjacent.numbers();
+    const auto index =
+        static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), key) - numbers.begin());
+    std::optional<TextStore::Id>& id =
+        file.adjacent.is_shared(index) ? file.shared_adjacent_id : file.adjacent_ids[index];
+    if (!id) id = table.add_text(file.adjacent.without(index));
+    return *id;
+  };
+
   std::string buffer;
   std::string key;
   table.for_each_value(*key_column, [&](std::size_t row, const CellValue& value) {
     key.assign(trim_white_space(text_form_of(value, buffer)));
     const std::string* main_file_path = cadastral_to_file_map.find(key);
     if (main_file_path == nullptr) return true;
-    auto file_name = file_names.find(*main_file_path);
-    if (file_name == file_names.end()) {
-      file_name = file_names.emplace(*main_file_path, table.add_text(file_name_of(*main_file_path))).first;
-    }
-    table.set_text(row, found_column, file_name->second);
+    FileTexts& file = texts_of(*main_file_path);
+    table.set_text(row, found_column, file.name);
     // Empty texts stay as set above: the columns already hold them.
-    const std::string adjacent_numbers = join_numbers(file_to_numbers_map[*main_file_path], key);
-    if (!adjacent_numbers.empty()) table.set_text(row, adjacent_column, table.add_text(adjacent_numbers));
+    const TextStore::Id adjacent = adjacent_text(file, key);
+    if (adjacent != TextStore::kEmpty) table.set_text(row, adjacent_column, adjacent);
     const std::string block = _extract_cadastral_block(key);
     if (!block.empty()) table.set_text(row, block_column, table.add_text(block));
     return true;

@@ -54,7 +54,8 @@ class ExcelProcessor {
 
   // The chosen column: first a label that names cadastral numbers ("кадастр",
   // "cadastral"), then a label with any keyword, then a column whose first non-missing
-  // cells are at least half well-formed numbers; a column without any is never chosen.
+  // cells are at least half well-formed numbers; a column without any is never chosen,
+  // nor is one of the three columns the update adds.
   std::optional<std::string> _find_cadastral_column() const;
   // Replaces the number set with the trimmed well-formed numbers of the chosen column.
   void _extract_cadastral_numbers();

@@ -72,9 +72,9 @@ void Column::fill(std::size_t row_count, CellKind kind, std::uint64_t payload) {
   payloads_.assign(row_count, payload);
 }
 
-void Column::reserve(std::size_t entries) {
-  kinds_.reserve(entries);
-  payloads_.reserve(entries);
+std::size_t Column::allocated_bytes() const {
+  return kinds_.capacity() * sizeof(CellKind) + payloads_.capacity() * sizeof(std::uint64_t) +
+         rows_.capacity() * sizeof(std::uint32_t);
 }
 
 Table::Stored Table::_store(const CellValue& value) {
@@ -112,7 +112,7 @@ CellValue Table::value_of(const Column& column, std::size_t entry) const {
 }
 
 CellValue Table::cell(std::size_t row, std::size_t column) const {
-  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("cell outside the table");
+  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("ячейка вне таблицы");
   const Column& cells = columns_[column];
   const auto entry = cells.find_entry(row);
   if (!entry) return {};
@@ -138,14 +138,20 @@ std::size_t Table::set_column_text(std::string_view label_text, std::string_view
 }
 
 void Table::set_text(std::size_t row, std::size_t column, TextStore::Id text) {
-  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("cell outside the table");
+  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("ячейка вне таблицы");
   columns_[column].set(row, CellKind::text, text);
 }
 
 void Table::set_cell(std::size_t row, std::size_t column, const CellValue& value) {
-  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("cell outside the table");
+  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("ячейка вне таблицы");
   const Stored stored = _store(value);
   columns_[column].set(row, stored.kind, stored.payload);
+}
+
+std::size_t Table::cell_bytes() const {
+  std::size_t bytes = 0;
+  for (const Column& column : columns_) bytes += column.allocated_bytes();
+  return bytes;
 }
 
 std::size_t Table::text_size() const {

@@ -35,7 +35,8 @@ class Column {
   void set(std::size_t row, CellKind kind, std::uint64_t payload);
   // Every one of row_count cells gets the same value.
   void fill(std::size_t row_count, CellKind kind, std::uint64_t payload);
-  void reserve(std::size_t entries);
+  // Bytes the column's storage holds (what it costs, spare capacity included).
+  std::size_t allocated_bytes() const;
 
  private:
   void _make_dense();
@@ -81,6 +82,8 @@ class Table {
   // Sets every cell of the column labelled label_text to text: in place when the label
   // exists, otherwise as a new column at the end. Returns the column's index.
   std::size_t set_column_text(std::string_view label_text, std::string_view text);
+  // The text a cell's payload names.
+  std::string_view stored_text(TextStore::Id text) const { return texts_.view(text); }
   // Stores a text once, for cells that share it.
   TextStore::Id add_text(std::string_view text) { return texts_.add(text); }
   void set_text(std::size_t row, std::size_t column, TextStore::Id text);
@@ -90,6 +93,8 @@ class Table {
   std::size_t text_size() const;
   // Bytes the text store holds (texts of cells overwritten since included).
   std::size_t stored_text_bytes() const { return texts_.allocated_bytes(); }
+  // Bytes the columns hold for their cells, texts aside.
+  std::size_t cell_bytes() const;
 
  private:
   friend class TableBuilder;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "spreadsheet_error.hpp"
@@ -10,26 +11,30 @@
 namespace morwick::spreadsheet {
 namespace {
 
-constexpr std::size_t kMaxReservedRows = 1 << 20;
+// Labels given so far, and for each repeated text the next suffix worth trying: every
+// lower one is taken already, so thousands of equal labels cost no search from ".1".
+struct TakenLabels {
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, std::size_t> next_suffix;
+};
 
-std::string unique_label(std::string text, std::unordered_set<std::string>& taken) {
-  if (taken.insert(text).second) return text;
-  for (std::size_t suffix = 1;; ++suffix) {
+std::string unique_label(std::string text, TakenLabels& labels) {
+  if (labels.taken.insert(text).second) return text;
+  std::size_t& suffix = labels.next_suffix.try_emplace(text, 1).first->second;
+  for (;; ++suffix) {
     std::string candidate = text + "." + std::to_string(suffix);
-    if (taken.insert(candidate).second) return candidate;
+    if (labels.taken.insert(candidate).second) return candidate;
   }
 }
 
 }  // namespace
 
-void TableBuilder::expect_rows(std::size_t rows) { expected_rows_ = std::min(rows, kMaxReservedRows); }
-
 void TableBuilder::_check_position(std::uint32_t row, std::uint32_t column) {
   if (row >= kMaxSheetRows || column >= kMaxSheetColumns) {
-    throw SpreadsheetError("a cell lies beyond the last row or column a worksheet can have");
+    throw SpreadsheetError("ячейка лежит за последней строкой или колонкой, какие может иметь лист");
   }
   if (row < last_row_ || (row == last_row_ && column <= last_column_)) {
-    throw SpreadsheetError("the cells of the worksheet are out of order");
+    throw SpreadsheetError("ячейки листа идут не по порядку");
   }
   last_row_ = row;
   last_column_ = column;
@@ -45,8 +50,6 @@ void TableBuilder::_add(std::uint32_t row, std::uint32_t column, CellKind kind, 
   if (columns_.size() <= column) columns_.resize(column + 1);
   const std::size_t data_row = row - *label_row_ - 1;
   Column& cells = columns_[column];
-  // The first columns of a list are usually full: spare them the regrowth.
-  if (cells.entry_count() == 0 && expected_rows_ > 0 && column < 64) cells.reserve(expected_rows_);
   cells.append(data_row, kind, payload);
   row_count_ = std::max(row_count_, data_row + 1);
 }
@@ -72,7 +75,7 @@ Table TableBuilder::finish() {
   const std::size_t column_count = std::max(header_.size(), columns_.size());
   header_.resize(column_count);
   columns_.resize(column_count);
-  std::unordered_set<std::string> taken;
+  TakenLabels taken;
   for (std::size_t index = 0; index < column_count; ++index) {
     Table::Stored label = header_[index];
     std::string text;

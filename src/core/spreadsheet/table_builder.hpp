@@ -1,4 +1,5 @@
 // Builds a table from the cells of a worksheet as a reader meets them, in sheet order.
+// Memory grows with the cells actually added, never with a size the file declares.
 //
 // The label row is the first sheet row that holds a value (blank rows above it are
 // skipped); every later row down to the last one with a value is a data row, blank rows
@@ -21,9 +22,6 @@ inline constexpr std::uint32_t kMaxSheetColumns = 16384;
 
 class TableBuilder {
  public:
-  // A hint from the sheet's own dimension; never trusted beyond a sane amount.
-  void expect_rows(std::size_t rows);
-
   // Adds one cell at a zero-based sheet position. Positions must increase: rows in
   // order, columns in order within a row. Missing values are skipped. Throws
   // SpreadsheetError for a position out of order or beyond the sheet's limits.
@@ -44,7 +42,6 @@ class TableBuilder {
   std::vector<Table::Stored> header_;
   std::vector<Column> columns_;
   std::size_t row_count_ = 0;
-  std::size_t expected_rows_ = 0;
   std::int64_t last_row_ = -1;
   std::int64_t last_column_ = -1;
 };

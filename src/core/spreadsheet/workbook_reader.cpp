@@ -20,8 +20,13 @@ bool starts_as_zip_archive(const std::filesystem::path& path) {
 }  // namespace
 
 Table read_first_worksheet(const std::filesystem::path& path, const ReaderLimits& limits) {
+  // Reading a pipe or a device would wait for bytes that may never come.
   std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw SpreadsheetError("the path names a folder, not a workbook");
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (std::filesystem::is_directory(status)) throw SpreadsheetError("по этому пути папка, а не книга");
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw SpreadsheetError("по этому пути не обычный файл (канал, устройство или сокет), а не книга");
+  }
   std::string xlsx_failure;
   try {
     return read_xlsx_file(path, limits);

@@ -9,7 +9,8 @@
 
 namespace morwick::spreadsheet {
 
-// Throws SpreadsheetError when neither reader can read the file. Its text is the legacy
+// Throws SpreadsheetError at once for a folder, a pipe or a device, and when neither
+// reader can read the file. Its text is the legacy
 // reader's, unless the file is a zip package: then the .xlsx reader's text says what is
 // wrong with it (a damaged part, a zip bomb), which the legacy reader cannot know.
 Table read_first_worksheet(const std::filesystem::path& path, const ReaderLimits& limits = {});

@@ -15,11 +15,11 @@ namespace {
 std::string describe_freexl_error(int code) {
   switch (code) {
     case FREEXL_FILE_NOT_FOUND:
-      return "the file cannot be opened";
+      return "файл не открывается";
     case FREEXL_INSUFFICIENT_MEMORY:
-      return "not enough memory";
+      return "не хватает памяти";
     case FREEXL_INVALID_CFBF_HEADER:
-      return "not an .xls workbook (no OLE compound file header)";
+      return "это не книга .xls (нет заголовка составного файла OLE)";
     case FREEXL_CFBF_READ_ERROR:
     case FREEXL_CFBF_SEEK_ERROR:
     case FREEXL_CFBF_INVALID_SIGNATURE:
@@ -28,22 +28,22 @@ std::string describe_freexl_error(int code) {
     case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
     case FREEXL_INVALID_MINI_STREAM:
     case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
-      return "the .xls workbook is damaged (its compound file structure is broken)";
+      return "книга .xls повреждена (нарушена структура составного файла)";
     case FREEXL_BIFF_INVALID_BOF:
     case FREEXL_BIFF_INVALID_SST:
     case FREEXL_BIFF_ILLEGAL_SST_INDEX:
     case FREEXL_ILLEGAL_CELL_ROW_COL:
     case FREEXL_ILLEGAL_RK_VALUE:
-      return "the .xls workbook is damaged (its records are broken)";
+      return "книга .xls повреждена (нарушены её записи)";
     case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-      return "the compound file holds no Excel workbook";
+      return "в составном файле нет книги Excel";
     case FREEXL_INVALID_CHARACTER:
     case FREEXL_UNSUPPORTED_CHARSET:
-      return "the .xls workbook has text in an unsupported character set";
+      return "в книге .xls текст в неподдерживаемой кодировке";
     case FREEXL_CRAFTED_FILE:
-      return "the .xls workbook is damaged or crafted (refused)";
+      return "книга .xls повреждена или подделана (отклонена)";
     default:
-      return "the .xls workbook cannot be read (FreeXL error " + std::to_string(code) + ")";
+      return "книга .xls не читается (ошибка FreeXL " + std::to_string(code) + ")";
   }
 }
 
@@ -98,17 +98,17 @@ Table read_xls_file(const std::filesystem::path& path) {
   FreeXlPtr handle(raw);
   if (opened != FREEXL_OK) {
     if (opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND && holds_encrypted_package(path)) {
-      throw SpreadsheetError("the workbook is encrypted (password-protected)");
+      throw SpreadsheetError("книга зашифрована (защищена паролем)");
     }
     throw SpreadsheetError(describe_freexl_error(opened));
   }
   unsigned int info = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-    throw SpreadsheetError("the .xls workbook is password-protected");
+    throw SpreadsheetError("книга .xls защищена паролем");
   }
   unsigned int sheets = 0;
   if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-    throw SpreadsheetError("the workbook has no worksheet");
+    throw SpreadsheetError("в книге нет рабочего листа");
   }
   if (const int selected = freexl_select_active_worksheet(raw, 0); selected != FREEXL_OK) {
     throw SpreadsheetError(describe_freexl_error(selected));
@@ -119,7 +119,6 @@ Table read_xls_file(const std::filesystem::path& path) {
     throw SpreadsheetError(describe_freexl_error(sized));
   }
   TableBuilder builder;
-  builder.expect_rows(rows);
   std::string buffer;
   for (unsigned int row = 0; row < rows; ++row) {
     for (unsigned short column = 0; column < columns; ++column) {

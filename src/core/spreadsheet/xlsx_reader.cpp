@@ -103,7 +103,7 @@ WorkbookLayout read_workbook_layout(ZipPackage& package) {
     workbook_part = office->target;
   }
   if (!package.has_part(workbook_part)) {
-    throw SpreadsheetError("not an .xlsx workbook: the package has no workbook part");
+    throw SpreadsheetError("это не книга .xlsx: в пакете нет части книги");
   }
   const auto relationships = read_relationships(package, workbook_part);
 
@@ -129,7 +129,7 @@ WorkbookLayout read_workbook_layout(ZipPackage& package) {
       }
     }
   }
-  if (layout.worksheet.empty()) throw SpreadsheetError("the workbook has no worksheet");
+  if (layout.worksheet.empty()) throw SpreadsheetError("в книге нет рабочего листа");
   if (const Relationship* strings = find_by_type(relationships, "/sharedStrings")) {
     layout.shared_strings = strings->target;
   }
@@ -188,12 +188,8 @@ std::vector<TextStore::Id> read_shared_strings(ZipPackage& package, const std::s
   while (reader.read()) {
     if (!reader.is_element()) continue;
     const std::string_view name = reader.local_name();
-    if (name == "sst") {
-      reader.for_each_attribute([&](std::string_view attribute, std::string_view value) {
-        // A hint only: never reserve more than the part could hold.
-        if (attribute == "uniqueCount") strings.reserve(std::min<std::size_t>(parse_index(value).value_or(0), 1 << 20));
-      });
-    } else if (name == "si") {
+    // The declared count (uniqueCount) is not trusted: the list grows with the items read.
+    if (name == "si") {
       text.clear();
       reader.append_string_item_text(text);
       decode_escapes(text);
@@ -231,27 +227,17 @@ class SheetReader {
         _start_row(reader);
       } else if (name == "c") {
         _read_cell(reader);
-      } else if (name == "dimension") {
-        reader.for_each_attribute([&](std::string_view attribute, std::string_view value) {
-          if (attribute == "ref") _use_dimension(value);
-        });
       }
     }
   }
 
  private:
-  void _use_dimension(std::string_view reference) {
-    const std::size_t colon = reference.find(':');
-    if (colon == std::string_view::npos) return;
-    if (const auto last = parse_cell_reference(reference.substr(colon + 1))) builder_.expect_rows(last->row);
-  }
-
   void _start_row(XmlPartReader& reader) {
     std::optional<std::uint32_t> number;
     reader.for_each_attribute([&](std::string_view attribute, std::string_view value) {
       if (attribute == "r") number = parse_index(value);
     });
-    if (number && *number == 0) throw SpreadsheetError("the worksheet has a row numbered 0");
+    if (number && *number == 0) throw SpreadsheetError("на листе есть строка с номером 0");
     row_ = number ? *number - 1 : row_ + 1;
     column_ = -1;
   }
@@ -266,8 +252,7 @@ class SheetReader {
       if (attribute == "r") {
         has_reference = true;
         position = parse_cell_reference(value);
-        if (!position)
-          throw SpreadsheetError("the worksheet has an invalid cell reference \"" + std::string(value) + "\"");
+        if (!position) throw SpreadsheetError("на листе неверная ссылка на ячейку «" + std::string(value) + "»");
       } else if (attribute == "t") {
         type_buffer = value;
       } else if (attribute == "s") {
@@ -281,7 +266,7 @@ class SheetReader {
     } else {
       ++column_;
     }
-    if (row_ < 0 || column_ < 0) throw SpreadsheetError("the worksheet has a cell outside any row");
+    if (row_ < 0 || column_ < 0) throw SpreadsheetError("на листе есть ячейка вне строки");
     const auto row = static_cast<std::uint32_t>(row_);
     const auto column = static_cast<std::uint32_t>(column_);
 
@@ -311,7 +296,7 @@ class SheetReader {
     if (type == "s") {
       const std::optional<std::uint32_t> index = parse_index(value_);
       if (!index || *index >= shared_strings_.size()) {
-        throw SpreadsheetError("the worksheet refers to a shared string that does not exist");
+        throw SpreadsheetError("лист ссылается на несуществующую общую строку");
       }
       builder_.add_stored_text(row, column, shared_strings_[*index]);
     } else if (type == "inlineStr" || type == "str") {
@@ -366,7 +351,7 @@ Table read_package(ZipPackage& package) {
     shared_strings = read_shared_strings(package, *layout.shared_strings, builder);
   }
   if (!package.has_part(layout.worksheet)) {
-    throw SpreadsheetError("the package has no part " + layout.worksheet + " for its first worksheet");
+    throw SpreadsheetError("в пакете нет части " + layout.worksheet + " первого листа");
   }
   SheetReader(package, layout, builder, shared_strings, format_kinds).read();
   return builder.finish();

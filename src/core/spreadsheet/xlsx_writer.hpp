@@ -2,18 +2,27 @@
 // in bold in the first row, then every data row. Values keep their types; dates are
 // formatted yyyy-mm-dd, yyyy-mm-dd hh:mm:ss or hh:mm:ss; missing values and empty
 // texts are empty cells. A text longer than a cell can hold (32,767 characters) is cut.
+//
+// Rows are streamed to a temporary file, so memory does not grow with the table. Short
+// texts are written in their cells; a long text is written once in the shared strings
+// and its cells refer to it, so that many rows sharing one long text (the table stores
+// it once) cost little more than rows of short ones.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "table.hpp"
 
 namespace morwick::spreadsheet {
 
+// The most UTF-16 code units a cell holds.
+inline constexpr std::size_t kMaxCellUnits = 32767;
+
 // Writes beside the target under a temporary name and renames it into place only when
 // complete, so that a failure never leaves a torn workbook or harms the earlier one.
-// Throws std::filesystem::filesystem_error (missing folder, read-only or held target)
-// or SpreadsheetError (the writer's own failures).
+// Throws std::filesystem::filesystem_error (missing folder, read-only or held target, a
+// failed write) or SpreadsheetError (a table no worksheet can hold, the package).
 void write_xlsx_file(const Table& table, const std::filesystem::path& target);
 
 }  // namespace morwick::spreadsheet

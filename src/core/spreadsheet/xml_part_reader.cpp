@@ -23,7 +23,7 @@ constexpr int kParseOptions = XML_PARSE_NONET;
 XmlPartReader::XmlPartReader(PartStream& stream) : stream_(stream) {
   reader_.reset(
       xmlReaderForIO(&XmlPartReader::read_callback, nullptr, this, stream.name().c_str(), nullptr, kParseOptions));
-  if (!reader_) throw SpreadsheetError("the part " + stream.name() + " cannot be parsed");
+  if (!reader_) throw SpreadsheetError("часть " + stream.name() + " не удаётся разобрать");
   xmlTextReaderSetErrorHandler(reader_.get(), &XmlPartReader::error_callback, this);
 }
 
@@ -57,24 +57,23 @@ void XmlPartReader::_scan_prolog(const char* bytes, std::size_t size) {
 }
 
 void XmlPartReader::_refuse_document_type() {
-  throw SpreadsheetError("the part " + stream_.name() +
-                         " declares a document type or entities, which a workbook never does (refused)");
+  throw SpreadsheetError("часть " + stream_.name() +
+                         " объявляет тип документа или сущности, чего в книге не бывает (отклонена)");
 }
 
-void XmlPartReader::error_callback(void* context, const char* message, xmlParserSeverities severity,
-                                   xmlTextReaderLocatorPtr) {
+// libxml2's own text is English; where the first error lies says enough.
+void XmlPartReader::error_callback(void* context, const char*, xmlParserSeverities severity,
+                                   xmlTextReaderLocatorPtr locator) {
   auto* self = static_cast<XmlPartReader*>(context);
   if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) return;
-  if (!self->parser_error_.empty() || message == nullptr) return;
-  std::string_view text(message);
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-  self->parser_error_ = text;
+  if (!self->parser_error_.empty()) return;
+  const int line = locator == nullptr ? -1 : xmlTextReaderLocatorLineNumber(locator);
+  self->parser_error_ = line > 0 ? " (ошибка в строке " + std::to_string(line) + ")" : " (ошибка разметки)";
 }
 
 void XmlPartReader::_fail() {
   if (stream_failure_) std::rethrow_exception(stream_failure_);
-  const std::string detail = parser_error_.empty() ? std::string("not well-formed") : parser_error_;
-  throw SpreadsheetError("the part " + stream_.name() + " is not valid XML: " + detail);
+  throw SpreadsheetError("часть " + stream_.name() + " — не корректный XML" + parser_error_);
 }
 
 bool XmlPartReader::read() {

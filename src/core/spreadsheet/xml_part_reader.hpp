@@ -65,7 +65,7 @@ class XmlPartReader {
   XmlReaderPtr reader_;
   int node_type_ = XML_READER_TYPE_NONE;
   std::exception_ptr stream_failure_;
-  std::string parser_error_;
+  std::string parser_error_;  // where the first error lies, for the failure text
   bool in_prolog_ = true;
   std::string prolog_tail_;  // the last bytes of the previous chunk, for a split keyword
 };

@@ -1,4 +1,4 @@
-// Unicode helpers on UTF-8 text: trimming white space and lower-casing.
+// Unicode helpers on UTF-8 text: trimming white space, lower-casing, repairing bytes.
 #pragma once
 
 #include <string>
@@ -18,5 +18,13 @@ std::string_view trim_white_space(std::string_view utf8_text);
 
 // Full Unicode lower-casing of UTF-8 text (invalid sequences are kept as they are).
 std::string to_lower_unicode(std::string_view utf8_text);
+
+// True when every byte belongs to a well-formed UTF-8 sequence (no overlong form, no
+// surrogate, nothing beyond U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// The text as valid UTF-8: every byte that starts no well-formed sequence becomes U+FFFD.
+// Names from a Linux file system may hold any bytes; documents must not.
+std::string make_valid_utf8(std::string_view text);
 
 }  // namespace morwick
