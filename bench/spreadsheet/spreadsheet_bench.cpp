@@ -5,6 +5,9 @@
 // and the peak before the list was touched (the map alone).
 //
 // Usage: spreadsheet_bench LIST.xlsx NUMBERS.txt OUTPUT.xlsx NUMBERS_PER_FILE
+//        spreadsheet_bench --labels COUNT
+// The second form builds a table of COUNT header labels, all equal and then all different,
+// and prints the seconds of each (labels_repeated_seconds, labels_distinct_seconds).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -15,6 +18,7 @@
 
 #include "diagnostics.hpp"
 #include "excel_processor.hpp"
+#include "table_builder.hpp"
 
 namespace {
 
@@ -36,11 +40,33 @@ double cpu_seconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Seconds to build a table whose label row holds count labels, equal ones or not.
+double seconds_for_labels(std::uint32_t count, bool repeated) {
+  const auto start = std::chrono::steady_clock::now();
+  morwick::spreadsheet::TableBuilder builder;
+  for (std::uint32_t column = 0; column < count; ++column) {
+    const std::string label = repeated ? std::string("Кадастровый номер") : "Колонка " + std::to_string(column);
+    builder.add_cell(0, column, morwick::spreadsheet::CellValue::of_text(label));
+  }
+  const auto table = builder.finish();
+  if (table.column_count() != count) std::abort();
+  return seconds_since(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--labels") {
+    const auto count = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
+    std::printf("labels=%u\nlabels_repeated_seconds=%.4f\n", count, seconds_for_labels(count, true));
+    std::printf("labels_distinct_seconds=%.4f\n", seconds_for_labels(count, false));
+    return 0;
+  }
   if (argc != 5) {
-    std::fputs("usage: spreadsheet_bench LIST.xlsx NUMBERS.txt OUTPUT.xlsx NUMBERS_PER_FILE\n", stderr);
+    std::fputs(
+        "usage: spreadsheet_bench LIST.xlsx NUMBERS.txt OUTPUT.xlsx NUMBERS_PER_FILE\n"
+        "       spreadsheet_bench --labels COUNT\n",
+        stderr);
     return 2;
   }
   const std::size_t per_file = std::strtoul(argv[4], nullptr, 10);

@@ -402,7 +402,12 @@ class PackageWriter {
     texts_.push_back(std::make_unique<std::string>(std::move(content)));
     _add(name, zip_source_buffer(archive_.get(), texts_.back()->data(), texts_.back()->size(), 0));
   }
-  void add(const char* name, std::FILE* file) { _add(name, zip_source_filep(archive_.get(), file, 0, -1)); }
+  // The package owns the file from here on, also when adding it fails.
+  void add(const char* name, std::FILE* file) {
+    zip_source_t* source = zip_source_filep(archive_.get(), file, 0, -1);
+    if (source == nullptr) std::fclose(file);
+    _add(name, source);
+  }
 
   void close(const fs::path& target) {
     if (zip_close(archive_.get()) != 0) {

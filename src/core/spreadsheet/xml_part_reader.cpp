@@ -73,7 +73,7 @@ void XmlPartReader::error_callback(void* context, const char*, xmlParserSeveriti
 
 void XmlPartReader::_fail() {
   if (stream_failure_) std::rethrow_exception(stream_failure_);
-  throw SpreadsheetError("часть " + stream_.name() + " — не корректный XML" + parser_error_);
+  throw SpreadsheetError("часть " + stream_.name() + " не является корректным XML" + parser_error_);
 }
 
 bool XmlPartReader::read() {
