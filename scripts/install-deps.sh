@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev
   qt6-base-dev xvfb xauth
   python3 python3-openpyxl python3-xlwt ripgrep time
+  dosfstools exfatprogs exfat-fuse
   fonts-dejavu-core fonts-noto-color-emoji fonts-liberation openbox
 )
 

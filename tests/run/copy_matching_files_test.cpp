@@ -60,13 +60,14 @@ TEST_F(CopyMatchingFilesTest, CopiesTheFirstFileOfEachNumberOnly) {
                                                                path_to_utf8(target / "21_04_0501002_4_b.xml")}));
 }
 
-TEST_F(CopyMatchingFilesTest, SkipsNumbersWithoutEntryOrWithoutFileSilently) {
+TEST_F(CopyMatchingFilesTest, SkipsNumbersWithoutEntryAndNamesAFileThatIsGone) {
   CadastralToFileMap map;
   map.set("21:04:0501002:37", dir.text("in/gone.xml"));
   DiagnosticCapture diagnostics;
   EXPECT_EQ(copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target), 0u);
   EXPECT_TRUE(target_names().empty());
-  EXPECT_TRUE(diagnostics.lines().empty());
+  EXPECT_EQ(diagnostics.lines(), (std::vector<std::string>{"Ошибка при копировании файла " + dir.text("in/gone.xml") +
+                                                           ": No such file or directory"}));
 }
 
 TEST_F(CopyMatchingFilesTest, WritesAFailedCopyAndGoesOn) {

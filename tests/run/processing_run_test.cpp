@@ -1,6 +1,8 @@
 #include "processing_run.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "results_folder_lock.hpp"
 #include "run_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/scratch_mount.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -85,6 +88,11 @@ std::size_t updates_of(const RecordingSink& sink, std::string_view text) {
   std::size_t count = 0;
   for (const SinkCall& call : sink.calls()) count += call.kind == Kind::update && call.text == text;
   return count;
+}
+
+// A document holding number, padded with a comment to about size bytes.
+std::string xml_with_padding(const char* number, std::size_t size) {
+  return "<root><cad_number>" + std::string(number) + "</cad_number><!--" + std::string(size, 'x') + "--></root>\n";
 }
 
 const SinkCall* last_call(const RecordingSink& sink, Kind kind, std::vector<SinkCall>& storage) {
@@ -531,6 +539,71 @@ TEST_F(ProcessingRunTest, StartRefusesWhileAnotherRunHoldsTheResultsFolder) {
   EXPECT_TRUE(shared_sink->calls().empty());
   EXPECT_FALSE(finished);
   EXPECT_FALSE(fs::exists(results() / "processing_report.txt"));
+}
+
+TEST_F(ProcessingRunTest, ResultsInsideTheXmlFolderGiveTheSameCountsOnEveryRun) {
+  for (int round = 1; round <= 3; ++round) {
+    const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", dir.path() / "in" / "results");
+    ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
+    run_processing_worker(prepared.settings, sink);
+
+    EXPECT_EQ(results_call().stats, (SeekerStatistics{4, 3, 5, 3})) << "run " << round;
+  }
+  EXPECT_EQ(names_in(dir.path() / "in" / "results" / "all_xml_files"), testing::all_copy_names());
+}
+
+TEST_F(ProcessingRunTest, OneFilesBytesAreStoredOnceAcrossBothFolders) {
+  write_list({kNumber4, kNumber37});
+  run(dir.text("in"), path_to_utf8(list_path()));
+
+  const fs::path all = results() / "all_xml_files";
+  const fs::path matching = results() / "matching_cadastral_files";
+  // b.xml is the first file of 21:04:0501002:4, sub/a.xml of 21:04:0501002:37.
+  EXPECT_TRUE(fs::equivalent(matching / "21_04_0501002_4_b.xml", all / "21_04_0501002_4_b.xml"));
+  EXPECT_TRUE(fs::equivalent(matching / "21_04_0501002_37_a.xml", all / "21_04_0501002_4_a.xml"));
+  EXPECT_EQ(fs::hard_link_count(all / "21_04_0501002_37_a.xml"), 3u);
+  EXPECT_EQ(fs::hard_link_count(all / "2_1_123456_1_a.xml"), 2u);  // sub/deeper/a.xml, twice in all
+  EXPECT_EQ(read_file(all / "21_04_0501002_4_a (2).xml"), read_file(dir.path() / "in" / "sub" / "deeper" / "a.xml"));
+}
+
+TEST_F(ProcessingRunTest, LeftoversOfAKilledRunAreRemovedAtTheNextStart) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string leftover = ".morwick-" + std::to_string(ended) + "-12.tmp";
+  for (const char* folder : {"results/", "results/all_xml_files/", "results/matching_cadastral_files/"}) {
+    dir.write(folder + leftover, "half a copy");
+    dir.write(std::string(folder) + ".morwick-1-1.tmp", "of a process still running");
+  }
+
+  run(dir.text("in"));
+
+  for (const char* folder : {"results", "results/all_xml_files", "results/matching_cadastral_files"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / folder / leftover)) << folder;
+    EXPECT_TRUE(fs::exists(dir.path() / folder / ".morwick-1-1.tmp")) << folder;
+  }
+}
+
+TEST_F(ProcessingRunTest, CopiesThatCannotFitEndTheRunBeforeAnyCopy) {
+  std::string why_not;
+  const std::unique_ptr<testing::ScratchMount> disk =
+      testing::ScratchMount::try_mount(testing::ScratchMount::Kind::tmpfs, 512, dir.path(), why_not);
+  if (!disk) GTEST_SKIP() << why_not;
+  // Two different files of 400 KB: no link can spare the second.
+  dir.write("in/big1.xml", xml_with_padding(kNumber37, 400 * 1024));
+  dir.write("in/big2.xml", xml_with_padding(kNumber37, 400 * 1024));
+
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", disk->path());
+  ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
+  run_processing_worker(prepared.settings, sink);
+
+  std::vector<SinkCall> storage;
+  const SinkCall* error = last_call(sink, Kind::error, storage);
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->text.starts_with("Произошла ошибка при обработке: Недостаточно места на диске для копий в " +
+                                      path_to_utf8(disk->path() / "all_xml_files") + ": нужно "))
+      << error->text;
+  EXPECT_TRUE(names_in(disk->path() / "all_xml_files").empty());
 }
 
 TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {

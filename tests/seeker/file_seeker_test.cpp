@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <thread>
 
 #include "diagnostics.hpp"
 #include "seeker_fixtures.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "utf8_path.hpp"
@@ -144,16 +146,68 @@ TEST_F(FileSeekerTest, FindListsFilesInWalkOrderAndWritesTheCount) {
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Найдено XML файлов: 2"}));
 }
 
-TEST_F(FileSeekerTest, WalkFailureReachesTheCallerAndKeepsTheEarlierList) {
+TEST_F(FileSeekerTest, EntryWhoseKindCannotBeToldIsNamedAndTheWalkGoesOn) {
   dir_.write("xml/a.xml", extract_holding({N}));
+  dir_.write("xml/z.xml", extract_holding({N38}));
+  // The target's single component is longer than any file name may be.
+  fs::create_symlink(std::string(300, 'n'), dir_.path() / "xml" / "m.xml");
   FileSeeker seeker = make_seeker();
-  seeker.find_xml_files();
-  fs::create_symlink(std::string(300, 'n'), dir_.path() / "xml" / "unknowable.xml");
 
   DiagnosticCapture capture;
-  EXPECT_THROW(seeker.find_xml_files(), fs::filesystem_error);
-  EXPECT_EQ(seeker.xml_files().size(), 1u);
-  EXPECT_TRUE(capture.lines().empty());
+  const std::vector<XMLFileInfo>& files = seeker.find_xml_files();
+
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].file_path_text(), dir_.text("xml/z.xml"));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"Ошибка при обработке файла " + dir_.text("xml/m.xml") + ": File name too long",
+                                      "Найдено XML файлов: 2"}));
+}
+
+struct ResultsFolderCase {
+  const char* name;
+  const char* results_as_given;  // the same folder xml/results, named in some way
+  friend void PrintTo(const ResultsFolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ResultsFolderInsideTheBase : public ::testing::TestWithParam<ResultsFolderCase> {};
+
+// Three runs into a results folder inside the folder of extracts: each sees the one document,
+// never the copies of the runs before it nor a file a user put in the results folder.
+TEST_P(ResultsFolderInsideTheBase, IsNeverReadBack) {
+  TempDir dir;
+  dir.write("xml/a.xml", extract_holding({N, N38}));
+  dir.write("xml/results/note.xml", extract_holding({"1:1:123456:1"}));
+  dir.make_dir("xml/sub");
+  fs::create_directory_symlink(dir.path() / "xml" / "results", dir.path() / "results_link");
+  const std::string results = dir.text(GetParam().results_as_given);
+
+  for (int run = 1; run <= 3; ++run) {
+    FileSeeker seeker(dir.text("xml"), results + "/all_xml_files");
+    seeker.set_results_directory(path_from_utf8(results));
+    seeker.find_xml_files();
+    seeker.process_files();
+    seeker.move_files_to_temp({N, N38});
+
+    EXPECT_EQ(seeker.get_statistics(), (SeekerStatistics{1, 1, 2, 2})) << "run " << run;
+  }
+  EXPECT_EQ(testing::read_file(dir.path() / "xml" / "results" / "note.xml"), extract_holding({"1:1:123456:1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSeeker, ResultsFolderInsideTheBase,
+                         ::testing::Values(ResultsFolderCase{"same_path", "xml/results"},
+                                           ResultsFolderCase{"through_a_link", "results_link"},
+                                           ResultsFolderCase{"with_dot_dot", "xml/sub/../results"}),
+                         testing::name_of_case<ResultsFolderCase>);
+
+TEST_F(FileSeekerTest, TargetFolderInsideTheBaseIsLeftOutByItself) {
+  dir_.write("xml/a.xml", extract_holding({N}));
+  FileSeeker first(dir_.text("xml"), dir_.text("xml/out"));
+  first.find_xml_files();
+  first.process_files();
+  first.move_files_to_temp({N});
+
+  FileSeeker second(dir_.text("xml"), dir_.text("xml/out"));
+  EXPECT_EQ(second.find_xml_files().size(), 1u);
 }
 
 TEST_F(FileSeekerTest, StatisticsOfThreeFiles) {

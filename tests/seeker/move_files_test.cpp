@@ -10,6 +10,7 @@
 #include "file_seeker.hpp"
 #include "seeker_fixtures.hpp"
 #include "support/case_name.hpp"
+#include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
 #include "utf8_path.hpp"
 
@@ -20,16 +21,19 @@ namespace {
 
 using testing::extract_holding;
 using testing::read_file;
+using testing::ScratchMount;
 using testing::TempDir;
 
 constexpr const char* N = "21:04:0501002:37";
 constexpr const char* N38 = "21:04:0501002:38";
 
-// The names in a folder and each file's content.
+constexpr const char* kFolder = "<folder>";
+
+// The names in a folder and each file's content (kFolder for a folder).
 std::map<std::string, std::string> folder_contents(const fs::path& folder) {
   std::map<std::string, std::string> contents;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    contents[path_to_utf8(entry.path().filename())] = read_file(entry.path());
+    contents[path_to_utf8(entry.path().filename())] = entry.is_directory() ? kFolder : read_file(entry.path());
   }
   return contents;
 }
@@ -39,8 +43,8 @@ struct CopyCase {
   // Source files under the base folder. A file directly in it comes before any file of a
   // sub-folder, which fixes the record order.
   std::vector<std::pair<std::string, std::string>> sources;
-  // Copy names already in the target folder, read-only, from an earlier run.
-  std::vector<std::string> read_only_copies;
+  // Copy names taken by folders in the target folder: a copy cannot replace them.
+  std::vector<std::string> blocked_names;
   NumberSet to_move;
   std::vector<std::pair<std::string, std::string>> expected_moved;  // number -> copy name
   std::map<std::string, std::string> expected_copies;               // copy name -> source
@@ -59,9 +63,7 @@ TEST_P(CopyCases, CopiesOncePerRecordUnderItsCopyName) {
     dir.write("xml/" + relative, xml);
     content_of[relative] = xml;
   }
-  for (const std::string& name : c.read_only_copies) {
-    fs::permissions(dir.write("out/" + name, "earlier run"), fs::perms::owner_read | fs::perms::group_read);
-  }
+  for (const std::string& name : c.blocked_names) dir.make_dir("out/" + name);
   FileSeeker seeker(dir.text("xml"), dir.text("out"));
   seeker.find_xml_files();
   seeker.process_files();
@@ -74,7 +76,7 @@ TEST_P(CopyCases, CopiesOncePerRecordUnderItsCopyName) {
   EXPECT_EQ(moved, expected_moved);
   std::map<std::string, std::string> expected_folder;
   for (const auto& [name, source] : c.expected_copies) expected_folder[name] = content_of.at(source);
-  for (const std::string& name : c.read_only_copies) expected_folder[name] = "earlier run";
+  for (const std::string& name : c.blocked_names) expected_folder[name] = kFolder;
   EXPECT_EQ(folder_contents(dir.path() / "out"), expected_folder);
 
   std::vector<std::string> failures;
@@ -86,8 +88,8 @@ TEST_P(CopyCases, CopiesOncePerRecordUnderItsCopyName) {
   EXPECT_EQ(copied_lines, c.expected_copies.size());
   ASSERT_EQ(failures.size(), c.expected_failed_sources.size());
   for (std::size_t i = 0; i < failures.size(); ++i) {
-    EXPECT_EQ(failures[i], "Ошибка при копировании файла " + dir.text("xml/" + c.expected_failed_sources[i]) +
-                               ": Permission denied");
+    EXPECT_EQ(failures[i],
+              "Ошибка при копировании файла " + dir.text("xml/" + c.expected_failed_sources[i]) + ": Is a directory");
   }
 }
 
@@ -192,25 +194,29 @@ TEST_F(MoveFilesTest, CopyKeepsTimestampsAndPermissionBits) {
   EXPECT_EQ(read_file(copy), read_file(source));
 }
 
-TEST_F(MoveFilesTest, ReadOnlySourceGivesReadOnlyCopyThatALaterCopyCannotReplace) {
+TEST_F(MoveFilesTest, ReadOnlyCopyOfAnEarlierRunIsReplaced) {
   const fs::path source = dir_.write("xml/a.xml", extract_holding({N, N38}));
   fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  FileSeeker seeker = processed_seeker();
-  seeker.move_files_to_temp({N});
+  processed_seeker().move_files_to_temp({N});
   const fs::path copy = dir_.path() / "out" / "21_04_0501002_37_a.xml";
   EXPECT_EQ(fs::status(copy).permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
+  dir_.write("xml/a.xml", extract_holding({N, N38, "1:1:123456:1"}));
+  fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
+  FileSeeker next_run = processed_seeker();
   DiagnosticCapture capture;
-  const OrderedTextMap moved = seeker.move_files_to_temp({N, N38});
+  const OrderedTextMap moved = next_run.move_files_to_temp({N, N38});
 
-  EXPECT_FALSE(moved.contains(N));
+  EXPECT_TRUE(moved.contains(N));
   EXPECT_TRUE(moved.contains(N38));
-  EXPECT_EQ(capture.lines().at(0), "Ошибка при копировании файла " + dir_.text("xml/a.xml") + ": Permission denied");
-  // Neither the refused copy nor any temporary file is left behind.
+  EXPECT_EQ(read_file(copy), read_file(source));
+  for (const std::string& line : capture.lines()) EXPECT_TRUE(line.starts_with("Файл скопирован: ")) << line;
+  // No temporary file is left behind.
   EXPECT_EQ(folder_contents(dir_.path() / "out").size(), 2u);
 }
 
-TEST_F(MoveFilesTest, SourceThatVanishedIsSkippedWithoutALine) {
+TEST_F(MoveFilesTest, SourceThatVanishedGetsTheCopyFailureLine) {
   dir_.write("xml/a.xml", extract_holding({N}));
   dir_.write("xml/sub/b.xml", extract_holding({N}));
   FileSeeker seeker = processed_seeker();
@@ -222,8 +228,86 @@ TEST_F(MoveFilesTest, SourceThatVanishedIsSkippedWithoutALine) {
   const OrderedTextMap moved = seeker.move_files_to_temp({N});
 
   EXPECT_EQ(*moved.find(N), dir_.text("out/21_04_0501002_37_a.xml"));
-  EXPECT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "Файл скопирован: a.xml -> " + dir_.text("out/21_04_0501002_37_a.xml"),
+                "Ошибка при копировании файла " + dir_.text("xml/sub/b.xml") + ": No such file or directory"}));
   EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}, {2, 2}}));
+}
+
+TEST_F(MoveFilesTest, AFilesBytesAreStoredOnceUnderAllItsNames) {
+  dir_.write("xml/plan.xml", extract_holding({N, N38, "21:04:0501002:39"}));
+  dir_.write("xml/other.xml", extract_holding({N}));
+  FileSeeker seeker = processed_seeker();
+
+  seeker.move_files_to_temp({N, N38, "21:04:0501002:39"});
+
+  const fs::path out = dir_.path() / "out";
+  EXPECT_EQ(fs::hard_link_count(out / "21_04_0501002_39_plan.xml"), 3u);
+  EXPECT_TRUE(fs::equivalent(out / "21_04_0501002_37_plan.xml", out / "21_04_0501002_38_plan.xml"));
+  EXPECT_EQ(fs::hard_link_count(out / "21_04_0501002_37_other.xml"), 1u);
+  EXPECT_EQ(read_file(out / "21_04_0501002_38_plan.xml"), read_file(dir_.path() / "xml" / "plan.xml"));
+}
+
+struct LongNameCase {
+  const char* name;
+  std::size_t source_name_bytes;  // "x...x.xml" of this length
+  std::size_t copy_name_bytes;
+  bool shortened;
+
+  friend void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LongCopyNames : public ::testing::TestWithParam<LongNameCase> {};
+
+// The number prefix "21_04_0501002_37_" adds 17 bytes to the source's name.
+TEST_P(LongCopyNames, FitTheFileSystem) {
+  const LongNameCase& c = GetParam();
+  TempDir dir;
+  const std::string source_name = std::string(c.source_name_bytes - 4, 'x') + ".xml";
+  dir.write("xml/" + source_name, extract_holding({N}));
+  FileSeeker seeker(dir.text("xml"), dir.text("out"));
+  seeker.find_xml_files();
+  seeker.process_files();
+
+  DiagnosticCapture capture;
+  const OrderedTextMap moved = seeker.move_files_to_temp({N});
+
+  ASSERT_TRUE(moved.contains(N)) << capture.lines().at(0);
+  const std::string copy_name = path_to_utf8(path_from_utf8(*moved.find(N)).filename());
+  EXPECT_EQ(copy_name.size(), c.copy_name_bytes);
+  EXPECT_EQ(copy_name.find("…") != std::string::npos, c.shortened);
+  EXPECT_TRUE(copy_name.starts_with("21_04_0501002_37_xxx"));
+  EXPECT_TRUE(copy_name.ends_with("xxx.xml"));
+  EXPECT_EQ(folder_contents(dir.path() / "out").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoveFilesToTemp, LongCopyNames,
+                         ::testing::Values(LongNameCase{"copy_name_of_242_bytes", 225, 242, false},
+                                           LongNameCase{"copy_name_of_255_bytes", 238, 255, false},
+                                           LongNameCase{"one_byte_too_long", 239, 255, true},
+                                           LongNameCase{"longest_source_name", 255, 255, true}),
+                         testing::name_of_case<LongNameCase>);
+
+TEST_F(MoveFilesTest, OnAFileSystemIgnoringLetterCaseBothCopiesAreKept) {
+  std::string why_not;
+  const std::unique_ptr<ScratchMount> disk =
+      ScratchMount::try_mount(ScratchMount::Kind::fat, 8192, dir_.path(), why_not);
+  if (!disk) GTEST_SKIP() << why_not;
+  dir_.write("xml/Case.xml", extract_holding({N, N38}));
+  dir_.write("xml/sub/case.xml", extract_holding({N}));
+  FileSeeker seeker(dir_.text("xml"), path_to_utf8(disk->path()));
+  seeker.find_xml_files();
+  seeker.process_files();
+
+  const OrderedTextMap moved = seeker.move_files_to_temp({N, N38});
+
+  EXPECT_EQ(*moved.find(N), path_to_utf8(disk->path() / "21_04_0501002_37_case (2).xml"));
+  EXPECT_EQ(folder_contents(disk->path()),
+            (std::map<std::string, std::string>{
+                {"21_04_0501002_37_Case.xml", read_file(dir_.path() / "xml/Case.xml")},
+                {"21_04_0501002_38_Case.xml", read_file(dir_.path() / "xml/Case.xml")},
+                {"21_04_0501002_37_case (2).xml", read_file(dir_.path() / "xml/sub/case.xml")}}));
 }
 
 TEST_F(MoveFilesTest, BeforeProcessFilesNothingIsCopied) {

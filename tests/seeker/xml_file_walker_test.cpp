@@ -1,11 +1,15 @@
 #include "xml_file_walker.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "diagnostics.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "utf8_path.hpp"
@@ -16,25 +20,6 @@ namespace morwick {
 namespace {
 
 using testing::TempDir;
-
-// The walk order written the plain recursive way, over the file system's own listing
-// order: a directory's matching regular files, then each real sub-directory in turn.
-void expected_walk(const fs::path& directory, std::vector<fs::path>& out) {
-  std::vector<fs::path> sub_directories;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.is_directory() && !entry.is_symlink()) sub_directories.push_back(entry.path());
-    if (has_xml_file_name(path_to_utf8(entry.path().filename())) && entry.is_regular_file()) {
-      out.push_back(entry.path());
-    }
-  }
-  for (const fs::path& sub : sub_directories) expected_walk(sub, out);
-}
-
-std::vector<fs::path> expected_walk(const fs::path& base) {
-  std::vector<fs::path> out;
-  expected_walk(base, out);
-  return out;
-}
 
 std::vector<std::string> names_relative_to(const fs::path& base, const std::vector<fs::path>& paths) {
   std::vector<std::string> names;
@@ -53,31 +38,89 @@ TEST(XmlFileName, MatchesXmlSuffixInAnyCase) {
   }
 }
 
-TEST(XmlFileWalker, WalksPreOrderOwnFilesFirstInListingOrder) {
+TEST(XmlFileWalker, WalksPreOrderOwnFilesFirstSortedByName) {
   TempDir dir;
   const fs::path base = dir.make_dir("base");
   for (const char* file : {"base/b.xml", "base/A.XML", "base/.hidden.xml", "base/.xml", "base/note.txt",
                            "base/x.xml.bak", "base/d.xml/inner.xml", "base/sub1/c.xml", "base/sub1/deep/e.xml",
-                           "base/sub1/deep/deeper/f.xml", "base/sub2/g.xml", "base/Папка/h.xml", "base/sub1/z.xml"}) {
+                           "base/sub1/deep/deeper/f.xml", "base/sub2/g.xml", "base/Папка/h.xml", "base/sub1/z.xml",
+                           "base/B2.xml", "base/ёж.xml", "base/Ёж.xml", "base/10.xml", "base/9.xml"}) {
     dir.write(file, "<r/>");
   }
   dir.make_dir("base/empty");
 
-  const std::vector<fs::path> found = walk_xml_files(base);
+  const std::vector<std::string> names = names_relative_to(base, walk_xml_files(base));
 
-  EXPECT_EQ(found, expected_walk(base));
-  const std::vector<std::string> names = names_relative_to(base, found);
-  EXPECT_EQ(names.size(), 11u);
-  for (const char* absent : {"note.txt", "x.xml.bak", "d.xml"}) {
-    EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
+  // Byte order of the UTF-8 names: digits, then capitals, then small letters, then Cyrillic
+  // (Ё U+0401 before ё U+0451); each directory's own files before its sub-directories.
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".hidden.xml", ".xml", "10.xml", "9.xml", "A.XML", "B2.xml", "b.xml", "Ёж.xml",
+                                      "ёж.xml", "d.xml/inner.xml", "sub1/c.xml", "sub1/z.xml", "sub1/deep/e.xml",
+                                      "sub1/deep/deeper/f.xml", "sub2/g.xml", "Папка/h.xml"}));
+}
+
+TEST(XmlFileWalker, OrderDoesNotDependOnTheOrderOfCreation) {
+  TempDir dir;
+  const std::vector<std::string> files = {"k.xml", "a.xml", "m/z.xml", "m/b.xml", "c/y.xml", "Z.xml", "ж.xml"};
+  for (std::size_t i = 0; i < files.size(); ++i) dir.write("forward/" + files[i], "<r/>");
+  for (std::size_t i = files.size(); i-- > 0;) dir.write("backward/" + files[i], "<r/>");
+
+  EXPECT_EQ(names_relative_to(dir.path() / "forward", walk_xml_files(dir.path() / "forward")),
+            names_relative_to(dir.path() / "backward", walk_xml_files(dir.path() / "backward")));
+}
+
+TEST(XmlFileWalker, LeavesOutFoldersByIdentityWhateverTheirPath) {
+  TempDir dir;
+  const fs::path base = dir.make_dir("base");
+  dir.write("base/a.xml", "<r/>");
+  dir.write("base/results/all_xml_files/21_04_0501002_37_a.xml", "<r/>");
+  dir.write("base/sub/results/b.xml", "<r/>");  // another folder of the same name
+  fs::create_directory_symlink(base / "results", dir.path() / "link_to_results");
+
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base, {dir.path() / "link_to_results", dir.path() / "missing"})),
+            (std::vector<std::string>{"a.xml", "sub/results/b.xml"}));
+  EXPECT_TRUE(walk_xml_files(base, {base / "sub" / ".." / ".." / "base"}).empty());
+}
+
+// Creates a chain of directories whose full path is longer than the platform allows (which
+// mkdir on the full path would refuse) with a document at its end.
+fs::path make_too_long_path(const fs::path& under) {
+  const std::string component(200, 'd');
+  int fd = ::open(under.c_str(), O_RDONLY | O_DIRECTORY);
+  fs::path path = under;
+  for (int level = 0; level < 25; ++level) {
+    ::mkdirat(fd, component.c_str(), 0755);
+    const int next = ::openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    path /= component;
   }
-  // Every file of a directory comes before anything of its sub-directories.
-  const auto position = [&](const std::string& name) {
-    return std::find(names.begin(), names.end(), name) - names.begin();
-  };
-  EXPECT_LT(position("sub1/z.xml"), position("sub1/deep/e.xml"));
-  EXPECT_LT(position("sub1/deep/e.xml"), position("sub1/deep/deeper/f.xml"));
-  EXPECT_LT(position("b.xml"), position("d.xml/inner.xml"));
+  ::close(::openat(fd, "deep.xml", O_WRONLY | O_CREAT, 0644));
+  ::close(fd);
+  return path;
+}
+
+TEST(XmlFileWalker, PathLongerThanThePlatformAllowsIsNamedAndTheWalkGoesOn) {
+  TempDir dir;
+  const fs::path base = dir.make_dir("base");
+  dir.write("base/a.xml", "<r/>");
+  dir.write("base/z/b.xml", "<r/>");
+  make_too_long_path(base);
+
+  DiagnosticCapture capture;
+  const std::vector<std::string> names = names_relative_to(base, walk_xml_files(base));
+  // TempDir's cleanup goes by full paths too: cut the chain short first.
+  const std::string too_long = std::string(200, 'd');
+  const fs::path moved = dir.path() / "moved";
+  fs::rename(base / too_long / too_long / too_long / too_long / too_long, moved);
+  std::system(("rm -rf '" + moved.string() + "'").c_str());
+
+  EXPECT_EQ(names.front(), "a.xml");
+  EXPECT_EQ(names.back(), "z/b.xml");
+  const std::vector<std::string> lines = capture.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("Ошибка при чтении директории " + path_to_utf8(base / too_long))) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(": File name too long")) << lines[0];
 }
 
 TEST(XmlFileWalker, FollowsLinksToFilesButNotToDirectories) {
@@ -131,16 +174,21 @@ TEST(XmlFileWalker, RelativeBaseGivesRelativePaths) {
   EXPECT_EQ(found, (std::vector<fs::path>{fs::path("tree") / "sub" / "a.xml"}));
 }
 
-TEST(XmlFileWalker, EntryWhoseKindCannotBeDeterminedFailsTheWalk) {
+TEST(XmlFileWalker, EntryWhoseKindCannotBeToldIsNamedAndTheWalkGoesOn) {
   TempDir dir;
   const fs::path base = dir.make_dir("base");
+  dir.write("base/z.xml", "<r/>");
   // The target's single component is longer than any file name may be.
   fs::create_symlink(std::string(300, 'n'), base / "unknowable.xml");
 
-  EXPECT_THROW(walk_xml_files(base), fs::filesystem_error);
+  DiagnosticCapture capture;
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base)), (std::vector<std::string>{"z.xml"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"Ошибка при обработке файла " + path_to_utf8(base / "unknowable.xml") +
+                                      ": File name too long"}));
 }
 
-TEST(XmlFileWalker, DirectoriesWithoutReadPermissionAreSkippedSilently) {
+TEST(XmlFileWalker, DirectoriesWithoutReadPermissionAreNamedAndSkipped) {
   TempDir dir;
   const fs::path base = dir.make_dir("base");
   dir.write("base/a.xml", "<r/>");
@@ -154,22 +202,21 @@ TEST(XmlFileWalker, DirectoriesWithoutReadPermissionAreSkippedSilently) {
 
   const std::optional<std::string> walked = testing::run_unprivileged([&] {
     std::string text;
+    DiagnosticCapture capture;
     for (const std::string& name : names_relative_to(base, walk_xml_files(base))) text += name + "\n";
+    for (const std::string& line : capture.lines()) text += line + "\n";
     text += "--\n";
     text += std::to_string(walk_xml_files(base / "locked").size());
     return text;
   });
   if (!walked) GTEST_SKIP() << "cannot run a check without the right to override permissions";
 
-  std::string expected_tail = "--\n0";
-  EXPECT_TRUE(walked->ends_with(expected_tail)) << *walked;
-  const std::string listed = walked->substr(0, walked->size() - expected_tail.size());
-  // Sibling order follows the listing; only membership is fixed here.
-  EXPECT_EQ(listed.size(), std::string("a.xml\nopen/b.xml\nopen/after/c.xml\n").size()) << listed;
-  for (const char* name : {"a.xml\n", "open/b.xml\n", "open/after/c.xml\n"}) {
-    EXPECT_NE(listed.find(name), std::string::npos) << listed;
-  }
-  EXPECT_EQ(listed.find("hidden"), std::string::npos) << listed;
+  const std::string denied = ": Permission denied\n";
+  EXPECT_EQ(*walked,
+            "a.xml\nopen/b.xml\nopen/after/c.xml\n"
+            "Ошибка при чтении директории " +
+                path_to_utf8(base / "locked") + denied + "Ошибка при чтении директории " +
+                path_to_utf8(base / "open" / "locked_too") + denied + "--\n0");
 }
 
 }  // namespace

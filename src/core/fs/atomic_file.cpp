@@ -1,20 +1,21 @@
 #include "atomic_file.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
-#include <process.h>
-
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "temporary_names.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -22,20 +23,8 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
-int process_id() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
-
 fs::path make_temporary_path(const fs::path& destination) {
-  static std::atomic<unsigned long> counter{0};
-  const std::string suffix = ".part-" + std::to_string(process_id()) + "-" + std::to_string(++counter);
-  fs::path name = destination.filename();
-  name += path_from_utf8(suffix);
-  return destination.parent_path() / (fs::path(".") += name);
+  return destination.parent_path() / path_from_utf8(make_temporary_name());
 }
 
 void copy_timestamps(const fs::path& source, const fs::path& destination) {
@@ -88,6 +77,62 @@ void write_whole_file(const fs::path& path, std::string_view content) {
 #endif
 }
 
+#ifdef _WIN32
+void copy_content(const fs::path& source, const fs::path& file) {
+  fs::copy_file(source, file, fs::copy_options::overwrite_existing);
+}
+#else
+// An open file descriptor, closed on every path out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now: a failed close may be the first report of a failed write.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+// The library's copy_file reports a full disk as "Input/output error" once it has fallen
+// back to stream copying; this copy keeps the system's own error ("No space left on device").
+void copy_content(const fs::path& source, const fs::path& file) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) throw_write_failure("cannot open the source", source, errno);
+  FileDescriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (out.get() < 0) throw_write_failure("cannot create the file", file, errno);
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
+  bool use_sendfile = true;
+  std::vector<char> buffer;
+  for (;;) {
+    ssize_t count = -1;
+    if (use_sendfile) {
+      count = ::sendfile(out.get(), in.get(), nullptr, kChunk);
+      if (count < 0 && (errno == EINVAL || errno == ENOSYS)) {
+        use_sendfile = false;  // a file system without it: plain reads and writes
+        continue;
+      }
+    } else {
+      buffer.resize(std::size_t{1} << 20);
+      count = ::read(in.get(), buffer.data(), buffer.size());
+      for (ssize_t written = 0; count > 0 && written < count;) {
+        const ssize_t n = ::write(out.get(), buffer.data() + written, static_cast<std::size_t>(count - written));
+        if (n < 0 && errno != EINTR) throw_write_failure("cannot write the file", file, errno);
+        if (n > 0) written += n;
+      }
+    }
+    if (count == 0) break;
+    if (count < 0 && errno != EINTR) throw_write_failure("cannot copy the file", file, errno);
+  }
+  if (out.close() != 0) throw_write_failure("cannot write the file", file, errno);
+}
+#endif
+
 }  // namespace
 
 TemporarySibling::TemporarySibling(const fs::path& destination)
@@ -101,6 +146,14 @@ TemporarySibling::~TemporarySibling() {
 }
 
 void TemporarySibling::commit() {
+#ifdef _WIN32
+  // Windows refuses to rename over a read-only file, which POSIX systems replace.
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(destination_, ec);
+  if (!ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+    fs::permissions(destination_, fs::perms::owner_write, fs::perm_options::add);
+  }
+#endif
   fs::rename(temporary_, destination_);
   committed_ = true;
 }
@@ -115,12 +168,15 @@ void throw_if_read_only(const fs::path& destination) {
   }
 }
 
+void write_copy_of(const fs::path& source, const fs::path& file) {
+  copy_content(source, file);
+  copy_timestamps(source, file);
+  fs::permissions(file, fs::status(source).permissions(), fs::perm_options::replace);
+}
+
 void copy_file_preserving(const fs::path& source, const fs::path& destination) {
-  throw_if_read_only(destination);
   TemporarySibling temporary(destination);
-  fs::copy_file(source, temporary.path(), fs::copy_options::overwrite_existing);
-  copy_timestamps(source, temporary.path());
-  fs::permissions(temporary.path(), fs::status(source).permissions(), fs::perm_options::replace);
+  write_copy_of(source, temporary.path());
   temporary.commit();
 }
 

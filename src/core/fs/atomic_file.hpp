@@ -8,7 +8,8 @@
 
 namespace morwick {
 
-// A temporary path beside a destination. Removes the temporary file on destruction
+// A temporary path beside a destination (a short name of temporary_names' pattern, so
+// any destination name that fits leaves room for it). Removes the temporary file on destruction
 // unless commit() has renamed it into place.
 class TemporarySibling {
  public:
@@ -19,7 +20,8 @@ class TemporarySibling {
 
   const std::filesystem::path& path() const { return temporary_; }
 
-  // Renames the temporary file over the destination. Throws std::filesystem::filesystem_error.
+  // Renames the temporary file over the destination, also over a read-only one.
+  // Throws std::filesystem::filesystem_error.
   void commit();
 
  private:
@@ -33,9 +35,13 @@ class TemporarySibling {
 // Throws std::filesystem::filesystem_error (permission denied).
 void throw_if_read_only(const std::filesystem::path& destination);
 
-// Copies content, timestamps and permission bits, replacing an existing destination
-// that is not read-only. Throws std::filesystem::filesystem_error; the destination is
-// then unchanged.
+// Writes source's content, timestamps and permission bits into file (created or replaced
+// in place; the caller gives a temporary path). Throws std::filesystem::filesystem_error.
+void write_copy_of(const std::filesystem::path& source, const std::filesystem::path& file);
+
+// Copies content, timestamps and permission bits, replacing an existing destination, also
+// a read-only one (an earlier copy that kept a read-only source's permission bits).
+// Throws std::filesystem::filesystem_error; the destination is then unchanged.
 void copy_file_preserving(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Writes content as the whole new file at destination: through a temporary file in the same

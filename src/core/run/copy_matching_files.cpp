@@ -2,11 +2,12 @@
 
 #include <exception>
 #include <string>
-#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "atomic_file.hpp"
-#include "cadastral_number.hpp"
 #include "diagnostics.hpp"
+#include "fitting_copy_name.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -14,24 +15,36 @@ namespace fs = std::filesystem;
 namespace morwick {
 
 std::size_t copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
-                                const fs::path& target_directory, const CopyProgressCallback& progress) {
-  std::size_t moved_count = 0;
-  std::size_t done = 0;
+                                const fs::path& target_directory, const CopyProgressCallback& progress,
+                                RunCopier* run_copier) {
+  RunCopier own_copier;
+  RunCopier& copier = run_copier != nullptr ? *run_copier : own_copier;
+  std::vector<std::pair<const std::string*, const std::string*>> selected;  // number, source path
+  std::vector<fs::path> source_paths;
   for (const std::string& number : matching_numbers) {
     const std::string* source_path = cadastral_to_file_map.find(number);
-    std::error_code existence_error;
-    // A file that vanished since it was read is passed over; so is one whose existence
-    // cannot even be tested.
-    if (source_path != nullptr && fs::exists(path_from_utf8(*source_path), existence_error)) {
-      const std::string file_name = file_name_of(*source_path);
-      const fs::path dest_path = target_directory / path_from_utf8(make_copy_name(number, file_name));
+    if (source_path == nullptr) continue;
+    selected.emplace_back(&number, source_path);
+    source_paths.push_back(path_from_utf8(*source_path));
+  }
+  const std::vector<PlannedCopy> planned = copier.plan_copies(source_paths, target_directory);
+
+  std::size_t moved_count = 0;
+  std::size_t done = 0;
+  auto next = selected.begin();
+  for (const std::string& number : matching_numbers) {
+    if (next != selected.end() && next->first == &number) {
+      const std::string& source_path = *next->second;
+      const std::string file_name = file_name_of(source_path);
+      const fs::path dest_path = target_directory / path_from_utf8(fitting_copy_name(number, file_name));
       try {
-        copy_file_preserving(path_from_utf8(*source_path), dest_path);
+        copier.copy(planned[static_cast<std::size_t>(next - selected.begin())], dest_path);
         ++moved_count;
         write_diagnostic("Файл скопирован в matching: " + file_name + " -> " + path_to_utf8(dest_path));
       } catch (const std::exception& failure) {
-        write_diagnostic("Ошибка при копировании файла " + *source_path + ": " + describe_failure(failure));
+        write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
       }
+      ++next;
     }
     if (progress) progress(++done, matching_numbers.size());
   }

@@ -8,6 +8,7 @@
 
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
+#include "run_copier.hpp"
 
 namespace morwick {
 
@@ -15,12 +16,14 @@ namespace morwick {
 using CopyProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
 // For each number (in code-point order) copies the file that cadastral_to_file_map gives
-// for it into target_directory under its copy name, keeping content, timestamps and
-// permission bits. A number without an entry, or whose file no longer exists, is skipped
-// silently; a failed copy is written as a diagnostic and never ends the loop.
+// for it into target_directory under its copy name (shortened when too long), keeping
+// content, timestamps and permission bits. A number without an entry is skipped silently;
+// a failed copy (a file gone meanwhile too) is written as a diagnostic and never ends the
+// loop. Through the run's copier (when given) a file already copied in the run is stored
+// once. Before any copy, throws NotEnoughSpaceError when the copies cannot fit.
 // Returns the count of copies made.
 std::size_t copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
                                 const std::filesystem::path& target_directory,
-                                const CopyProgressCallback& progress = {});
+                                const CopyProgressCallback& progress = {}, RunCopier* run_copier = nullptr);
 
 }  // namespace morwick

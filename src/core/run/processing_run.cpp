@@ -12,12 +12,14 @@
 #include "diagnostics.hpp"
 #include "excel_processor.hpp"
 #include "file_seeker.hpp"
+#include "free_space.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
 #include "program_directory.hpp"
 #include "report_writer.hpp"
 #include "results_folder_lock.hpp"
 #include "stage_progress.hpp"
+#include "temporary_names.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
@@ -71,10 +73,16 @@ class Worker {
 
  private:
   void _process() {
+    // What a killed run left half-written; the results folder's lock keeps any live run out.
+    for (const fs::path* folder :
+         {&settings_.output_directory, &settings_.all_files_dir, &settings_.matching_files_dir}) {
+      remove_stale_temporaries(*folder);
+    }
     window_ = sink_.show_progress_window();
     progress_.emplace(sink_, *window_);
     progress_->show_stage(kSearching, 10, 30);
     FileSeeker seeker(settings_.xml_directory, path_to_utf8(settings_.all_files_dir));
+    seeker.set_results_directory(settings_.output_directory);
     seeker.set_progress_callback([this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
 
     progress_->show_stage(kAnalysing, 30, 50);
@@ -118,13 +126,15 @@ class Worker {
                 path_to_utf8(settings_.output_directory / path_from_utf8("updated_cadastral_list.xlsx"));
             excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
             progress_->show_stage(kCopyingListed, 70, 80);
-            matching_files_moved =
-                copy_matching_files(matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
-                                    [this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
+            matching_files_moved = copy_matching_files(
+                matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
+                [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker.copier());
             progress_->show_stage(kCopyingAllAfterList, 80, 85);
             all_files_moved = copy_all();
           }
         }
+      } catch (const NotEnoughSpaceError&) {
+        throw;  // the copies cannot fit: the run stops here
       } catch (const std::exception& failure) {
         _recover_from_list_failure(failure_text(failure));
         all_files_moved = copy_all();

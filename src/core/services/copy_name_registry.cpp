@@ -1,32 +1,21 @@
 #include "copy_name_registry.hpp"
 
+#include "fitting_copy_name.hpp"
 #include "unicode_text.hpp"
-#include "utf8_path.hpp"
 
 namespace morwick {
 
-std::string CopyNameRegistry::_key(const std::string& name) {
-#ifdef _WIN32
-  return to_lower_unicode(name);
-#else
-  return name;
-#endif
-}
-
-std::string CopyNameRegistry::choose(const std::string& copy_name, const std::string& source_path) const {
-  const auto taken = written_.find(_key(copy_name));
-  if (taken == written_.end() || taken->second == source_path) return copy_name;
-  const std::filesystem::path name = path_from_utf8(copy_name);
-  const std::string stem = path_to_utf8(name.stem());
-  const std::string extension = path_to_utf8(name.extension());
-  for (unsigned long n = 2;; ++n) {
-    std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
-    if (!written_.contains(_key(candidate))) return candidate;
+std::string CopyNameRegistry::choose(std::string_view number, std::string_view source_name,
+                                     const std::string& source_path) const {
+  for (unsigned long n = 1;; ++n) {
+    std::string candidate = fitting_copy_name(number, source_name, n);
+    const auto taken = written_.find(to_lower_unicode(candidate));
+    if (taken == written_.end() || taken->second == source_path) return candidate;
   }
 }
 
 void CopyNameRegistry::mark_written(const std::string& name, const std::string& source_path) {
-  written_.insert_or_assign(_key(name), source_path);
+  written_.insert_or_assign(to_lower_unicode(name), source_path);
 }
 
 }  // namespace morwick

@@ -11,6 +11,7 @@
 #include "diagnostics.hpp"
 #include "ordered_parallel_map.hpp"
 #include "path_kind.hpp"
+#include "run_copier.hpp"
 #include "utf8_path.hpp"
 #include "xml_file_walker.hpp"
 
@@ -64,7 +65,11 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
     return kNoFiles;
   }
   std::vector<XMLFileInfo> files;
-  for (const fs::path& path : walk_xml_files(base_directory_)) files.emplace_back(path_to_utf8(path));
+  std::vector<fs::path> left_out;
+  for (const fs::path* directory : {&temp_directory_, &results_directory_}) {
+    if (!directory->empty()) left_out.push_back(*directory);
+  }
+  for (const fs::path& path : walk_xml_files(base_directory_, left_out)) files.emplace_back(path_to_utf8(path));
   xml_files_ = std::move(files);
   write_diagnostic("Найдено XML файлов: " + std::to_string(xml_files_.size()));
   return xml_files_;
@@ -99,28 +104,29 @@ NumberSet FileSeeker::get_unique_cadastral_numbers() const {
 OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers_to_move) {
   if (temp_directory_.empty()) throw std::logic_error("FileSeeker without a target folder cannot copy files");
   std::vector<const CadastralRecord*> selected;
+  std::vector<fs::path> source_paths;
   for (const CadastralRecord& record : cadastral_records_) {
-    if (cadastral_numbers_to_move.contains(record.number())) selected.push_back(&record);
+    if (!cadastral_numbers_to_move.contains(record.number())) continue;
+    selected.push_back(&record);
+    source_paths.push_back(path_from_utf8(record.file_path()));
   }
+  const std::vector<PlannedCopy> planned = copier_.plan_copies(source_paths, temp_directory_);
 
   OrderedTextMap moved_files;
   CopyNameRegistry names;
   for (std::size_t done = 0; done < selected.size(); ++done) {
     const CadastralRecord& record = *selected[done];
-    const fs::path source = path_from_utf8(record.file_path());
-    if (exists_following_links(source)) {
-      const std::string source_name = file_name_of(record.file_path());
-      const std::string name = names.choose(make_copy_name(record.number(), source_name), record.file_path());
-      const fs::path destination = temp_directory_ / path_from_utf8(name);
-      try {
-        copy_file_preserving(source, destination);
-        names.mark_written(name, record.file_path());
-        const std::string destination_text = path_to_utf8(destination);
-        moved_files.set(record.number(), destination_text);
-        write_diagnostic("Файл скопирован: " + source_name + " -> " + destination_text);
-      } catch (const std::exception& failure) {
-        write_diagnostic("Ошибка при копировании файла " + record.file_path() + ": " + describe_failure(failure));
-      }
+    const std::string source_name = file_name_of(record.file_path());
+    const std::string name = names.choose(record.number(), source_name, record.file_path());
+    const fs::path destination = temp_directory_ / path_from_utf8(name);
+    try {
+      copier_.copy(planned[done], destination);
+      names.mark_written(name, record.file_path());
+      const std::string destination_text = path_to_utf8(destination);
+      moved_files.set(record.number(), destination_text);
+      write_diagnostic("Файл скопирован: " + source_name + " -> " + destination_text);
+    } catch (const std::exception& failure) {
+      write_diagnostic("Ошибка при копировании файла " + record.file_path() + ": " + describe_failure(failure));
     }
     if (progress_) progress_(done + 1, selected.size());
   }

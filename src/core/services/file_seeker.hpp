@@ -13,6 +13,7 @@
 #include "cadastral_record.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
+#include "run_copier.hpp"
 #include "seeker_statistics.hpp"
 #include "xml_file_info.hpp"
 
@@ -36,8 +37,10 @@ class FileSeeker {
   // throws std::logic_error.
   static FileSeeker without_target_folder(std::string base_directory);
 
-  // Walks base_directory (pre-order, listing order, own files before sub-directories,
-  // links to directories not followed) for regular files named *.xml in any case.
+  // Walks base_directory (pre-order, each folder's entries sorted by name, own files before
+  // sub-directories, links to directories not followed) for regular files named *.xml in
+  // any case. The target folder and the results folder are left out of the walk, so that
+  // a run never reads its own copies, whatever their names.
   const std::vector<XMLFileInfo>& find_xml_files();
 
   // Extracts every listed file anew and replaces the records.
@@ -47,7 +50,10 @@ class FileSeeker {
 
   // Copies the file of each record whose number is given, under its copy name, into
   // the target folder. Returns number -> path of its last successful copy, in the order
-  // of each number's first successful copy.
+  // of each number's first successful copy. A file's bytes are stored once per run: its
+  // further copies are hard links where the folder takes them (copier()). Before any
+  // copy, throws NotEnoughSpaceError when the copies cannot fit on the disk. A source that
+  // is gone gives the copy failure line like any failed copy.
   OrderedTextMap move_files_to_temp(const NumberSet& cadastral_numbers_to_move);
 
   SeekerStatistics get_statistics() const;
@@ -59,12 +65,16 @@ class FileSeeker {
   const std::filesystem::path& temp_directory() const { return temp_directory_; }
   const std::vector<XMLFileInfo>& xml_files() const { return xml_files_; }
   const std::vector<CadastralRecord>& cadastral_records() const { return cadastral_records_; }
+  // The run's copier: other copies of the run made through it share the stored bytes.
+  RunCopier& copier() { return copier_; }
 
   // Threads used by process_files; 0 (the default) means all hardware threads.
   void set_thread_count(unsigned thread_count) { thread_count_ = thread_count; }
   // Progress of process_files and move_files_to_temp; none by default.
   void set_progress_callback(ProgressCallback callback) { progress_ = std::move(callback); }
   void set_outcome_callback(OutcomeCallback callback) { outcome_ = std::move(callback); }
+  // The folder that holds the run's outputs (the target folder among them); none by default.
+  void set_results_directory(std::filesystem::path directory) { results_directory_ = std::move(directory); }
 
  private:
   struct NoTargetFolder {};
@@ -72,8 +82,10 @@ class FileSeeker {
 
   std::filesystem::path base_directory_;
   std::filesystem::path temp_directory_;
+  std::filesystem::path results_directory_;
   std::vector<XMLFileInfo> xml_files_;
   std::vector<CadastralRecord> cadastral_records_;
+  RunCopier copier_;
   unsigned thread_count_ = 0;
   ProgressCallback progress_;
   OutcomeCallback outcome_;

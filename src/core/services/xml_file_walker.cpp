@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
+#include "atomic_file.hpp"
+#include "diagnostics.hpp"
+#include "file_identity.hpp"
 #include "path_kind.hpp"
 #include "utf8_path.hpp"
 
@@ -12,34 +18,85 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
-bool is_permission_denied(const std::error_code& ec) {
-  return ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+struct NamedPath {
+  std::string name;  // UTF-8, the sort key
+  fs::path path;
+};
+
+void sort_by_name(std::vector<NamedPath>& entries) {
+  // std::string compares as unsigned bytes, which for UTF-8 is code-point order.
+  std::sort(entries.begin(), entries.end(), [](const NamedPath& a, const NamedPath& b) { return a.name < b.name; });
 }
 
-// Lists one directory: appends its matching files to found and returns its real
-// sub-directories, both in listing order.
-std::vector<fs::path> list_directory(const fs::path& directory, std::vector<fs::path>& found) {
-  std::vector<fs::path> sub_directories;
-  std::error_code ec;
-  fs::directory_iterator it(directory, ec);
-  if (ec) {
-    if (is_permission_denied(ec)) return sub_directories;
-    throw fs::filesystem_error("cannot list directory", directory, ec);
-  }
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) throw fs::filesystem_error("cannot list directory", directory, ec);
-    const fs::directory_entry& entry = *it;
-    // The listing usually knows the entry's own kind, so this rarely costs a system call.
-    const fs::file_status own_status = entry.symlink_status();
-    if (fs::is_directory(own_status)) sub_directories.push_back(entry.path());
-    if (!has_xml_file_name(path_to_utf8(entry.path().filename()))) continue;
-    const bool is_file = fs::is_regular_file(own_status) ||
-                         (fs::is_symlink(own_status) && kind_following_links(entry.path()) == PathKind::regular_file);
-    if (is_file) found.push_back(entry.path());
-  }
-  if (ec) throw fs::filesystem_error("cannot list directory", directory, ec);
-  return sub_directories;
+void report_unreadable_directory(const fs::path& directory, const std::error_code& ec) {
+  write_diagnostic("Ошибка при чтении директории " + path_to_utf8(directory) + ": " + ec.message());
 }
+
+class Walk {
+ public:
+  explicit Walk(const std::vector<fs::path>& left_out) {
+    for (const fs::path& directory : left_out) {
+      // A folder that does not exist (yet) cannot be under the base.
+      if (const std::optional<FileIdentity> identity = file_identity(directory)) left_out_.push_back(*identity);
+    }
+  }
+
+  bool is_left_out(const fs::path& directory) const {
+    if (left_out_.empty()) return false;
+    const std::optional<FileIdentity> identity = file_identity(directory);
+    return identity && std::find(left_out_.begin(), left_out_.end(), *identity) != left_out_.end();
+  }
+
+  // Appends the directory's matching files to found and returns its real sub-directories
+  // that are not left out, both sorted by name.
+  std::vector<NamedPath> list_directory(const fs::path& directory, std::vector<fs::path>& found) const {
+    std::vector<NamedPath> files;
+    std::vector<NamedPath> sub_directories;
+    std::error_code ec;
+    fs::directory_iterator it(directory, ec);
+    if (ec) {
+      report_unreadable_directory(directory, ec);
+      return sub_directories;
+    }
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const fs::directory_entry& entry = *it;
+      std::string name = path_to_utf8(entry.path().filename());
+      // The listing usually tells the entry's own kind; only links and file systems that
+      // do not tell cost a system call.
+      std::error_code kind_error;
+      const bool is_link = entry.is_symlink(kind_error);
+      const bool is_directory = !kind_error && !is_link && entry.is_directory(kind_error);
+      const bool is_file = !kind_error && !is_link && !is_directory && entry.is_regular_file(kind_error);
+      if (kind_error) {
+        write_diagnostic("Ошибка при обработке файла " + path_to_utf8(entry.path()) + ": " + kind_error.message());
+        continue;
+      }
+      if (is_directory) {
+        if (!is_left_out(entry.path())) sub_directories.push_back({name, entry.path()});
+      } else if (has_xml_file_name(name) && (is_file || (is_link && _is_link_to_regular_file(entry.path())))) {
+        files.push_back({std::move(name), entry.path()});
+      }
+    }
+    // A listing that broke off mid-way keeps what it gave before.
+    if (ec) report_unreadable_directory(directory, ec);
+    sort_by_name(files);
+    for (NamedPath& file : files) found.push_back(std::move(file.path));
+    sort_by_name(sub_directories);
+    return sub_directories;
+  }
+
+ private:
+  static bool _is_link_to_regular_file(const fs::path& path) {
+    try {
+      return kind_following_links(path) == PathKind::regular_file;
+    } catch (const std::exception& failure) {
+      write_diagnostic("Ошибка при обработке файла " + path_to_utf8(path) + ": " + describe_failure(failure));
+      return false;
+    }
+  }
+
+  std::vector<FileIdentity> left_out_;
+};
 
 }  // namespace
 
@@ -51,17 +108,19 @@ bool has_xml_file_name(std::string_view name) {
                     [](char a, char b) { return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b; });
 }
 
-std::vector<fs::path> walk_xml_files(const fs::path& base) {
+std::vector<fs::path> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out) {
   std::vector<fs::path> found;
   if (kind_following_links(base) != PathKind::directory) return found;
+  const Walk walk(left_out);
+  if (walk.is_left_out(base)) return found;
   // An explicit stack: deep trees must not exhaust the call stack. Sub-directories are
-  // pushed in reverse so that the first listed is walked first.
+  // pushed in reverse so that the first in order is walked first.
   std::vector<fs::path> pending{base};
   while (!pending.empty()) {
     const fs::path directory = std::move(pending.back());
     pending.pop_back();
-    std::vector<fs::path> sub_directories = list_directory(directory, found);
-    std::move(sub_directories.rbegin(), sub_directories.rend(), std::back_inserter(pending));
+    std::vector<NamedPath> sub_directories = walk.list_directory(directory, found);
+    for (auto sub = sub_directories.rbegin(); sub != sub_directories.rend(); ++sub) pending.push_back(sub->path);
   }
   return found;
 }

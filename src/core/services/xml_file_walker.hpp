@@ -1,5 +1,5 @@
 // Lists the XML files under a directory: pre-order, each directory's own matching
-// entries first in listing order, then its sub-directories in listing order.
+// entries first, then its sub-directories, both sorted by name.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +12,18 @@ namespace morwick {
 bool has_xml_file_name(std::string_view utf8_name);
 
 // Regular files (after following links) whose names pass has_xml_file_name, under base's
-// own path joined with the entry names. Links to directories are not entered; base itself
-// may be one. A base that is not a directory, and directories that cannot be listed for
-// lack of permission, contribute nothing. Any other failure throws
-// std::filesystem::filesystem_error.
-std::vector<std::filesystem::path> walk_xml_files(const std::filesystem::path& base);
+// own path joined with the entry names. The entries of each directory are taken in
+// byte-wise order of their UTF-8 names, the same on every platform and file system
+// (so "B.xml" comes before "a.xml", and "a.xml" before "Б.xml").
+//
+// Links to directories are not entered; base itself may be one. A directory that is one
+// of left_out (compared by file identity, not by name: the results folder of a run) is
+// passed over with everything under it. A base that is not a directory contributes
+// nothing. A directory that cannot be read (no permission, a path longer than the platform
+// allows, gone meanwhile) gives the line "Ошибка при чтении директории {path}: {error}",
+// an entry whose kind cannot be told gives "Ошибка при обработке файла {path}: {error}",
+// and the walk goes on with the rest.
+std::vector<std::filesystem::path> walk_xml_files(const std::filesystem::path& base,
+                                                  const std::vector<std::filesystem::path>& left_out = {});
 
 }  // namespace morwick

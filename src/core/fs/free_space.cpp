@@ -1,0 +1,34 @@
+#include "free_space.hpp"
+
+#include <array>
+#include <system_error>
+
+#include "utf8_path.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+
+std::string format_size(std::uintmax_t bytes) {
+  constexpr std::array<const char*, 5> kUnits = {"Б", "КБ", "МБ", "ГБ", "ТБ"};
+  if (bytes < 1024) return std::to_string(bytes) + " " + kUnits[0];
+  std::size_t unit = 0;
+  // Tenths of the unit, rounded up, so that a size is never shown smaller than it is.
+  std::uintmax_t scale = 1;
+  while (unit + 1 < kUnits.size() && bytes >= scale * 1024) {
+    scale *= 1024;
+    ++unit;
+  }
+  const std::uintmax_t tenths = (bytes * 10 + scale - 1) / scale;
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+void ensure_free_space(const fs::path& folder, std::uintmax_t bytes) {
+  std::error_code ec;
+  const fs::space_info space = fs::space(folder, ec);
+  if (ec || bytes <= space.available) return;
+  throw NotEnoughSpaceError("Недостаточно места на диске для копий в " + path_to_utf8(folder) + ": нужно " +
+                            format_size(bytes) + ", свободно " + format_size(space.available));
+}
+
+}  // namespace morwick

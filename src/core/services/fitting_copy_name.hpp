@@ -1,0 +1,26 @@
+// Copy names that the file system takes: a name longer than a file name may be is
+// shortened in the middle of the source's own name rather than failing the copy.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morwick {
+
+// The longest file name of the file systems written to: 255 bytes on ext4, XFS, btrfs
+// and tmpfs, 255 UTF-16 units on NTFS, exFAT and FAT.
+inline constexpr std::size_t kFileNameLimit = 255;
+
+// The length of a UTF-8 name in the platform's units: UTF-16 units on Windows, bytes elsewhere.
+std::size_t file_name_length(std::string_view utf8_name);
+
+// make_copy_name(number, source_name), with " ({copy_number})" before the extension when
+// copy_number > 1. When that is longer than limit, the middle of the source's own name
+// (between the number prefix and the " (n)" and extension) is replaced by "…", cut on
+// character boundaries, so that the number, the start and end of the source's name and the
+// extension stay readable.
+std::string fitting_copy_name(std::string_view number, std::string_view source_name, unsigned long copy_number = 1,
+                              std::size_t limit = kFileNameLimit);
+
+}  // namespace morwick

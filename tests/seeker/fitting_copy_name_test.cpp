@@ -1,0 +1,63 @@
+#include "fitting_copy_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "support/case_name.hpp"
+
+namespace morwick {
+namespace {
+
+constexpr const char* N = "21:04:0501002:37";  // prefix "21_04_0501002_37_": 17 bytes
+
+struct FitCase {
+  const char* name;
+  std::string source_name;
+  unsigned long copy_number;
+  std::size_t limit;
+  std::string expected;
+
+  friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FittingCopyName : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FittingCopyName, CutsTheMiddleOfTheSourceNameOnly) {
+  const FitCase& c = GetParam();
+#ifdef _WIN32
+  GTEST_SKIP() << "the lengths below are in bytes; Windows counts UTF-16 units";
+#endif
+  const std::string name = fitting_copy_name(N, c.source_name, c.copy_number, c.limit);
+
+  EXPECT_EQ(name, c.expected);
+  EXPECT_LE(name.size(), c.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyNames, FittingCopyName,
+    ::testing::Values(FitCase{"fits_unchanged", "abcdefghijkl.xml", 1, 33, "21_04_0501002_37_abcdefghijkl.xml"},
+                      FitCase{"one_byte_too_long", "abcdefghijkl.xml", 1, 32, "21_04_0501002_37_abcd…ijkl.xml"},
+                      FitCase{"head_and_tail_kept", "abcdefghijkl.xml", 1, 30, "21_04_0501002_37_abc…jkl.xml"},
+                      FitCase{"copy_number_kept", "abcdefghijkl.xml", 2, 30, "21_04_0501002_37_a…l (2).xml"},
+                      FitCase{"cut_on_character_boundaries", "абвгдежзий.xml", 1, 30, "21_04_0501002_37_а…ий.xml"},
+                      FitCase{"longest_name_of_ext4", std::string(234, 'x') + ".xml", 1, kFileNameLimit,
+                              "21_04_0501002_37_" + std::string(234, 'x') + ".xml"},
+                      FitCase{"source_name_of_255_bytes", std::string(251, 'x') + ".xml", 1, kFileNameLimit,
+                              "21_04_0501002_37_" + std::string(116, 'x') + "…" + std::string(115, 'x') + ".xml"}),
+    testing::name_of_case<FitCase>);
+
+TEST(FittingCopyName, LengthIsCountedInThePlatformsUnits) {
+#ifdef _WIN32
+  EXPECT_EQ(file_name_length("ab"), 2u);
+  EXPECT_EQ(file_name_length("аб"), 2u);
+  EXPECT_EQ(file_name_length("😀"), 2u);
+#else
+  EXPECT_EQ(file_name_length("аб"), 4u);
+  EXPECT_EQ(file_name_length("😀"), 4u);
+#endif
+}
+
+}  // namespace
+}  // namespace morwick
