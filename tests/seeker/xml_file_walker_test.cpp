@@ -76,6 +76,7 @@ TEST(XmlFileWalker, LeavesOutFoldersByIdentityWhateverTheirPath) {
   dir.write("base/results/all_xml_files/21_04_0501002_37_a.xml", "<r/>");
   dir.write("base/sub/results/b.xml", "<r/>");  // another folder of the same name
   fs::create_directory_symlink(base / "results", dir.path() / "link_to_results");
+  fs::create_symlink(base / "results" / "all_xml_files" / "21_04_0501002_37_a.xml", base / "link_to_a_copy.xml");
 
   EXPECT_EQ(names_relative_to(base, walk_xml_files(base, {dir.path() / "link_to_results", dir.path() / "missing"})),
             (std::vector<std::string>{"a.xml", "sub/results/b.xml"}));

@@ -86,13 +86,26 @@ class Walk {
   }
 
  private:
-  static bool _is_link_to_regular_file(const fs::path& path) {
+  bool _is_link_to_regular_file(const fs::path& path) const {
     try {
-      return kind_following_links(path) == PathKind::regular_file;
+      return kind_following_links(path) == PathKind::regular_file && !_points_into_left_out(path);
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при обработке файла " + path_to_utf8(path) + ": " + describe_failure(failure));
       return false;
     }
+  }
+
+  // A link to a file in a left-out folder (a copy of this run's results) would be read, and
+  // then replaced by a copy, like the folder itself.
+  bool _points_into_left_out(const fs::path& link) const {
+    if (left_out_.empty()) return false;
+    std::error_code ec;
+    const fs::path target = fs::canonical(link, ec);
+    if (ec) return false;
+    for (fs::path folder = target.parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+      if (is_left_out(folder)) return true;
+    }
+    return false;
   }
 
   std::vector<FileIdentity> left_out_;
