@@ -606,6 +606,28 @@ TEST_F(ProcessingRunTest, CopiesThatCannotFitEndTheRunBeforeAnyCopy) {
   EXPECT_TRUE(names_in(disk->path() / "all_xml_files").empty());
 }
 
+TEST_F(ProcessingRunTest, ListedCopiesAreNotMadeWhenTheCopiesOfAllCannotFit) {
+  std::string why_not;
+  const std::unique_ptr<testing::ScratchMount> disk =
+      testing::ScratchMount::try_mount(testing::ScratchMount::Kind::tmpfs, 768, dir.path(), why_not);
+  if (!disk) GTEST_SKIP() << why_not;
+  // The listed number's file alone would fit; with the other file it cannot.
+  dir.write("in/big1.xml", xml_with_padding(kNumber37, 400 * 1024));
+  dir.write("in/big2.xml", xml_with_padding("21:04:0501002:38", 400 * 1024));
+  write_list({kNumber37});
+
+  const PreparedRun prepared = prepare_processing_run(dir.text("in"), path_to_utf8(list_path()), disk->path());
+  ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
+  run_processing_worker(prepared.settings, sink);
+
+  std::vector<SinkCall> storage;
+  const SinkCall* error = last_call(sink, Kind::error, storage);
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->text.starts_with("Произошла ошибка при обработке: Недостаточно места на диске")) << error->text;
+  EXPECT_TRUE(names_in(disk->path() / "matching_cadastral_files").empty());
+  EXPECT_TRUE(names_in(disk->path() / "all_xml_files").empty());
+}
+
 TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
   EXPECT_EQ(default_results_directory(), program_directory() / "results");
 }

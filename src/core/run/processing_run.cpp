@@ -126,6 +126,7 @@ class Worker {
                 path_to_utf8(settings_.output_directory / path_from_utf8("updated_cadastral_list.xlsx"));
             excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
             progress_->show_stage(kCopyingListed, 70, 80);
+            _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
             matching_files_moved = copy_matching_files(
                 matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
                 [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker.copier());
@@ -158,6 +159,17 @@ class Worker {
 
     sink_.close_progress_window(*window_);
     sink_.show_results(stats, unique_numbers.size(), total_moved, excel_updated, matching_files_moved);
+  }
+
+  // Each round of copies checks its own space; both are checked together before the first,
+  // so that a run that cannot fit stops before any copy.
+  void _ensure_space_for_both_rounds(FileSeeker& seeker, const NumberSet& matching_numbers,
+                                     const CadastralToFileMap& cadastral_to_file_map, const NumberSet& found_numbers) {
+    std::vector<fs::path> sources = seeker.copy_sources(found_numbers);
+    for (const std::string& number : matching_numbers) {
+      if (const std::string* source = cadastral_to_file_map.find(number)) sources.push_back(path_from_utf8(*source));
+    }
+    seeker.copier().plan_copies(sources, settings_.output_directory);
   }
 
   // Any failure in the spreadsheet branch: the run goes on with the copy of all.

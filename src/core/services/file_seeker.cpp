@@ -104,13 +104,11 @@ NumberSet FileSeeker::get_unique_cadastral_numbers() const {
 OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers_to_move) {
   if (temp_directory_.empty()) throw std::logic_error("FileSeeker without a target folder cannot copy files");
   std::vector<const CadastralRecord*> selected;
-  std::vector<fs::path> source_paths;
   for (const CadastralRecord& record : cadastral_records_) {
-    if (!cadastral_numbers_to_move.contains(record.number())) continue;
-    selected.push_back(&record);
-    source_paths.push_back(path_from_utf8(record.file_path()));
+    if (cadastral_numbers_to_move.contains(record.number())) selected.push_back(&record);
   }
-  const std::vector<PlannedCopy> planned = copier_.plan_copies(source_paths, temp_directory_);
+  const std::vector<PlannedCopy> planned =
+      copier_.plan_copies(copy_sources(cadastral_numbers_to_move), temp_directory_);
 
   OrderedTextMap moved_files;
   CopyNameRegistry names;
@@ -131,6 +129,14 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
     if (progress_) progress_(done + 1, selected.size());
   }
   return moved_files;
+}
+
+std::vector<fs::path> FileSeeker::copy_sources(const NumberSet& numbers) const {
+  std::vector<fs::path> sources;
+  for (const CadastralRecord& record : cadastral_records_) {
+    if (numbers.contains(record.number())) sources.push_back(path_from_utf8(record.file_path()));
+  }
+  return sources;
 }
 
 SeekerStatistics FileSeeker::get_statistics() const {

@@ -56,6 +56,9 @@ class FileSeeker {
   // is gone gives the copy failure line like any failed copy.
   OrderedTextMap move_files_to_temp(const NumberSet& cadastral_numbers_to_move);
 
+  // The source files that move_files_to_temp(numbers) copies, one per copy, in record order.
+  std::vector<std::filesystem::path> copy_sources(const NumberSet& numbers) const;
+
   SeekerStatistics get_statistics() const;
 
   // "FileSeeker: {total_xml_files} XML файлов, {unique_cadastral_numbers} уникальных номеров"
