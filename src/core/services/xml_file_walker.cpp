@@ -1,7 +1,6 @@
 #include "xml_file_walker.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
