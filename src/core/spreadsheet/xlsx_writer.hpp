@@ -3,10 +3,9 @@
 // formatted yyyy-mm-dd, yyyy-mm-dd hh:mm:ss or hh:mm:ss; missing values and empty
 // texts are empty cells. A text longer than a cell can hold (32,767 characters) is cut.
 //
-// Rows are streamed to a temporary file, so memory does not grow with the table. Short
-// texts are written in their cells; a long text is written once in the shared strings
-// and its cells refer to it, so that many rows sharing one long text (the table stores
-// it once) cost little more than rows of short ones.
+// Rows are streamed to a temporary file, so memory does not grow with the table, unless
+// cells share long texts so much that writing each cell's own copy would multiply the
+// workbook: then every distinct text is written once, in the shared strings.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +20,8 @@ inline constexpr std::size_t kMaxCellUnits = 32767;
 
 // Writes beside the target under a temporary name and renames it into place only when
 // complete, so that a failure never leaves a torn workbook or harms the earlier one.
-// Throws std::filesystem::filesystem_error (missing folder, read-only or held target, a
-// failed write) or SpreadsheetError (a table no worksheet can hold, the package).
+// Throws std::filesystem::filesystem_error (missing folder, read-only or held target)
+// or SpreadsheetError (a table no worksheet can hold, the writer's own failures).
 void write_xlsx_file(const Table& table, const std::filesystem::path& target);
 
 }  // namespace morwick::spreadsheet
