@@ -1,6 +1,7 @@
 // The workbook writer: types kept (checked by our reader and by openpyxl), and a target
 // that cannot be written ends in a failure that leaves the earlier file alone.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include "openpyxl_check.hpp"
 #include "spreadsheet_error.hpp"
@@ -79,35 +80,75 @@ TEST(XlsxWriter, CutsTextsLongerThanACellHolds) {
   EXPECT_EQ(spreadsheet::read_xlsx_file(target).cell(0, 0).text, std::string(32766, 'x'));
 }
 
+// The uncompressed size of a part of a written workbook (0 when there is no such part).
+zip_uint64_t part_size(const std::filesystem::path& workbook, const char* name) {
+  int error = 0;
+  zip_t* archive = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return 0;
+  zip_stat_t stat;
+  const bool found = zip_stat(archive, name, 0, &stat) == 0;
+  zip_discard(archive);
+  return found ? stat.size : 0;
+}
+
+struct SharedTextCase {
+  const char* name;
+  std::size_t rows;         // rows that share the long text
+  std::size_t text_length;  // of the long text
+  bool written_once;        // in the shared strings, not in every cell
+};
+
+class XlsxWriterTexts : public ::testing::TestWithParam<SharedTextCase> {};
+
 // Texts come back exactly, whatever they hold: markup, an escape look-alike, blanks at
-// the ends, bytes that are no UTF-8 (as U+FFFD); and a long text that many rows share is
-// written once and read back in every row.
-TEST(XlsxWriter, TextsComeBackExactly) {
+// the ends, a control character, bytes that are no UTF-8 (as U+FFFD); and a long text that
+// rows share comes back in every row. Shared by a few rows it is written in each cell;
+// by so many that their copies would dwarf the table's texts, once.
+TEST_P(XlsxWriterTexts, ComeBackExactly) {
+  const SharedTextCase& c = GetParam();
   TempDir dir;
   TableBuilder builder;
   builder.add_cell(0, 0, CellValue::of_text("Текст"));
   builder.add_cell(1, 0, CellValue::of_text("a & b <c> \"d\""));
   builder.add_cell(2, 0, CellValue::of_text("_x0041_ stays"));
   builder.add_cell(3, 0, CellValue::of_text("  blanks at both ends\n"));
-  builder.add_cell(4, 0, CellValue::of_text("bad \xFF byte"));
+  builder.add_cell(4, 0, CellValue::of_text("bad \xFF byte, \x01"));
+  for (std::size_t row = 5; row <= c.rows; ++row) builder.add_cell(row, 0, CellValue::of_number(1));
   Table table = builder.finish();
-  const std::string long_text = "21:04:0501002:1, " + std::string(400, '7') + " & <end>";
+  const std::string head = "21:04:0501002:1, _x0042_ & <b>\x02 ";
+  const std::string long_text = head + std::string(c.text_length - head.size(), '7');
   const spreadsheet::TextStore::Id shared = table.add_text(long_text);
   const std::size_t column = table.set_column_text("Long", "");
-  for (std::size_t row = 0; row < 4; ++row) table.set_text(row, column, shared);
+  for (std::size_t row = 0; row < c.rows; ++row) table.set_text(row, column, shared);
   const auto target = dir.path() / "texts.xlsx";
   spreadsheet::write_xlsx_file(table, target);
 
-  const std::string l = "\"" + long_text + "\"";
-  EXPECT_EQ(describe_table(spreadsheet::read_xlsx_file(target)),
-            "\"Текст\" | \"Long\"\n\"a & b <c> \"d\"\" | " + l + "\n\"_x0041_ stays\" | " + l +
-                "\n\"  blanks at both ends\n\" | " + l + "\n\"bad \uFFFD byte\" | " + l + "\n");
+  const Table back = spreadsheet::read_xlsx_file(target);
+  ASSERT_EQ(back.row_count(), c.rows);
+  const std::vector<std::string> first = {"a & b <c> \"d\"", "_x0041_ stays", "  blanks at both ends\n",
+                                          "bad \uFFFD byte, \x01"};
+  for (std::size_t row = 0; row < first.size(); ++row) EXPECT_EQ(back.cell(row, 0).text, first[row]);
+  for (std::size_t row = 0; row < c.rows; ++row) ASSERT_EQ(back.cell(row, 1).text, long_text) << "row " << row;
+  const bool in_shared_strings = part_size(target, "xl/sharedStrings.xml") > 0;
+  EXPECT_EQ(in_shared_strings, c.written_once);
+  EXPECT_EQ(part_size(target, "xl/worksheets/sheet1.xml") > c.rows * c.text_length, !c.written_once);
+
   const std::optional<std::string> dump = openpyxl_dump(target);
   if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
-  const std::string o = "str:" + long_text;
-  EXPECT_EQ(*dump, "1\nstr:Текст | str:Long\nstr:a & b <c> \"d\" | " + o + "\nstr:_x005F_x0041_ stays | " + o +
-                       "\nstr:  blanks at both ends\n | " + o + "\nstr:bad \uFFFD byte | " + o + "\n");
+  // openpyxl decodes the underscore's escape in shared strings only, and shows other
+  // escapes as stored.
+  const std::string u = c.written_once ? "_" : "_x005F_";
+  const std::string o =
+      "str:21:04:0501002:1, " + u + "x0042_ & <b>_x0002_ " + std::string(c.text_length - head.size(), '7');
+  EXPECT_EQ(dump->substr(0, dump->find('\n', dump->find("blanks") + 30) + 1),
+            "1\nstr:Текст | str:Long\nstr:a & b <c> \"d\" | " + o + "\nstr:" + u + "x0041_ stays | " + o +
+                "\nstr:  blanks at both ends\n | " + o + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(XlsxWriter, XlsxWriterTexts,
+                         ::testing::Values(SharedTextCase{"few_rows", 5, 2000, false},
+                                           SharedTextCase{"many_rows", 150, 30000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XlsxWriter, MissingFolderFailsAndCreatesNothing) {
   TempDir dir;
