@@ -204,15 +204,22 @@ void write_data_rows(const Table& table, CellWriter& writer) {
   }
 }
 
-// Bytes of the long texts the cells hold, each cell counted with its own copy.
-std::size_t long_text_bytes_in_cells(const Table& table) {
-  std::size_t bytes = 0;
+// Bytes of text the cells hold, each cell counted with its own copy: of all texts, and of
+// the long ones.
+struct CellTextBytes {
+  std::size_t all = 0;
+  std::size_t long_texts = 0;
+};
+
+CellTextBytes text_bytes_in_cells(const Table& table) {
+  CellTextBytes bytes;
   for (std::size_t column = 0; column < table.column_count(); ++column) {
     const Column& cells = table.column(column);
     for (std::size_t entry = 0; entry < cells.entry_count(); ++entry) {
       if (cells.kind_of(entry) != CellKind::text) continue;
       const std::size_t size = table.stored_text(cells.payload_of(entry)).size();
-      if (size >= kLongText) bytes += size;
+      bytes.all += size;
+      if (size >= kLongText) bytes.long_texts += size;
     }
   }
   return bytes;
@@ -235,15 +242,15 @@ void write_xlsx_file(const Table& table, const fs::path& target) {
   // cells repeat long texts so often that this would more than double the text the table
   // holds (thousands of rows with one large file's cut list of numbers), the shared
   // strings, which hold each text once, are worth keeping the cells in memory to the end.
-  const std::size_t long_text_bytes = long_text_bytes_in_cells(table);
-  const bool share_texts = long_text_bytes > 2 * table.stored_text_bytes();
+  const CellTextBytes cell_text = text_bytes_in_cells(table);
+  const bool share_texts = cell_text.long_texts > 2 * table.stored_text_bytes();
 
   TemporarySibling temporary(target);
   lxw_workbook_options options{};
   options.constant_memory = share_texts ? LXW_FALSE : LXW_TRUE;
   options.tmpdir = nullptr;
   const std::size_t estimated_bytes =
-      (share_texts ? 0 : long_text_bytes) + table.stored_text_bytes() + table.row_count() * table.column_count() * 64;
+      (share_texts ? table.stored_text_bytes() : cell_text.all) + table.row_count() * table.column_count() * 64;
   options.use_zip64 = estimated_bytes > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
   WorkbookPtr workbook(workbook_new_opt(path_to_utf8(temporary.path()).c_str(), &options));
   if (!workbook) throw SpreadsheetError("не удаётся начать запись книги");
