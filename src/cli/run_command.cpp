@@ -21,7 +21,6 @@
 #include "cli_commands.hpp"
 #include "diagnostics.hpp"
 #include "processing_run.hpp"
-#include "results_folder_lock.hpp"
 #include "terminal_progress_sink.hpp"
 #include "utf8_path.hpp"
 
@@ -33,6 +32,7 @@ namespace {
 constexpr int kExitResults = 0;
 constexpr int kExitWarning = 1;
 constexpr int kExitError = 2;
+constexpr int kExitFilesNotWritten = 3;
 
 constexpr std::string_view kRunUsage =
     "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]\n"
@@ -40,7 +40,8 @@ constexpr std::string_view kRunUsage =
     "Полная обработка, как в окне программы: находит XML файлы в XML_DIR (со всеми\n"
     "вложенными папками), извлекает кадастровые номера, копирует файлы в папку\n"
     "результатов, сверяет номера со списком SPREADSHEET (.xlsx, .xls; необязательно),\n"
-    "записывает обновленный список и отчет processing_report.txt.\n"
+    "записывает обновленный список и отчет processing_report.txt. Пути берутся в точности\n"
+    "как указаны: пробелы в начале и в конце пути не отбрасываются.\n"
     "\n"
     "Параметры:\n"
     "  --results DIR   папка результатов (по умолчанию: папка \"results\" рядом с программой)\n"
@@ -60,7 +61,10 @@ constexpr std::string_view kRunUsage =
     "  0  обработка завершена, итоги выведены\n"
     "  1  обработка остановлена предупреждением (нет XML файлов или кадастровых номеров)\n"
     "  2  ошибка: неверные параметры, папка результатов не создана или занята,\n"
-    "     директория с XML файлами не существует, сбой во время обработки\n";
+    "     директория с XML файлами или файл списка не существует, сбой во время\n"
+    "     обработки, итоги не удалось вывести\n"
+    "  3  обработка завершена, итоги выведены, но часть файлов (копии или обновленный\n"
+    "     список) записать не удалось: их число в строке \"Файлов не удалось записать\"\n";
 
 constexpr std::array<OptionSpec, 1> kOptions{{{"--results", true}}};
 
@@ -129,6 +133,8 @@ int exit_code_of(TerminalProgressSink::Outcome outcome) {
   switch (outcome) {
     case TerminalProgressSink::Outcome::results:
       return kExitResults;
+    case TerminalProgressSink::Outcome::results_with_failures:
+      return kExitFilesNotWritten;
     case TerminalProgressSink::Outcome::warning:
       return kExitWarning;
     case TerminalProgressSink::Outcome::error:
@@ -151,35 +157,12 @@ int run_with(const RunArguments& arguments) {
     return kExitError;
   }
 
-  const PreparedRun prepared =
-      prepare_processing_run(arguments.xml_directory, arguments.excel_file_path, output_directory);
-  switch (prepared.status) {
-    case RunPreparation::ready:
-      break;
-    case RunPreparation::invalid_xml_directory:
-      print_error("Выберите существующую директорию с XML файлами");
-      return kExitError;
-    case RunPreparation::folders_failed:
-      print_error("не удалось создать папку результатов: " + prepared.error);
-      return kExitError;
-    case RunPreparation::results_busy:
-      print_error(prepared.error);
-      return kExitError;
-  }
-
-  std::optional<ResultsFolderLock> lock;
-  try {
-    lock = ResultsFolderLock::try_acquire(output_directory);
-  } catch (const std::exception& failure) {
-    print_error("не удалось занять папку результатов: " + describe_failure(failure));
+  // Paths are taken exactly as given: "data " is a folder of its own.
+  run_processing(RunRequest{arguments.xml_directory, arguments.excel_file_path, output_directory, false}, sink);
+  if (sink.results_write_failed()) {
+    print_error("не удалось записать результат");
     return kExitError;
   }
-  if (!lock) {
-    print_error(results_busy_text(output_directory));
-    return kExitError;
-  }
-
-  run_processing_worker(prepared.settings, sink);
   return exit_code_of(sink.outcome());
 }
 

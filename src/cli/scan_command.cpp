@@ -25,6 +25,9 @@ constexpr std::string_view kUsage =
     "ссылки на папки не раскрываются), извлекает из каждого кадастровые номера и выводит\n"
     "по строке на каждую пару номера и файла: путь_к_файлу<TAB>номер. Файлы идут в порядке\n"
     "обхода, номера одного файла - по возрастанию. Файлы никуда не копируются.\n"
+    "Путь, в котором есть табуляция или перевод строки, выводится с ними в виде \\t, \\n\n"
+    "и \\r, а каждая обратная косая черта в нем - в виде \\\\; остальные пути выводятся\n"
+    "без изменений. Точный текст любого пути дает --json.\n"
     "\n"
     "Параметры:\n"
     "  --json      вывести один объект JSON: files (path, numbers и error для файла,\n"
@@ -33,15 +36,43 @@ constexpr std::string_view kUsage =
     "  -h, --help  эта справка\n"
     "\n"
     "Диагностические строки выводятся в стандартный поток ошибок.\n"
-    "Код возврата: 0 - готово, 1 - директории нет или обход прервался, 2 - неверные параметры.\n";
+    "Код возврата: 0 - готово, 1 - директории нет, обход прервался или результат не удалось\n"
+    "записать, 2 - неверные параметры.\n";
 
 constexpr std::array<OptionSpec, 2> kOptions{{{"--json", false}, {"--jobs", true}}};
 
 void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// A path as one field of a line: a tab, a line feed or a carriage return would break the
+// record, so a path holding one is written with backslash escapes (and its backslashes
+// doubled); every other path is written unchanged.
+void write_path_field(std::string_view path) {
+  if (path.find_first_of("\t\n\r") == std::string_view::npos) return write_text(path);
+  std::string field;
+  for (const char c : path) {
+    switch (c) {
+      case '\t':
+        field += "\\t";
+        break;
+      case '\n':
+        field += "\\n";
+        break;
+      case '\r':
+        field += "\\r";
+        break;
+      case '\\':
+        field += "\\\\";
+        break;
+      default:
+        field += c;
+    }
+  }
+  write_text(field);
+}
+
 void print_records(const FileSeeker& seeker) {
   for (const CadastralRecord& record : seeker.cadastral_records()) {
-    write_text(record.file_path());
+    write_path_field(record.file_path());
     std::fputc('\t', stdout);
     write_text(record.number());
     std::fputc('\n', stdout);

@@ -62,14 +62,12 @@ void TerminalProgressSink::show_error(std::string_view, std::string_view text) {
   outcome_ = Outcome::error;
 }
 
-void TerminalProgressSink::show_results(const SeekerStatistics& stats, std::size_t unique_count,
-                                        std::size_t total_moved, bool excel_updated, std::size_t matching_files_count) {
+void TerminalProgressSink::show_results(const RunSummary& summary) {
   std::lock_guard lock(mutex_);
   _clear_bar();
-  write_text(results_stream_,
-             compose_results_text(stats, unique_count, total_moved, excel_updated, matching_files_count) + "\n");
-  std::fflush(results_stream_);
-  outcome_ = Outcome::results;
+  write_text(results_stream_, compose_results_text(summary) + "\n");
+  if (std::fflush(results_stream_) != 0 || std::ferror(results_stream_)) results_write_failed_ = true;
+  outcome_ = summary.failed_files > 0 ? Outcome::results_with_failures : Outcome::results;
 }
 
 DiagnosticWriter TerminalProgressSink::diagnostic_writer() {

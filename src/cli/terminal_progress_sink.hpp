@@ -16,7 +16,8 @@ namespace morwick::cli {
 
 class TerminalProgressSink : public ProgressSink {
  public:
-  enum class Outcome { none, results, warning, error };
+  // results_with_failures: the results were shown, but some files could not be written.
+  enum class Outcome { none, results, results_with_failures, warning, error };
 
   // progress_stream receives the bar or the stage lines, warnings and errors;
   // results_stream the results message. is_terminal chooses the bar.
@@ -27,14 +28,15 @@ class TerminalProgressSink : public ProgressSink {
   void close_progress_window(ProgressWindowId window) override;
   void show_warning(std::string_view title, std::string_view text) override;
   void show_error(std::string_view title, std::string_view text) override;
-  void show_results(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
-                    bool excel_updated, std::size_t matching_files_count) override;
+  void show_results(const RunSummary& summary) override;
 
   // A diagnostic writer for progress_stream that moves the bar out of the way of each line.
   DiagnosticWriter diagnostic_writer();
 
   // How the last run ended: the last message shown.
   Outcome outcome() const { return outcome_; }
+  // Whether writing the results message to results_stream failed (a full disk, a closed pipe).
+  bool results_write_failed() const { return results_write_failed_; }
 
   // "[#####.....]  50% text": a bar of ten cells and the value right-aligned in three places.
   static std::string format_bar(std::string_view text, int value);
@@ -54,6 +56,7 @@ class TerminalProgressSink : public ProgressSink {
   std::string bar_text_;
   int bar_value_ = 0;
   Outcome outcome_ = Outcome::none;
+  bool results_write_failed_ = false;
 };
 
 }  // namespace morwick::cli

@@ -1,7 +1,5 @@
 #include "main_window.hpp"
 
-#include <cstdio>
-#include <exception>
 #include <string>
 
 #include <QBoxLayout>
@@ -131,33 +129,11 @@ void MainWindow::pars() {
     });
   };
 
-  PreparedRun prepared;
-  try {
-    prepared = options_.start_run(xml_text, excel_text, options_.results_directory, sink_, on_finished);
-  } catch (const std::exception& failure) {
-    prepared.status = RunPreparation::folders_failed;
-    prepared.error = failure.what();
-  }
-
-  switch (prepared.status) {
-    case RunPreparation::ready:
-      run_in_progress_ = true;
-      start_button_->setEnabled(false);
-      break;
-    case RunPreparation::invalid_xml_directory:
-      show_message(this, QMessageBox::Critical, QString::fromUtf8(kErrorTitle),
-                   QString::fromUtf8(kMissingXmlDirectoryText));
-      break;
-    case RunPreparation::results_busy:
-      // Another program's run is writing into the same results folder.
-      show_message(this, QMessageBox::Warning, QString::fromUtf8(kWarningTitle),
-                   QString::fromStdString(prepared.error));
-      break;
-    case RunPreparation::folders_failed:
-      // No window for this one: the failure goes to the error output and the next press tries again.
-      std::fprintf(stderr, "Не удалось начать обработку: %s\n", prepared.error.c_str());
-      std::fflush(stderr);
-      break;
+  // A refused start has shown its message through the sink already.
+  const RunRequest request{xml_text, excel_text, options_.results_directory};
+  if (options_.start_run(request, sink_, on_finished)) {
+    run_in_progress_ = true;
+    start_button_->setEnabled(false);
   }
 }
 

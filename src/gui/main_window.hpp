@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include <QMainWindow>
 
@@ -21,9 +20,9 @@ class QPushButton;
 namespace morwick::gui {
 
 // Prepares a run and, when ready, starts its worker; the shape of start_processing_run.
-using RunStarter = std::function<PreparedRun(std::string_view xml_text, std::string_view excel_text,
-                                             const std::filesystem::path& output_directory,
-                                             std::shared_ptr<ProgressSink> sink, std::function<void()> on_finished)>;
+// Returns whether a worker started; a refused start has been shown through the sink.
+using RunStarter = std::function<bool(const RunRequest& request, std::shared_ptr<ProgressSink> sink,
+                                      std::function<void()> on_finished)>;
 
 struct MainWindowOptions {
   std::filesystem::path results_directory;  // the "results" folder of every run

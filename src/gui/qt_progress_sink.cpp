@@ -57,9 +57,8 @@ void QtProgressSink::show_error(std::string_view title, std::string_view text) {
   run_on_gui_thread([&] { show_message(main_window_, QMessageBox::Critical, from_utf8(title), from_utf8(text)); });
 }
 
-void QtProgressSink::show_results(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
-                                  bool excel_updated, std::size_t matching_files_count) {
-  const std::string text = compose_results_text(stats, unique_count, total_moved, excel_updated, matching_files_count);
+void QtProgressSink::show_results(const RunSummary& summary) {
+  const std::string text = compose_results_text(summary);
   run_on_gui_thread(
       [&] { show_message(main_window_, QMessageBox::Information, QString::fromUtf8(kResultsTitle), from_utf8(text)); });
 }

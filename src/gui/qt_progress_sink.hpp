@@ -27,8 +27,7 @@ class QtProgressSink final : public ProgressSink {
   void close_progress_window(ProgressWindowId window) override;
   void show_warning(std::string_view title, std::string_view text) override;
   void show_error(std::string_view title, std::string_view text) override;
-  void show_results(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
-                    bool excel_updated, std::size_t matching_files_count) override;
+  void show_results(const RunSummary& summary) override;
 
   // GUI thread only. The open window of that id; null once it was closed.
   ProgressWindow* progress_window(ProgressWindowId window) const;

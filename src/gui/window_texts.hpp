@@ -21,10 +21,6 @@ inline constexpr const char* kHelpTitle = "Справка";
 inline constexpr const char* kProgressTitle = "Обработка файлов";
 inline constexpr const char* kProgressInitialText = "Инициализация...";
 
-inline constexpr const char* kErrorTitle = "Ошибка";
-inline constexpr const char* kWarningTitle = "Предупреждение";
-inline constexpr const char* kMissingXmlDirectoryText = "Выберите существующую директорию с XML файлами";
-
 // The help message: 25 lines, the first empty, the last four spaces with no line feed after it.
 inline constexpr const char* kHelpText =
     "\n"

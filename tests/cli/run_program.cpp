@@ -15,8 +15,10 @@ namespace morwick::testing {
 
 ProgramResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                           const std::filesystem::path& scratch_directory,
-                          const std::vector<std::string>& extra_environment) {
-  const std::filesystem::path out_path = scratch_directory / "program.stdout";
+                          const std::vector<std::string>& extra_environment,
+                          const std::filesystem::path& standard_output) {
+  const std::filesystem::path out_path =
+      standard_output.empty() ? scratch_directory / "program.stdout" : standard_output;
   const std::filesystem::path err_path = scratch_directory / "program.stderr";
 
   // Everything the child needs is prepared before fork.
@@ -34,7 +36,8 @@ ProgramResult run_program(const std::filesystem::path& program, const std::vecto
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = standard_output.empty() ? ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                            : ::open(out_path.c_str(), O_WRONLY);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || nothing < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(nothing, 0) < 0) {
@@ -47,10 +50,12 @@ ProgramResult run_program(const std::filesystem::path& program, const std::vecto
   ::waitpid(child, &status, 0);
   ProgramResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.standard_output = read_file(out_path);
   result.standard_error = read_file(err_path);
-  std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
+  if (standard_output.empty()) {
+    result.standard_output = read_file(out_path);
+    std::filesystem::remove(out_path);
+  }
   return result;
 }
 

@@ -14,9 +14,11 @@ struct ProgramResult {
 };
 
 // Runs program with arguments; extra_environment ("NAME=value") is added to this
-// process's environment. Output is collected through files in scratch_directory.
+// process's environment. Output is collected through files in scratch_directory, unless
+// standard_output names a file to write it to instead (such as /dev/full).
 ProgramResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                           const std::filesystem::path& scratch_directory,
-                          const std::vector<std::string>& extra_environment = {});
+                          const std::vector<std::string>& extra_environment = {},
+                          const std::filesystem::path& standard_output = {});
 
 }  // namespace morwick::testing

@@ -1,9 +1,12 @@
 // morwick-cli scan, run as the built program.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include "run_program.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -156,6 +159,74 @@ TEST_F(ScanCommand, SameOutputWithAnyNumberOfJobsAndNoFolderCreated) {
   }
   EXPECT_TRUE(fs::is_empty(temporary));
 }
+
+// A line per record, whatever the file's name: a path that holds a tab or a line break is
+// written with backslash escapes (its backslashes doubled); every other path unchanged.
+struct EscapeCase {
+  const char* name;
+  std::string file_name;
+  std::string printed_name;
+
+  friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScanEscapeTest : public ScanCommand, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(ScanEscapeTest, KeepsEveryRecordOnOneLine) {
+  const EscapeCase& c = GetParam();
+  dir_.write("xml/" + c.file_name, extract_holding({N}));
+
+  const ProgramResult result = scan({dir_.text("xml")});
+
+  EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_EQ(result.standard_output, dir_.text("xml") + "/" + c.printed_name + "\t" + N + "\n");
+  const ProgramResult json = scan({dir_.text("xml"), "--json"});
+  EXPECT_EQ(nlohmann::json::parse(json.standard_output)["records"][0]["file_path"],
+            dir_.text("xml") + "/" + c.file_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanEscapeTest,
+                         ::testing::Values(EscapeCase{"Tab", "a\tb.xml", "a\\tb.xml"},
+                                           EscapeCase{"LineFeed", "a\nb.xml", "a\\nb.xml"},
+                                           EscapeCase{"CarriageReturn", "a\rb.xml", "a\\rb.xml"},
+                                           EscapeCase{"BackslashBesideATab", "a\\b\t.xml", "a\\\\b\\t.xml"},
+                                           EscapeCase{"BackslashAlone", "a\\b.xml", "a\\b.xml"},
+                                           EscapeCase{"BlanksAndQuotes", " a \"b\".xml", " a \"b\".xml"}),
+                         testing::name_of_case<EscapeCase>);
+
+// Results that cannot be written to standard output (a full disk) are a failure, not success.
+struct FullOutputCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "{dir}" stands for the test's folder
+  int exit_code;
+
+  friend void PrintTo(const FullOutputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FullOutputTest : public ScanCommand, public ::testing::WithParamInterface<FullOutputCase> {};
+
+TEST_P(FullOutputTest, EndsWithAnErrorExit) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write_small_tree();
+  std::vector<std::string> arguments;
+  for (std::string argument : GetParam().arguments) {
+    if (const std::size_t at = argument.find("{dir}"); at != std::string::npos) argument.replace(at, 5, dir_.text());
+    arguments.push_back(argument);
+  }
+
+  const ProgramResult result = testing::run_program(MORWICK_CLI_PATH, arguments, scratch_.path(), {}, "/dev/full");
+
+  EXPECT_EQ(result.exit_code, GetParam().exit_code);
+  EXPECT_NE(result.standard_error.find("Ошибка: не удалось записать результат\n"), std::string::npos)
+      << result.standard_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullOutputTest,
+                         ::testing::Values(FullOutputCase{"Scan", {"scan", "{dir}/xml"}, 1},
+                                           FullOutputCase{"ScanJson", {"scan", "{dir}/xml", "--json"}, 1},
+                                           FullOutputCase{
+                                               "Run", {"run", "{dir}/xml", "--results", "{dir}/results"}, 2}),
+                         testing::name_of_case<FullOutputCase>);
 
 }  // namespace
 }  // namespace morwick

@@ -17,6 +17,7 @@
 #include "worker_thread.hpp"
 
 using morwick::ProgressWindowId;
+using morwick::RunSummary;
 using morwick::SeekerStatistics;
 using morwick::gui::MainWindow;
 using morwick::gui::ProgressWindow;
@@ -214,7 +215,7 @@ class ProgressSinkTest : public QObject {
           sink().show_error(title_text, message_text);
           break;
         case Message::results:
-          sink().show_results(SeekerStatistics{7, 5, 9, 4}, 4, 3, true, 2);
+          sink().show_results(RunSummary{SeekerStatistics{7, 5, 9, 4}, 4, 3, true, 2});
           break;
       }
       returned = true;

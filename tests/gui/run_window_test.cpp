@@ -2,6 +2,7 @@
 // and whole runs of the core shown in the window.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <QDir>
@@ -16,47 +17,41 @@
 
 #include "main_window.hpp"
 #include "message_box_answerer.hpp"
-#include "stderr_capture.hpp"
+#include "results_folder_lock.hpp"
 #include "test_window_options.hpp"
 #include "utf8_path.hpp"
 
-using morwick::PreparedRun;
 using morwick::ProgressSink;
-using morwick::RunPreparation;
+using morwick::RunRequest;
 using morwick::gui::MainWindow;
 using morwick::gui::ProgressWindow;
 using morwick::gui::RunStarter;
 using morwick::gui::testing::MessageBoxAnswerer;
-using morwick::gui::testing::StderrCapture;
 using morwick::gui::testing::test_window_options;
 
 namespace {
 
-// Stands in for the core's start: records what it was given and answers with a fixed status.
-// A "started" run goes on until the test finishes it from a worker thread.
+// Stands in for the core's start: records what it was given and always starts.
+// The run goes on until the test finishes it from a worker thread.
 struct FakeRun {
-  RunPreparation status = RunPreparation::ready;
-  std::string error;
   int starts = 0;
   std::string xml_text;
   std::string excel_text;
   std::filesystem::path output_directory;
+  bool trim_texts = false;
   std::shared_ptr<ProgressSink> sink;
   std::function<void()> on_finished;
 
   RunStarter starter() {
-    return [this](std::string_view xml, std::string_view excel, const std::filesystem::path& output,
-                  std::shared_ptr<ProgressSink> run_sink, std::function<void()> finished) {
+    return [this](const RunRequest& request, std::shared_ptr<ProgressSink> run_sink, std::function<void()> finished) {
       ++starts;
-      xml_text = xml;
-      excel_text = excel;
-      output_directory = output;
+      xml_text = request.xml_text;
+      excel_text = request.excel_text;
+      output_directory = request.output_directory;
+      trim_texts = request.trim_texts;
       sink = std::move(run_sink);
       on_finished = std::move(finished);
-      PreparedRun prepared;
-      prepared.status = status;
-      prepared.error = error;
-      return prepared;
+      return true;
     };
   }
 
@@ -98,6 +93,7 @@ class RunWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(run.xml_text), QStringLiteral("  /данные/xml  "));
     QCOMPARE(QString::fromStdString(run.excel_text), QStringLiteral(" список.xlsx"));
     QCOMPARE(run.output_directory, std::filesystem::path("results-of-a-window-under-test"));
+    QVERIFY(run.trim_texts);
     QCOMPARE(run.sink.get(), static_cast<ProgressSink*>(&window.progress_sink()));
     run.finish();
     QTRY_VERIFY(!window.run_in_progress());
@@ -128,49 +124,55 @@ class RunWindowTest : public QObject {
     QTRY_COMPARE(finished.size(), 2);
   }
 
+  // Starts that the core refuses: an error box owned by the window, and the window ready again.
   void refused_starts_data() {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<int>("icon");  // NoIcon: no message box at all
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("xml_text");
+    QTest::addColumn<QString>("excel_text");  // under the fixture; empty for none
+    QTest::addColumn<QString>("results");     // under the fixture
+    QTest::addColumn<bool>("hold_lock");
+    QTest::addColumn<QString>("text");  // the start of the message, "{results}" for the folder
+    const QString none;
     QTest::newRow("missing XML directory")
-        << int(RunPreparation::invalid_xml_directory) << "" << int(QMessageBox::Critical) << "Ошибка"
-        << "Выберите существующую директорию с XML файлами";
-    QTest::newRow("results folder busy") << int(RunPreparation::results_busy) << "Папка результатов занята"
-                                         << int(QMessageBox::Warning) << "Предупреждение"
-                                         << "Папка результатов занята";
-    QTest::newRow("folders not made") << int(RunPreparation::folders_failed) << "results: Permission denied"
-                                      << int(QMessageBox::NoIcon) << ""
-                                      << "";
+        << "missing" << none << "results" << false << "Выберите существующую директорию с XML файлами";
+    QTest::newRow("list naming nothing") << "xml"
+                                         << "list.xlsx"
+                                         << "results" << false << "Выберите существующий Excel файл со списком номеров";
+    QTest::newRow("results folder not made")
+        << "xml" << none << "a-file/results" << false << "не удалось создать папку результатов: {results}: ";
+    QTest::newRow("results folder busy") << "xml" << none << "results" << true << "Папка результатов {results} занята";
   }
 
   void refused_starts() {
-    QFETCH(int, status);
-    QFETCH(QString, error);
-    QFETCH(int, icon);
-    QFETCH(QString, title);
+    QFETCH(QString, xml_text);
+    QFETCH(QString, excel_text);
+    QFETCH(QString, results);
+    QFETCH(bool, hold_lock);
     QFETCH(QString, text);
-    FakeRun run;
-    run.status = RunPreparation(status);
-    run.error = to_utf8(error);
-    MainWindow window(test_window_options(nullptr, run.starter()));
+    QTemporaryDir fixture;
+    write_file(fixture.filePath("xml/a.xml"), number_document({"21:04:0501002:37"}));
+    write_file(fixture.filePath("a-file"), "");
+    const std::filesystem::path results_path = morwick::path_from_utf8(to_utf8(fixture.filePath(results)));
+    std::optional<morwick::ResultsFolderLock> other_run;
+    if (hold_lock) {
+      std::filesystem::create_directories(results_path);
+      other_run = morwick::ResultsFolderLock::try_acquire(results_path);
+      QVERIFY(other_run.has_value());
+    }
+    morwick::gui::MainWindowOptions options = real_run_options(fixture);
+    options.results_directory = results_path;
+    MainWindow window(std::move(options));
     MessageBoxAnswerer answerer;
-    StderrCapture errors;
+    window.xml_entry().setText(QDir::toNativeSeparators(fixture.filePath(xml_text)));
+    if (!excel_text.isEmpty()) window.excel_entry().setText(QDir::toNativeSeparators(fixture.filePath(excel_text)));
 
     QTest::mouseClick(&window.start_button(), Qt::LeftButton);
 
-    if (icon == QMessageBox::NoIcon) {
-      QTest::qWait(50);
-      QVERIFY(answerer.answered().isEmpty());
-      QVERIFY2(errors.text().contains(error), qPrintable(errors.text()));
-    } else {
-      QCOMPARE(answerer.answered().size(), 1);
-      QCOMPARE(int(answerer.answered().front().icon), icon);
-      QCOMPARE(answerer.answered().front().title, title);
-      QCOMPARE(answerer.answered().front().text, text);
-      QCOMPARE(answerer.answered().front().owner.data(), &window);
-    }
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().icon, QMessageBox::Critical);
+    QCOMPARE(answerer.answered().front().title, QStringLiteral("Ошибка"));
+    const QString expected = text.replace(QStringLiteral("{results}"), QString::fromStdString(results_path.string()));
+    QVERIFY2(answerer.answered().front().text.startsWith(expected), qPrintable(answerer.answered().front().text));
+    QCOMPARE(answerer.answered().front().owner.data(), &window);
     QVERIFY(!window.run_in_progress());
     QVERIFY(window.start_button().isEnabled());
   }

@@ -47,7 +47,7 @@ TEST_F(CopyMatchingFilesTest, CopiesTheFirstFileOfEachNumberOnly) {
   fs::permissions(dir.path() / "in/a.xml", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 
   DiagnosticCapture diagnostics;
-  EXPECT_EQ(copy_matching_files({"21:04:0501002:37", "21:04:0501002:4"}, map, target), 2u);
+  EXPECT_EQ(copy_matching_files({"21:04:0501002:37", "21:04:0501002:4"}, map, target).made, 2u);
 
   EXPECT_EQ(target_names(), (std::vector<std::string>{"21_04_0501002_37_a.xml", "21_04_0501002_4_b.xml"}));
   const fs::path copy = target / "21_04_0501002_37_a.xml";
@@ -64,7 +64,9 @@ TEST_F(CopyMatchingFilesTest, SkipsNumbersWithoutEntryAndNamesAFileThatIsGone) {
   CadastralToFileMap map;
   map.set("21:04:0501002:37", dir.text("in/gone.xml"));
   DiagnosticCapture diagnostics;
-  EXPECT_EQ(copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target), 0u);
+  const CopyCounts counts = copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target);
+  EXPECT_EQ(counts.made, 0u);
+  EXPECT_EQ(counts.failed, 0u);  // nothing to copy is no failure
   EXPECT_TRUE(target_names().empty());
   EXPECT_EQ(diagnostics.lines(), (std::vector<std::string>{"Ошибка при копировании файла " + dir.text("in/gone.xml") +
                                                            ": No such file or directory"}));
@@ -80,9 +82,11 @@ TEST_F(CopyMatchingFilesTest, WritesAFailedCopyAndGoesOn) {
   std::vector<std::pair<std::size_t, std::size_t>> progress;
 
   DiagnosticCapture diagnostics;
-  EXPECT_EQ(copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target,
-                                [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); }),
-            1u);
+  const CopyCounts counts =
+      copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target,
+                          [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); });
+  EXPECT_EQ(counts.made, 1u);
+  EXPECT_EQ(counts.failed, 1u);
 
   const auto lines = diagnostics.lines();
   ASSERT_EQ(lines.size(), 2u);
@@ -99,7 +103,7 @@ TEST_F(CopyMatchingFilesTest, ReplacesACopyOfAnEarlierRun) {
   CadastralToFileMap map;
   map.set("21:04:0501002:37", dir.text("in/a.xml"));
   DiagnosticCapture quiet;
-  EXPECT_EQ(copy_matching_files({"21:04:0501002:37"}, map, target), 1u);
+  EXPECT_EQ(copy_matching_files({"21:04:0501002:37"}, map, target).made, 1u);
   EXPECT_EQ(read_file(target / "21_04_0501002_37_a.xml"), "<a>new</a>");
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -115,7 +116,7 @@ class ProcessingRunTest : public ::testing::Test {
 
   // Pars and the worker, on this thread.
   void run(const std::string& xml_text, const std::string& excel_text = "") {
-    const PreparedRun prepared = prepare_processing_run(xml_text, excel_text, results());
+    const PreparedRun prepared = prepare_processing_run({xml_text, excel_text, results()});
     ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
     run_processing_worker(prepared.settings, sink);
   }
@@ -143,11 +144,12 @@ TEST_F(ProcessingRunTest, WithoutListCopiesAllAndReports) {
   EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
   expect_updates_within_stages(sink);
   const SinkCall results_message = results_call();
-  EXPECT_EQ(results_message.stats, (SeekerStatistics{4, 3, 5, 3}));
-  EXPECT_EQ(results_message.unique_count, 3u);
-  EXPECT_EQ(results_message.total_moved, 3u);  // numbers, not the five copies
-  EXPECT_FALSE(results_message.excel_updated);
-  EXPECT_EQ(results_message.matching_files_count, 0u);
+  EXPECT_EQ(results_message.summary.stats, (SeekerStatistics{4, 3, 5, 3}));
+  EXPECT_EQ(results_message.summary.unique_count, 3u);
+  EXPECT_EQ(results_message.summary.total_moved, 5u);  // every copy, three of them of one number
+  EXPECT_FALSE(results_message.summary.excel_updated);
+  EXPECT_EQ(results_message.summary.matching_files_count, 0u);
+  EXPECT_EQ(results_message.summary.failed_files, 0u);
 
   EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
   EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
@@ -171,9 +173,10 @@ TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
   EXPECT_EQ(sink.stages(), kStagesWithMatches);
   expect_updates_within_stages(sink);
   const SinkCall results_message = results_call();
-  EXPECT_TRUE(results_message.excel_updated);
-  EXPECT_EQ(results_message.matching_files_count, 2u);
-  EXPECT_EQ(results_message.total_moved, 3u);
+  EXPECT_TRUE(results_message.summary.excel_updated);
+  EXPECT_EQ(results_message.summary.matching_files_count, 2u);
+  EXPECT_EQ(results_message.summary.total_moved, 5u);
+  EXPECT_EQ(results_message.summary.failed_files, 0u);
 
   EXPECT_EQ(report(), testing::expected_run_report("run_report_with_list.txt"));
   EXPECT_TRUE(fs::is_regular_file(results() / "updated_cadastral_list.xlsx"));
@@ -197,7 +200,7 @@ TEST_F(ProcessingRunTest, ListWithoutMatchesKeepsAnEarlierWorkbook) {
   EXPECT_EQ(sink.stages(), kStagesListPassedOver);
   EXPECT_EQ(read_file(results() / "updated_cadastral_list.xlsx"), "from an earlier run");
   EXPECT_TRUE(names_in(results() / "matching_cadastral_files").empty());
-  EXPECT_EQ(results_call().matching_files_count, 0u);
+  EXPECT_EQ(results_call().summary.matching_files_count, 0u);
   EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
 }
 
@@ -205,13 +208,17 @@ TEST_F(ProcessingRunTest, ListPathNamingADirectoryIsReadAndPassedOver) {
   dir.make_dir("not-a-list");
   run(dir.text("in"), dir.text("not-a-list"));
   EXPECT_EQ(sink.stages(), kStagesListPassedOver);
-  EXPECT_FALSE(results_call().excel_updated);
+  EXPECT_FALSE(results_call().summary.excel_updated);
   EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
 }
 
-TEST_F(ProcessingRunTest, ListPathNamingNothingIsPassedOverWithoutDiagnostic) {
-  run(dir.text("in"), dir.text("missing.xlsx"));
+TEST_F(ProcessingRunTest, ListGoneAfterTheStartIsPassedOverWithoutDiagnostic) {
+  PreparedRun prepared = prepare_processing_run({dir.text("in"), "", results()});
+  ASSERT_EQ(prepared.status, RunPreparation::ready);
+  prepared.settings.excel_file_path = dir.text("missing.xlsx");
+  run_processing_worker(prepared.settings, sink);
   EXPECT_EQ(sink.stages(), kStagesWithoutList);
+  EXPECT_EQ(results_call().summary.failed_files, 0u);
   for (const std::string& line : diagnostics.lines()) EXPECT_EQ(line.find("Excel"), std::string::npos) << line;
 }
 
@@ -222,14 +229,62 @@ TEST_F(ProcessingRunTest, WorkbookThatCannotBeWrittenStillGetsTheCopies) {
 
   EXPECT_EQ(sink.stages(), kStagesWithMatches);
   const SinkCall results_message = results_call();
-  EXPECT_FALSE(results_message.excel_updated);
-  EXPECT_EQ(results_message.matching_files_count, 2u);
+  EXPECT_FALSE(results_message.summary.excel_updated);
+  EXPECT_EQ(results_message.summary.matching_files_count, 2u);
+  EXPECT_EQ(results_message.summary.failed_files, 1u);  // the workbook
   EXPECT_EQ(names_in(results() / "matching_cadastral_files").size(), 2u);
   EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
   const std::string text = report();
   EXPECT_EQ(text.find("Excel обработка:"), std::string::npos);
-  EXPECT_NE(text.find("- Файлов из Excel списка скопировано в 'matching_cadastral_files': 2"), std::string::npos);
+  EXPECT_NE(text.find("- Файлов из Excel списка скопировано в 'matching_cadastral_files': 2\n"
+                      "- Файлов не удалось записать: 1\n"),
+            std::string::npos)
+      << text;
 }
+
+// Copies that fail, in either folder: the run ends with its results, which count them.
+struct FailedCopyCase {
+  const char* name;
+  std::vector<std::string> list;  // empty: no list
+  const char* blocked;            // a folder where a copy should go, under "results"
+  std::size_t total_moved;
+  std::size_t matching_files_count;
+
+  friend void PrintTo(const FailedCopyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedCopyTest : public ::testing::TestWithParam<FailedCopyCase> {};
+
+TEST_P(FailedCopyTest, CountsTheFilesNotWritten) {
+  const FailedCopyCase& c = GetParam();
+  TempDir dir;
+  testing::write_input_tree(dir);
+  std::string list_text;
+  if (!c.list.empty()) {
+    testing::write_list_workbook(dir.path() / "list.xlsx", c.list);
+    list_text = dir.text("list.xlsx");
+  }
+  dir.make_dir(std::string("results/") + c.blocked + "/taken");
+  DiagnosticCapture diagnostics;
+  RecordingSink sink;
+
+  ASSERT_TRUE(run_processing({dir.text("in"), list_text, dir.path() / "results"}, sink));
+
+  ASSERT_EQ(sink.calls().back().kind, Kind::results);
+  const RunSummary& summary = sink.calls().back().summary;
+  EXPECT_EQ(summary.total_moved, c.total_moved);
+  EXPECT_EQ(summary.matching_files_count, c.matching_files_count);
+  EXPECT_EQ(summary.failed_files, 1u);
+  EXPECT_NE(read_file(dir.path() / "results/processing_report.txt").find("- Файлов не удалось записать: 1\n"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedCopyTest,
+    ::testing::Values(FailedCopyCase{"CopyOfAll", {}, "all_xml_files/21_04_0501002_4_b.xml", 4, 0},
+                      FailedCopyCase{
+                          "MatchingCopy", {kNumber4}, "matching_cadastral_files/21_04_0501002_4_b.xml", 5, 0}),
+    testing::name_of_case<FailedCopyCase>);
 
 TEST_F(ProcessingRunTest, ReportThatCannotBeWrittenEndsInTheErrorMessage) {
   dir.make_dir("results/processing_report.txt");
@@ -267,7 +322,7 @@ TEST_P(ProcessingRunWarningTest, ClosesTheWindowWarnsAndWritesNoReport) {
   if (*c.xml_file != '\0') dir.write(std::string("in/") + c.xml_file, c.content);
   DiagnosticCapture diagnostics;
   RecordingSink sink;
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", dir.path() / "results");
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", dir.path() / "results"});
   ASSERT_EQ(prepared.status, RunPreparation::ready);
   run_processing_worker(prepared.settings, sink);
 
@@ -338,7 +393,7 @@ TEST_P(SpreadsheetBranchFailureTest, GoesOnWithTheCopyOfAll) {
   testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber4});
   DiagnosticCapture diagnostics;
   FailingSink sink(c.failing_stage);
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), dir.text("list.xlsx"), dir.path() / "results");
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), dir.text("list.xlsx"), dir.path() / "results"});
   ASSERT_EQ(prepared.status, RunPreparation::ready);
   run_processing_worker(prepared.settings, sink);
 
@@ -349,8 +404,8 @@ TEST_P(SpreadsheetBranchFailureTest, GoesOnWithTheCopyOfAll) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Ошибка при обработке Excel: окно недоступно"), lines.end());
   const SinkCall results_message = sink.calls().back();
   ASSERT_EQ(results_message.kind, Kind::results);
-  EXPECT_TRUE(results_message.excel_updated);  // the update had returned before the failure
-  EXPECT_EQ(results_message.matching_files_count, c.matching_files_count);
+  EXPECT_TRUE(results_message.summary.excel_updated);  // the update had returned before the failure
+  EXPECT_EQ(results_message.summary.matching_files_count, c.matching_files_count);
   EXPECT_EQ(names_in(dir.path() / "results" / "all_xml_files"), testing::all_copy_names());
 }
 
@@ -370,7 +425,7 @@ TEST_F(ProcessingRunTest, FailureToOpenTheProgressWindowShowsOnlyTheError) {
    public:
     ProgressWindowId show_progress_window() override { throw std::runtime_error("нет окна"); }
   } no_window;
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", results());
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", results()});
   run_processing_worker(prepared.settings, no_window);
   EXPECT_EQ(no_window.window_calls(), (std::vector<Kind>{Kind::error}));
   EXPECT_EQ(no_window.calls().back().text, "Произошла ошибка при обработке: нет окна");
@@ -385,7 +440,7 @@ TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
   const auto matching_before = names_in(results() / "matching_cadastral_files");
 
   RecordingSink second;
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", results());
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", results()});
   run_processing_worker(prepared.settings, second);
 
   EXPECT_EQ(second.window_calls().back(), Kind::results);
@@ -422,6 +477,7 @@ struct PrepareCase {
   RunPreparation status;
   std::string xml_directory;
   std::string excel_file_path;
+  bool trim_texts = true;
 
   friend void PrintTo(const PrepareCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -438,10 +494,12 @@ TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
   const PrepareCase& c = GetParam();
   TempDir dir;
   dir.write("in/b.xml", "<root/>");
+  dir.write("список.xlsx", "");
   const fs::path results = dir.path() / "results";
   DiagnosticCapture diagnostics;
 
-  const PreparedRun prepared = prepare_processing_run(with_dir(c.xml_text, dir), c.excel_text, results);
+  const PreparedRun prepared =
+      prepare_processing_run({with_dir(c.xml_text, dir), with_dir(c.excel_text, dir), results, c.trim_texts});
 
   EXPECT_EQ(prepared.status, c.status);
   EXPECT_EQ(diagnostics.lines(),
@@ -449,7 +507,7 @@ TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
   EXPECT_TRUE(fs::is_directory(results / "all_xml_files"));
   EXPECT_TRUE(fs::is_directory(results / "matching_cadastral_files"));
   EXPECT_EQ(prepared.settings.xml_directory, with_dir(c.xml_directory, dir));
-  EXPECT_EQ(prepared.settings.excel_file_path, c.excel_file_path);
+  EXPECT_EQ(prepared.settings.excel_file_path, with_dir(c.excel_file_path, dir));
   EXPECT_EQ(prepared.settings.output_directory, results);
   EXPECT_EQ(prepared.settings.all_files_dir, results / "all_xml_files");
   EXPECT_EQ(prepared.settings.matching_files_dir, results / "matching_cadastral_files");
@@ -457,13 +515,20 @@ TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrepareRunTest,
-    ::testing::Values(PrepareCase{"Empty", "", "", RunPreparation::invalid_xml_directory, "", ""},
-                      PrepareCase{"BlanksOnly", " \t\u00A0\u3000 ", "", RunPreparation::invalid_xml_directory, "", ""},
-                      PrepareCase{"Missing", "{dir}/missing", "", RunPreparation::invalid_xml_directory,
-                                  "{dir}/missing", ""},
-                      PrepareCase{"BlanksAroundExistingDirectory", "  {dir}/in\n", " \tсписок.xlsx  ",
-                                  RunPreparation::ready, "{dir}/in", "список.xlsx"},
-                      PrepareCase{"ExistingFile", "{dir}/in/b.xml", "", RunPreparation::ready, "{dir}/in/b.xml", ""}),
+    ::testing::Values(
+        PrepareCase{"Empty", "", "", RunPreparation::invalid_xml_directory, "", ""},
+        PrepareCase{"BlanksOnly", " \t\u00A0\u3000 ", "", RunPreparation::invalid_xml_directory, "", ""},
+        PrepareCase{"Missing", "{dir}/missing", "", RunPreparation::invalid_xml_directory, "{dir}/missing", ""},
+        PrepareCase{"BlanksAroundExistingDirectory", "  {dir}/in\n", " \t{dir}/список.xlsx  ", RunPreparation::ready,
+                    "{dir}/in", "{dir}/список.xlsx"},
+        PrepareCase{"ListNamingNothing", "{dir}/in", "{dir}/спсок.xlsx", RunPreparation::missing_list, "{dir}/in",
+                    "{dir}/спсок.xlsx"},
+        PrepareCase{"ListNamingADirectory", "{dir}/in", "{dir}/in", RunPreparation::ready, "{dir}/in", "{dir}/in"},
+        PrepareCase{"ExactTextsKeepTheirBlanks", "{dir}/in ", "", RunPreparation::invalid_xml_directory, "{dir}/in ",
+                    "", false},
+        PrepareCase{"ExactListTextKeepsItsBlanks", "{dir}/in", "{dir}/список.xlsx ", RunPreparation::missing_list,
+                    "{dir}/in", "{dir}/список.xlsx ", false},
+        PrepareCase{"ExistingFile", "{dir}/in/b.xml", "", RunPreparation::ready, "{dir}/in/b.xml", ""}),
     testing::name_of_case<PrepareCase>);
 
 TEST(PrepareRun, KeepsTheFoldersAndFilesOfEarlierRuns) {
@@ -471,7 +536,7 @@ TEST(PrepareRun, KeepsTheFoldersAndFilesOfEarlierRuns) {
   dir.make_dir("in");
   dir.write("results/all_xml_files/old.xml", "old");
   DiagnosticCapture quiet;
-  EXPECT_EQ(prepare_processing_run(dir.text("in"), "", dir.path() / "results").status, RunPreparation::ready);
+  EXPECT_EQ(prepare_processing_run({dir.text("in"), "", dir.path() / "results"}).status, RunPreparation::ready);
   EXPECT_EQ(read_file(dir.path() / "results/all_xml_files/old.xml"), "old");
 }
 
@@ -492,7 +557,7 @@ TEST_P(PrepareFolderFailureTest, StopsAtTheFolderThatCannotBeMade) {
   dir.make_dir("in");
   if (*c.blocking_file != '\0') dir.write(c.blocking_file, "a file");
   DiagnosticCapture quiet;
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", dir.path() / c.results);
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", dir.path() / c.results});
   EXPECT_EQ(prepared.status, RunPreparation::folders_failed);
   EXPECT_FALSE(prepared.error.empty());
   for (const char* absent : c.absent) EXPECT_FALSE(fs::exists(dir.path() / absent)) << absent;
@@ -513,9 +578,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrepareFolderFailureTest,
 TEST_F(ProcessingRunTest, StartRunsTheWorkerOnItsOwnThread) {
   auto shared_sink = std::make_shared<RecordingSink>();
   std::promise<std::thread::id> finished;
-  const PreparedRun prepared = start_processing_run(dir.text("in"), "", results(), shared_sink,
-                                                    [&] { finished.set_value(std::this_thread::get_id()); });
-  ASSERT_EQ(prepared.status, RunPreparation::ready);
+  const bool started = start_processing_run({dir.text("in"), "", results()}, shared_sink,
+                                            [&] { finished.set_value(std::this_thread::get_id()); });
+  ASSERT_TRUE(started);
   std::future<std::thread::id> worker = finished.get_future();
   ASSERT_EQ(worker.wait_for(60s), std::future_status::ready);
   EXPECT_NE(worker.get(), std::this_thread::get_id());
@@ -531,23 +596,27 @@ TEST_F(ProcessingRunTest, StartRefusesWhileAnotherRunHoldsTheResultsFolder) {
   auto shared_sink = std::make_shared<RecordingSink>();
   bool finished = false;
 
-  const PreparedRun prepared =
-      start_processing_run(dir.text("in"), "", results(), shared_sink, [&] { finished = true; });
+  const bool started = start_processing_run({dir.text("in"), "", results()}, shared_sink, [&] { finished = true; });
 
-  EXPECT_EQ(prepared.status, RunPreparation::results_busy);
-  EXPECT_NE(prepared.error.find(path_to_utf8(results())), std::string::npos);
-  EXPECT_TRUE(shared_sink->calls().empty());
+  EXPECT_FALSE(started);
+  // Only the refusal, on this thread: no progress window, no worker.
+  const std::vector<SinkCall> calls = shared_sink->calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kind, Kind::error);
+  EXPECT_EQ(calls[0].title, "Ошибка");
+  EXPECT_EQ(calls[0].text, "Папка результатов " + path_to_utf8(results()) +
+                               " занята другой обработкой; дождитесь её окончания и начните снова");
   EXPECT_FALSE(finished);
   EXPECT_FALSE(fs::exists(results() / "processing_report.txt"));
 }
 
 TEST_F(ProcessingRunTest, ResultsInsideTheXmlFolderGiveTheSameCountsOnEveryRun) {
   for (int round = 1; round <= 3; ++round) {
-    const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", dir.path() / "in" / "results");
+    const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", dir.path() / "in" / "results"});
     ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
     run_processing_worker(prepared.settings, sink);
 
-    EXPECT_EQ(results_call().stats, (SeekerStatistics{4, 3, 5, 3})) << "run " << round;
+    EXPECT_EQ(results_call().summary.stats, (SeekerStatistics{4, 3, 5, 3})) << "run " << round;
   }
   EXPECT_EQ(names_in(dir.path() / "in" / "results" / "all_xml_files"), testing::all_copy_names());
 }
@@ -593,7 +662,7 @@ TEST_F(ProcessingRunTest, CopiesThatCannotFitEndTheRunBeforeAnyCopy) {
   dir.write("in/big1.xml", xml_with_padding(kNumber37, 400 * 1024));
   dir.write("in/big2.xml", xml_with_padding(kNumber37, 400 * 1024));
 
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), "", disk->path());
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", disk->path()});
   ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
   run_processing_worker(prepared.settings, sink);
 
@@ -616,7 +685,7 @@ TEST_F(ProcessingRunTest, ListedCopiesAreNotMadeWhenTheCopiesOfAllCannotFit) {
   dir.write("in/big2.xml", xml_with_padding("21:04:0501002:38", 400 * 1024));
   write_list({kNumber37});
 
-  const PreparedRun prepared = prepare_processing_run(dir.text("in"), path_to_utf8(list_path()), disk->path());
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), path_to_utf8(list_path()), disk->path()});
   ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
   run_processing_worker(prepared.settings, sink);
 
@@ -626,11 +695,71 @@ TEST_F(ProcessingRunTest, ListedCopiesAreNotMadeWhenTheCopiesOfAllCannotFit) {
   EXPECT_TRUE(error->text.starts_with("Произошла ошибка при обработке: Недостаточно места на диске")) << error->text;
   EXPECT_TRUE(names_in(disk->path() / "matching_cadastral_files").empty());
   EXPECT_TRUE(names_in(disk->path() / "all_xml_files").empty());
-}
+  // The one entry point of both front ends: a refused start reaches the sink as its only
+  // message, and no worker runs.
+  struct RefusalCase {
+    const char* name;
+    const char* xml;      // under the test's folder
+    const char* list;     // under the test's folder; empty for none
+    const char* results;  // under the test's folder
+    bool hold_lock;
+    std::string text;  // "{results}" stands for the results folder
 
-TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
-  EXPECT_EQ(default_results_directory(), program_directory() / "results");
-}
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+  };
+
+  class RunRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+  TEST_P(RunRefusalTest, ShowsOnlyTheErrorAndRunsNothing) {
+    const RefusalCase& c = GetParam();
+    TempDir dir;
+    testing::write_input_tree(dir);
+    dir.write("a-file", "");
+    const fs::path results = dir.path() / c.results;
+    std::optional<ResultsFolderLock> other_run;
+    if (c.hold_lock) {
+      fs::create_directories(results);
+      other_run = ResultsFolderLock::try_acquire(results);
+    }
+    DiagnosticCapture quiet;
+    RecordingSink sink;
+
+    EXPECT_FALSE(run_processing({dir.text(c.xml), *c.list == '\0' ? "" : dir.text(c.list), results}, sink));
+
+    std::string expected = c.text;
+    if (const std::size_t at = expected.find("{results}"); at != std::string::npos) {
+      expected.replace(at, 9, path_to_utf8(results));
+    }
+    const std::vector<SinkCall> calls = sink.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, Kind::error);
+    EXPECT_EQ(calls[0].title, "Ошибка");
+    EXPECT_TRUE(calls[0].text.starts_with(expected)) << calls[0].text;
+    EXPECT_FALSE(fs::exists(results / "processing_report.txt"));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(
+      Cases, RunRefusalTest,
+      ::testing::Values(
+          RefusalCase{"MissingXmlDirectory", "missing", "", "results", false,
+                      "Выберите существующую директорию с XML файлами"},
+          RefusalCase{"ListNamingNothing", "in", "list.xlsx", "results", false,
+                      "Выберите существующий Excel файл со списком номеров"},
+          RefusalCase{"ResultsFolderNotMade", "in", "", "a-file/results", false,
+                      "не удалось создать папку результатов: {results}: "},
+          RefusalCase{"ResultsFolderBusy", "in", "", "results", true,
+                      "Папка результатов {results} занята другой обработкой; дождитесь её окончания и начните снова"}),
+      testing::name_of_case<RefusalCase>);
+
+  TEST_F(ProcessingRunTest, RunProcessingRunsTheWorkerOnThisThreadAndLetsGoOfTheFolder) {
+    EXPECT_TRUE(run_processing({dir.text("in"), "", results()}, sink));
+    EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
+    EXPECT_TRUE(ResultsFolderLock::try_acquire(results()).has_value());
+  }
+
+  TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
+    EXPECT_EQ(default_results_directory(), program_directory() / "results");
+  }
 
 }  // namespace
 }  // namespace morwick

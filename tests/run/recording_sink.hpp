@@ -18,11 +18,7 @@ struct SinkCall {
   std::string title;
   std::string text;
   int value = 0;
-  SeekerStatistics stats{};
-  std::size_t unique_count = 0;
-  std::size_t total_moved = 0;
-  bool excel_updated = false;
-  std::size_t matching_files_count = 0;
+  RunSummary summary;
 };
 
 class RecordingSink : public ProgressSink {
@@ -48,15 +44,9 @@ class RecordingSink : public ProgressSink {
     std::lock_guard lock(mutex_);
     record(SinkCall::Kind::error, 0, title, text);
   }
-  void show_results(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
-                    bool excel_updated, std::size_t matching_files_count) override {
+  void show_results(const RunSummary& summary) override {
     std::lock_guard lock(mutex_);
-    SinkCall& call = record(SinkCall::Kind::results, 0);
-    call.stats = stats;
-    call.unique_count = unique_count;
-    call.total_moved = total_moved;
-    call.excel_updated = excel_updated;
-    call.matching_files_count = matching_files_count;
+    record(SinkCall::Kind::results, 0).summary = summary;
   }
 
   std::vector<SinkCall> calls() const {

@@ -20,34 +20,31 @@ using testing::TempDir;
 
 std::string expected_file(const char* name) { return read_file(fs::path(MORWICK_TEST_DATA_DIR) / name); }
 
-OrderedTextMap copies(std::initializer_list<OrderedTextMap::Entry> entries) {
-  OrderedTextMap map;
-  for (const auto& [number, path] : entries) map.set(number, path);
-  return map;
-}
+CopyList copies(std::initializer_list<CopyList::value_type> entries) { return CopyList(entries); }
 
 // A run with a list: a number whose code-point order differs from its numeric order, a
 // one-digit first group, copies listed in the order of their first copy, not sorted.
 TEST(Report, WithUpdatedListMatchesExpectedFileByteForByte) {
   const SeekerStatistics stats{4, 3, 5, 3};
   const NumberSet unique{"21:04:0501002:4", "2:1:123456:1", "21:04:0501002:37"};
-  const OrderedTextMap moved = copies({
+  const CopyList moved = copies({
       {"21:04:0501002:4", "/r/all_xml_files/21_04_0501002_4_b.xml"},
       {"2:1:123456:1", "/r/all_xml_files/2_1_123456_1_c.xml"},
       {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
   });
-  EXPECT_EQ(compose_report(stats, unique, moved, true, "/home/user/списки/номера.xlsx", 2, "\n"),
+  EXPECT_EQ(compose_report(stats, unique, moved, true, "/home/user/списки/номера.xlsx", 2, 0, "\n"),
             expected_file("report_with_list_lf.txt"));
 }
 
 TEST(Report, WithoutListMatchesExpectedFileWithCarriageReturns) {
   const SeekerStatistics stats{2, 1, 2, 2};
   const NumberSet unique{"21:04:0501002:38", "21:04:0501002:37"};
-  const OrderedTextMap moved = copies({
+  const CopyList moved = copies({
       {"21:04:0501002:38", "/r/all_xml_files/21_04_0501002_38_a.xml"},
       {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
   });
-  EXPECT_EQ(compose_report(stats, unique, moved, false, "", 0, "\r\n"), expected_file("report_without_list_crlf.txt"));
+  EXPECT_EQ(compose_report(stats, unique, moved, false, "", 0, 0, "\r\n"),
+            expected_file("report_without_list_crlf.txt"));
 }
 
 // The spreadsheet section and the block before the numbers under each combination.
@@ -67,7 +64,7 @@ class ReportSectionTest : public ::testing::TestWithParam<SectionCase> {};
 TEST_P(ReportSectionTest, WritesTheSectionOnlyForAnUpdateWithAPath) {
   const SectionCase& c = GetParam();
   const std::string text = compose_report({1, 1, 1, 1}, {"21:04:0501002:37"}, {}, c.excel_updated, c.excel_file_path,
-                                          c.matching_files_count, "\n");
+                                          c.matching_files_count, 0, "\n");
   const std::string structure_end = "- processing_report.txt - данный отчет\n";
   const std::string section =
       "- updated_cadastral_list.xlsx - обновленный Excel файл\n"
@@ -99,15 +96,63 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"ListCopiesButWorkbookNotWritten", false, "list.xlsx", 2, false, true}),
     testing::name_of_case<SectionCase>);
 
+// Every copy is listed and counted, also several of one number (a.xml in two folders).
+TEST(Report, ListsAndCountsEveryCopy) {
+  const CopyList moved = copies({
+      {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
+      {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a (2).xml"},
+  });
+  const std::string text = compose_report({2, 2, 2, 1}, {"21:04:0501002:37"}, moved, false, "", 0, 0, "\n");
+  EXPECT_NE(text.find("- Файлов скопировано в 'all_xml_files': 2\n"), std::string::npos) << text;
+  EXPECT_TRUE(
+      text.ends_with("Скопированные файлы:\n"
+                     "- 21:04:0501002:37: 21_04_0501002_37_a.xml\n"
+                     "- 21:04:0501002:37: 21_04_0501002_37_a (2).xml\n"))
+      << text;
+}
+
+// The line of files not written comes only with a failure, right after the copy counts.
+struct FailedLineCase {
+  const char* name;
+  std::size_t matching_files_count;
+  std::size_t failed_files;
+  std::string counts;  // the lines from the copy count to the empty line
+
+  friend void PrintTo(const FailedLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReportFailedLineTest : public ::testing::TestWithParam<FailedLineCase> {};
+
+TEST_P(ReportFailedLineTest, FollowsTheCopyCounts) {
+  const FailedLineCase& c = GetParam();
+  const std::string text =
+      compose_report({1, 1, 1, 1}, {"21:04:0501002:37"}, {}, false, "", c.matching_files_count, c.failed_files, "\n");
+  EXPECT_NE(text.find("- Уникальных номеров: 1\n" + c.counts + "\n📁 Структура результатов:\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("не удалось") != std::string::npos, c.failed_files > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFailedLineTest,
+    ::testing::Values(FailedLineCase{"NoFailure", 0, 0, "- Файлов скопировано в 'all_xml_files': 0\n"},
+                      FailedLineCase{"FailedCopies", 0, 3,
+                                     "- Файлов скопировано в 'all_xml_files': 0\n"
+                                     "- Файлов не удалось записать: 3\n"},
+                      FailedLineCase{"FailedWithListCopies", 2, 1,
+                                     "- Файлов скопировано в 'all_xml_files': 0\n"
+                                     "- Файлов из Excel списка скопировано в 'matching_cadastral_files': 2\n"
+                                     "- Файлов не удалось записать: 1\n"}),
+    testing::name_of_case<FailedLineCase>);
+
 TEST(Report, WithoutNumbersOrCopiesEndsWithTheNumbersHeading) {
   EXPECT_TRUE(
-      compose_report({}, {}, {}, false, std::nullopt, 0, "\n").ends_with("\n\nНайденные кадастровые номера:\n"));
+      compose_report({}, {}, {}, false, std::nullopt, 0, 0, "\n").ends_with("\n\nНайденные кадастровые номера:\n"));
 }
 
 TEST(CreateReport, WritesTheComposedTextWithoutByteOrderMark) {
   TempDir dir;
   const SeekerStatistics stats{1, 1, 1, 1};
-  const OrderedTextMap moved = copies({{"21:04:0501002:37", dir.text("21_04_0501002_37_a.xml")}});
+  const CopyList moved = copies({{"21:04:0501002:37", dir.text("21_04_0501002_37_a.xml")}});
   create_report(dir.text(), stats, {"21:04:0501002:37"}, moved, false, "", 0);
 
   const std::string written = read_file(dir.path() / "processing_report.txt");

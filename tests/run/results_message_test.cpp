@@ -25,6 +25,8 @@ constexpr const char* kFolders =
     "• all_xml_files/ - все найденные файлы\n"
     "• matching_cadastral_files/ - файлы из Excel\n"
     "📋 Создан подробный отчет: processing_report.txt";
+constexpr const char* kFailed1 = "\n⚠️ Файлов не удалось записать: 1";
+constexpr const char* kFailed2 = "\n⚠️ Файлов не удалось записать: 2";
 constexpr const char* kExcelLines =
     "\n"
     "📊 Excel файл обновлен с дополнительной информацией:\n"
@@ -36,6 +38,7 @@ struct ResultsCase {
   const char* name;
   bool excel_updated;
   std::size_t matching_files_count;
+  std::size_t failed_files;
   std::string expected;
 
   friend void PrintTo(const ResultsCase& c, std::ostream* os) { *os << c.name; }
@@ -48,22 +51,26 @@ TEST_P(ResultsTextTest, ComposesTheLinesOfItsCase) {
   // total_cadastral_numbers and unique_cadastral_numbers of the record are not shown:
   // the unique count is the argument.
   const SeekerStatistics stats{12, 7, 30, 99};
-  EXPECT_EQ(compose_results_text(stats, 9, 8, c.excel_updated, c.matching_files_count), c.expected);
+  EXPECT_EQ(compose_results_text(RunSummary{stats, 9, 8, c.excel_updated, c.matching_files_count, c.failed_files}),
+            c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, ResultsTextTest,
-    ::testing::Values(ResultsCase{"NoSpreadsheet", false, 0, std::string(kHead) + kFolders},
-                      ResultsCase{"ListCopiesWithoutWorkbook", false, 3,
+    ::testing::Values(ResultsCase{"NoSpreadsheet", false, 0, 0, std::string(kHead) + kFolders},
+                      ResultsCase{"ListCopiesWithoutWorkbook", false, 3, 0,
                                   std::string(kHead) + "\n📋 Файлов из Excel списка: 3" + kFolders},
-                      ResultsCase{"WorkbookWithoutListCopies", true, 0, std::string(kHead) + kFolders + kExcelLines},
-                      ResultsCase{"WorkbookAndListCopies", true, 1,
-                                  std::string(kHead) + "\n📋 Файлов из Excel списка: 1" + kFolders + kExcelLines}),
+                      ResultsCase{"WorkbookWithoutListCopies", true, 0, 0, std::string(kHead) + kFolders + kExcelLines},
+                      ResultsCase{"WorkbookAndListCopies", true, 1, 0,
+                                  std::string(kHead) + "\n📋 Файлов из Excel списка: 1" + kFolders + kExcelLines},
+                      ResultsCase{"FailedCopies", false, 0, 2, std::string(kHead) + kFailed2 + kFolders},
+                      ResultsCase{"FailedCopiesAndListCopies", false, 3, 1,
+                                  std::string(kHead) + "\n📋 Файлов из Excel списка: 3" + kFailed1 + kFolders}),
     testing::name_of_case<ResultsCase>);
 
 TEST(ResultsText, WritesLargeCountsAsPlainDigits) {
   const SeekerStatistics stats{1234567, 1000000, 0, 0};
-  const std::string text = compose_results_text(stats, 10000, 0, false, 0);
+  const std::string text = compose_results_text(RunSummary{stats, 10000, 0, false, 0});
   EXPECT_NE(text.find("• XML файлов обработано: 1234567\n"), std::string::npos);
   EXPECT_NE(text.find("• Файлов с номерами: 1000000\n"), std::string::npos);
   EXPECT_NE(text.find("• Всего файлов скопировано: 0\n"), std::string::npos);

@@ -125,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ResultsFolderCannotBeMade",
                     {"run", "{dir}/in", "--results", "{dir}/a-file/results"},
                     "Ошибка: не удалось создать папку результатов: "},
+        FailureCase{"ListNamingNothing",
+                    {"run", "{dir}/in", "{dir}/missing.xlsx", "--results", "{dir}/results"},
+                    "Ошибка: Выберите существующий Excel файл со списком номеров\n"},
+        FailureCase{"XmlDirectoryWithAnAddedBlank",
+                    {"run", "{dir}/in ", "--results", "{dir}/results"},
+                    "Ошибка: Выберите существующую директорию с XML файлами\n"},
         FailureCase{"ReportCannotBeWritten",
                     {"run", "{dir}/in", "--results", "{dir}/taken"},
                     "Ошибка: Произошла ошибка при обработке: "}),
@@ -142,11 +148,29 @@ TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {
   EXPECT_TRUE(testing::names_in(dir.path() / "results/all_xml_files").empty());
 }
 
+TEST_F(RunCommandTest, TakesAPathWithATrailingBlankAsItsOwnFolder) {
+  dir.write("data /b.xml", testing::xml_with({testing::kNumber37}));
+  const CliResult result = run_cli({"run", dir.text("data "), "--results", results()});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(contains(result.out, "• XML файлов обработано: 1\n")) << result.out;
+}
+
+TEST_F(RunCommandTest, FilesNotWrittenEndWithExitCodeThree) {
+  dir.make_dir("results/all_xml_files/21_04_0501002_4_b.xml/taken");
+  const CliResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 3) << result.err;
+  const std::string failed_line = "⚠️ Файлов не удалось записать: 1\n\n";
+  const std::string counts = "• Всего файлов скопировано: 4\n" + failed_line;
+  EXPECT_TRUE(contains(result.out, counts)) << result.out;
+  EXPECT_TRUE(contains(result.err, "Ошибка при копировании файла " + dir.text("in/b.xml") + ": ")) << result.err;
+}
+
 TEST_F(RunCommandTest, HelpDocumentsTheExitCodesAndTheLock) {
   const CliResult result = run_cli({"run", "--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(contains(result.out, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
   EXPECT_TRUE(contains(result.out, "Коды завершения:"));
+  EXPECT_TRUE(contains(result.out, "  3  обработка завершена"));
   EXPECT_TRUE(contains(result.out, "не ждет"));
 }
 

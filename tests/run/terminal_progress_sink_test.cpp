@@ -85,12 +85,20 @@ TEST(TerminalProgressSink, ElsewhereWritesOneLinePerUpdateAndTheResultsApart) {
   const ProgressWindowId window = sink.show_progress_window();
   sink.update_progress(window, "Извлечение кадастровых номеров...", 50);
   sink.close_progress_window(window);
-  const SeekerStatistics stats{2, 1, 1, 1};
-  sink.show_results(stats, 1, 1, false, 0);
+  const RunSummary summary{SeekerStatistics{2, 1, 1, 1}, 1, 1, false, 0};
+  sink.show_results(summary);
 
   EXPECT_EQ(progress.text(), "0% Инициализация...\n50% Извлечение кадастровых номеров...\n");
-  EXPECT_EQ(results.text(), compose_results_text(stats, 1, 1, false, 0) + "\n");
+  EXPECT_EQ(results.text(), compose_results_text(summary) + "\n");
   EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::results);
+}
+
+TEST(TerminalProgressSink, FilesNotWrittenAreAnOutcomeOfTheirOwn) {
+  CapturedStream progress, results;
+  TerminalProgressSink sink(progress.get(), results.get(), false);
+  sink.show_results(RunSummary{SeekerStatistics{2, 1, 1, 1}, 1, 0, false, 0, 1});
+  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::results_with_failures);
+  EXPECT_FALSE(sink.results_write_failed());
 }
 
 TEST(TerminalProgressSink, AnErrorIsTheOutcome) {

@@ -141,13 +141,14 @@ TEST(XmlFileInfoTest, UnreadableFileFailsWithTheSystemsText) {
   EXPECT_EQ(*outcome, "empty|Ошибка при обработке файла " + dir.text("locked.xml") + ": Permission denied");
 }
 
-// A link loop cannot be told to exist or not: that failure is the caller's.
-TEST(XmlFileInfoTest, FailingExistenceTestReachesTheCaller) {
+// A link loop leads to no file, as for the walk: a missing file, without a diagnostic.
+TEST(XmlFileInfoTest, LinkLoopIsAMissingFile) {
   TempDir dir;
   fs::create_symlink(dir.path() / "loop.xml", dir.path() / "loop.xml");
   XMLFileInfo info(dir.text("loop.xml"));
+  CadastralNumberSearch search;
   DiagnosticCapture diagnostics;
-  EXPECT_THROW(info.extract_cadastral_numbers(), fs::filesystem_error);
+  EXPECT_EQ(info.read_cadastral_numbers(search).status, ExtractionOutcome::Status::file_missing);
   EXPECT_TRUE(diagnostics.lines().empty());
 }
 

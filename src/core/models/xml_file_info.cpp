@@ -6,6 +6,7 @@
 #include "cadastral_number.hpp"
 #include "cadastral_xml_scanner.hpp"
 #include "diagnostics.hpp"
+#include "path_kind.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
 
@@ -22,9 +23,9 @@ NumberSet XMLFileInfo::extract_cadastral_numbers() {
 
 ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
   ExtractionOutcome outcome;
-  // Follows links, so a broken link is a missing file. A failing test (no permission to
-  // look) is not a missing file and reaches the caller.
-  if (!std::filesystem::exists(file_path_)) {
+  // A broken link is a missing file; a failing test (no permission to look) is not, and
+  // reaches the caller.
+  if (!exists_following_links(file_path_)) {
     outcome.status = ExtractionOutcome::Status::file_missing;
     return outcome;
   }

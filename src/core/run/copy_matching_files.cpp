@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace morwick {
 
-std::size_t copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
-                                const fs::path& target_directory, const CopyProgressCallback& progress,
-                                RunCopier* run_copier) {
+CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
+                               const fs::path& target_directory, const CopyProgressCallback& progress,
+                               RunCopier* run_copier) {
   RunCopier own_copier;
   RunCopier& copier = run_copier != nullptr ? *run_copier : own_copier;
   std::vector<std::pair<const std::string*, const std::string*>> selected;  // number, source path
@@ -29,7 +29,7 @@ std::size_t copy_matching_files(const NumberSet& matching_numbers, const Cadastr
   }
   const std::vector<PlannedCopy> planned = copier.plan_copies(source_paths, target_directory);
 
-  std::size_t moved_count = 0;
+  CopyCounts counts;
   std::size_t done = 0;
   auto next = selected.begin();
   for (const std::string& number : matching_numbers) {
@@ -39,16 +39,17 @@ std::size_t copy_matching_files(const NumberSet& matching_numbers, const Cadastr
       const fs::path dest_path = target_directory / path_from_utf8(fitting_copy_name(number, file_name));
       try {
         copier.copy(planned[static_cast<std::size_t>(next - selected.begin())], dest_path);
-        ++moved_count;
+        ++counts.made;
         write_diagnostic("Файл скопирован в matching: " + file_name + " -> " + path_to_utf8(dest_path));
       } catch (const std::exception& failure) {
         write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
+        ++counts.failed;
       }
       ++next;
     }
     if (progress) progress(++done, matching_numbers.size());
   }
-  return moved_count;
+  return counts;
 }
 
 }  // namespace morwick

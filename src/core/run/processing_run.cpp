@@ -15,6 +15,7 @@
 #include "free_space.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
+#include "path_kind.hpp"
 #include "program_directory.hpp"
 #include "report_writer.hpp"
 #include "results_folder_lock.hpp"
@@ -41,11 +42,26 @@ constexpr std::string_view kWritingReport = "Создание отчета...";
 constexpr std::string_view kWarningTitle = "Предупреждение";
 constexpr std::string_view kErrorTitle = "Ошибка";
 
+// The texts of a start that is refused.
+constexpr std::string_view kMissingXmlDirectory = "Выберите существующую директорию с XML файлами";
+constexpr std::string_view kMissingList = "Выберите существующий Excel файл со списком номеров";
+constexpr std::string_view kFoldersFailed = "не удалось создать папку результатов: ";
+constexpr std::string_view kLockFailed = "не удалось занять папку результатов: ";
+
+std::string results_busy_text(const fs::path& output_directory) {
+  return "Папка результатов " + path_to_utf8(output_directory) +
+         " занята другой обработкой; дождитесь её окончания и начните снова";
+}
+
 // Whether something (a file or a directory) exists at the path; a path whose existence
-// cannot be tested counts as naming nothing.
+// cannot be tested counts, for the run, as naming nothing.
 bool names_something(std::string_view path_text) {
-  std::error_code error;
-  return !path_text.empty() && fs::exists(path_from_utf8(path_text), error);
+  if (path_text.empty()) return false;
+  try {
+    return exists_following_links(path_from_utf8(path_text));
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::string failure_text(const std::exception& failure) { return describe_failure(failure); }
@@ -55,6 +71,13 @@ void create_directory_if_absent(const fs::path& directory) {
   fs::create_directory(directory, error);
   if (error) throw fs::filesystem_error("cannot create the directory", directory, error);
 }
+
+// What the spreadsheet branch leaves for the rest of the run.
+struct ListOutcome {
+  bool excel_updated = false;
+  std::size_t matching_files_moved = 0;
+  std::size_t failed_files = 0;  // matching copies, and the workbook when its update failed
+};
 
 // The worker's state for one run; every step of it runs on the worker thread.
 class Worker {
@@ -72,6 +95,8 @@ class Worker {
   }
 
  private:
+  // The stages in their order. A failure of the spreadsheet branch is its own (the run goes
+  // on); a failure of any other stage, the copy of all among them, ends the run.
   void _process() {
     // What a killed run left half-written; the results folder's lock keeps any live run out.
     for (const fs::path* folder :
@@ -100,65 +125,94 @@ class Worker {
     NumberSet found_numbers;
     for (const auto& entry : cadastral_to_file_map) found_numbers.insert(entry.first);
 
-    bool excel_updated = false;
-    std::size_t matching_files_moved = 0;
-    OrderedTextMap all_files_moved;
-    const auto copy_all = [&] { return seeker.move_files_to_temp(found_numbers); };
-
+    ListOutcome list;
     // Tested again here, as the list may have appeared or gone during the extraction.
     if (names_something(settings_.excel_file_path)) {
-      progress_->show_stage(kReadingList, 60, 70);
-      try {
-        ExcelProcessor excel_processor(settings_.excel_file_path);
-        if (!excel_processor.load_excel_file()) {
-          progress_->show_stage(kCopyingAll, 75, 85);
-          all_files_moved = copy_all();
-        } else {
-          NumberSet matching_numbers;
-          for (const std::string& number : excel_processor.get_cadastral_numbers()) {
-            if (cadastral_to_file_map.contains(number)) matching_numbers.insert(number);
-          }
-          if (matching_numbers.empty()) {
-            progress_->show_stage(kCopyingAll, 75, 85);
-            all_files_moved = copy_all();
-          } else {
-            const std::string output_excel_path =
-                path_to_utf8(settings_.output_directory / path_from_utf8("updated_cadastral_list.xlsx"));
-            excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
-            progress_->show_stage(kCopyingListed, 70, 80);
-            _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
-            matching_files_moved = copy_matching_files(
-                matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
-                [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker.copier());
-            progress_->show_stage(kCopyingAllAfterList, 80, 85);
-            all_files_moved = copy_all();
-          }
-        }
-      } catch (const NotEnoughSpaceError&) {
-        throw;  // the copies cannot fit: the run stops here
-      } catch (const std::exception& failure) {
-        _recover_from_list_failure(failure_text(failure));
-        all_files_moved = copy_all();
-      } catch (...) {
-        _recover_from_list_failure("неизвестная ошибка");
-        all_files_moved = copy_all();
-      }
+      _run_list_branch(seeker, cadastral_to_file_map, found_numbers, list);
     } else {
       progress_->show_stage(kCopyingAll, 75, 85);
-      all_files_moved = copy_all();
     }
+    // Its stage was shown by the way taken above.
+    const CopiesOfAll all_files_moved = _copy_all(seeker, found_numbers);
 
     progress_->show_stage(kPreparing, 85, 95);
-    const SeekerStatistics stats = seeker.get_statistics();
+    RunSummary summary;
+    summary.stats = seeker.get_statistics();
     const NumberSet unique_numbers = seeker.get_unique_cadastral_numbers();
-    const std::size_t total_moved = all_files_moved.size();
+    summary.unique_count = unique_numbers.size();
+    summary.total_moved = all_files_moved.copies.size();
+    summary.excel_updated = list.excel_updated;
+    summary.matching_files_count = list.matching_files_moved;
+    summary.failed_files = all_files_moved.failed + list.failed_files;
 
     progress_->show_stage(kWritingReport, 95, 100);
-    create_report(path_to_utf8(settings_.output_directory), stats, unique_numbers, all_files_moved, excel_updated,
-                  settings_.excel_file_path, matching_files_moved);
+    create_report(path_to_utf8(settings_.output_directory), summary.stats, unique_numbers, all_files_moved.copies,
+                  summary.excel_updated, settings_.excel_file_path, summary.matching_files_count, summary.failed_files);
 
     sink_.close_progress_window(*window_);
-    sink_.show_results(stats, unique_numbers.size(), total_moved, excel_updated, matching_files_moved);
+    sink_.show_results(summary);
+  }
+
+  struct CopiesOfAll {
+    CopyList copies;
+    std::size_t failed = 0;
+  };
+
+  // The copy of all: each record's file into "all_xml_files" under its copy name.
+  static CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
+    CopiesOfAll result;
+    seeker.set_copy_callback([&](const std::string& number, const std::optional<std::string>& copy_path) {
+      if (copy_path) {
+        result.copies.emplace_back(number, *copy_path);
+      } else {
+        ++result.failed;
+      }
+    });
+    seeker.move_files_to_temp(found_numbers);
+    seeker.set_copy_callback({});  // it refers to result
+    return result;
+  }
+
+  // The spreadsheet branch under its own guard: any failure in it is written and the run
+  // goes on with the copy of all. Ends by showing the stage of the copy of all.
+  void _run_list_branch(FileSeeker& seeker, const CadastralToFileMap& cadastral_to_file_map,
+                        const NumberSet& found_numbers, ListOutcome& list) {
+    progress_->show_stage(kReadingList, 60, 70);
+    try {
+      _match_list(seeker, cadastral_to_file_map, found_numbers, list);
+    } catch (const NotEnoughSpaceError&) {
+      throw;  // the copies cannot fit: the run stops here
+    } catch (const std::exception& failure) {
+      _recover_from_list_failure(failure_text(failure));
+    } catch (...) {
+      _recover_from_list_failure("неизвестная ошибка");
+    }
+  }
+
+  void _match_list(FileSeeker& seeker, const CadastralToFileMap& cadastral_to_file_map, const NumberSet& found_numbers,
+                   ListOutcome& list) {
+    ExcelProcessor excel_processor(settings_.excel_file_path);
+    NumberSet matching_numbers;
+    if (excel_processor.load_excel_file()) {
+      for (const std::string& number : excel_processor.get_cadastral_numbers()) {
+        if (cadastral_to_file_map.contains(number)) matching_numbers.insert(number);
+      }
+    }
+    // A list that could not be read, or that names none of the numbers found.
+    if (matching_numbers.empty()) return progress_->show_stage(kCopyingAll, 75, 85);
+
+    const std::string output_excel_path =
+        path_to_utf8(settings_.output_directory / path_from_utf8("updated_cadastral_list.xlsx"));
+    list.excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
+    if (!list.excel_updated) ++list.failed_files;
+    progress_->show_stage(kCopyingListed, 70, 80);
+    _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
+    const CopyCounts matching_copies = copy_matching_files(
+        matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
+        [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker.copier());
+    list.matching_files_moved = matching_copies.made;
+    list.failed_files += matching_copies.failed;
+    progress_->show_stage(kCopyingAllAfterList, 80, 85);
   }
 
   // Each round of copies checks its own space; both are checked together before the first,
@@ -172,7 +226,6 @@ class Worker {
     seeker.copier().plan_copies(sources, settings_.output_directory);
   }
 
-  // Any failure in the spreadsheet branch: the run goes on with the copy of all.
   void _recover_from_list_failure(const std::string& error) {
     write_diagnostic("Ошибка при обработке Excel: " + error);
     progress_->show_stage(kCopyingAll, 75, 85);
@@ -194,26 +247,57 @@ class Worker {
   std::optional<StageProgress> progress_;
 };
 
-}  // namespace
+// A run that may begin: its settings, and the results folder held for it.
+struct LockedRun {
+  RunSettings settings;
+  std::optional<ResultsFolderLock> lock;
+};
 
-std::string results_busy_text(const fs::path& output_directory) {
-  return "Папка результатов " + path_to_utf8(output_directory) +
-         " занята другой обработкой; дождитесь её окончания и начните снова";
+// Prepares the run and takes the lock; a refusal is shown through the sink.
+std::optional<LockedRun> prepare_and_lock(const RunRequest& request, ProgressSink& sink) {
+  PreparedRun prepared = prepare_processing_run(request);
+  switch (prepared.status) {
+    case RunPreparation::ready:
+      break;
+    case RunPreparation::invalid_xml_directory:
+      sink.show_error(kErrorTitle, kMissingXmlDirectory);
+      return std::nullopt;
+    case RunPreparation::missing_list:
+      sink.show_error(kErrorTitle, kMissingList);
+      return std::nullopt;
+    case RunPreparation::folders_failed:
+      sink.show_error(kErrorTitle, std::string(kFoldersFailed) + prepared.error);
+      return std::nullopt;
+  }
+  std::optional<ResultsFolderLock> lock;
+  try {
+    lock = ResultsFolderLock::try_acquire(request.output_directory);
+  } catch (const std::exception& failure) {
+    sink.show_error(kErrorTitle, std::string(kLockFailed) + failure_text(failure));
+    return std::nullopt;
+  }
+  if (!lock) {
+    sink.show_error(kErrorTitle, results_busy_text(request.output_directory));
+    return std::nullopt;
+  }
+  return LockedRun{std::move(prepared.settings), std::move(lock)};
 }
+
+}  // namespace
 
 fs::path default_results_directory() { return program_directory() / path_from_utf8("results"); }
 
-PreparedRun prepare_processing_run(std::string_view xml_text, std::string_view excel_text,
-                                   const fs::path& output_directory) {
+PreparedRun prepare_processing_run(const RunRequest& request) {
   PreparedRun prepared;
   RunSettings& settings = prepared.settings;
-  settings.xml_directory = std::string(trim_white_space(xml_text));
-  settings.excel_file_path = std::string(trim_white_space(excel_text));
-  settings.output_directory = output_directory;
-  settings.all_files_dir = output_directory / path_from_utf8("all_xml_files");
-  settings.matching_files_dir = output_directory / path_from_utf8("matching_cadastral_files");
+  settings.xml_directory = request.trim_texts ? std::string(trim_white_space(request.xml_text)) : request.xml_text;
+  settings.excel_file_path =
+      request.trim_texts ? std::string(trim_white_space(request.excel_text)) : request.excel_text;
+  settings.output_directory = request.output_directory;
+  settings.all_files_dir = request.output_directory / path_from_utf8("all_xml_files");
+  settings.matching_files_dir = request.output_directory / path_from_utf8("matching_cadastral_files");
 
-  write_diagnostic("Создаем директорию результатов: " + path_to_utf8(output_directory));
+  write_diagnostic("Создаем директорию результатов: " + path_to_utf8(settings.output_directory));
   for (const fs::path* directory :
        {&settings.output_directory, &settings.all_files_dir, &settings.matching_files_dir}) {
     try {
@@ -225,47 +309,49 @@ PreparedRun prepare_processing_run(std::string_view xml_text, std::string_view e
     }
   }
 
-  prepared.status =
-      names_something(settings.xml_directory) ? RunPreparation::ready : RunPreparation::invalid_xml_directory;
+  if (!names_something(settings.xml_directory)) {
+    prepared.status = RunPreparation::invalid_xml_directory;
+  } else if (!settings.excel_file_path.empty() && !names_something(settings.excel_file_path)) {
+    prepared.status = RunPreparation::missing_list;  // a typo is not "no list"
+  } else {
+    prepared.status = RunPreparation::ready;
+  }
   return prepared;
 }
 
 void run_processing_worker(const RunSettings& settings, ProgressSink& sink) { Worker(settings, sink).run(); }
 
-PreparedRun start_processing_run(std::string_view xml_text, std::string_view excel_text,
-                                 const fs::path& output_directory, std::shared_ptr<ProgressSink> sink,
-                                 std::function<void()> on_finished) {
-  PreparedRun prepared = prepare_processing_run(xml_text, excel_text, output_directory);
-  if (prepared.status != RunPreparation::ready) return prepared;
-  std::optional<ResultsFolderLock> lock;
-  try {
-    lock = ResultsFolderLock::try_acquire(output_directory);
-  } catch (const std::exception& failure) {
-    prepared.status = RunPreparation::folders_failed;
-    prepared.error = path_to_utf8(output_directory) + ": " + failure_text(failure);
-    return prepared;
-  }
-  if (!lock) {
-    prepared.status = RunPreparation::results_busy;
-    prepared.error = results_busy_text(output_directory);
-    return prepared;
-  }
+bool run_processing(const RunRequest& request, ProgressSink& sink) {
+  std::optional<LockedRun> run = prepare_and_lock(request, sink);
+  if (!run) return false;
+  run_processing_worker(run->settings, sink);
+  return true;
+}
 
-  std::thread([settings = prepared.settings, sink = std::move(sink), on_finished = std::move(on_finished),
-               lock = std::move(lock)]() mutable {
-    // Nothing may escape a detached thread: that would end the program.
-    try {
-      run_processing_worker(settings, *sink);
-    } catch (...) {
-      write_diagnostic("Ошибка при обработке: сообщение об ошибке не удалось показать");
-    }
-    lock.reset();  // before on_finished, which may start the next run
-    try {
-      if (on_finished) on_finished();
-    } catch (...) {
-    }
-  }).detach();
-  return prepared;
+bool start_processing_run(const RunRequest& request, std::shared_ptr<ProgressSink> sink,
+                          std::function<void()> on_finished) {
+  std::optional<LockedRun> run = prepare_and_lock(request, *sink);
+  if (!run) return false;
+  try {
+    std::thread([run = std::move(*run), sink, on_finished = std::move(on_finished)]() mutable {
+      // Nothing may escape a detached thread: that would end the program.
+      try {
+        run_processing_worker(run.settings, *sink);
+      } catch (...) {
+        write_diagnostic("Ошибка при обработке: сообщение об ошибке не удалось показать");
+      }
+      run.lock.reset();  // let go before on_finished, which may start the next run
+      try {
+        if (on_finished) on_finished();
+      } catch (...) {
+      }
+    }).detach();
+  } catch (const std::exception& failure) {
+    // No thread could be started: the lock went with the lambda, so the folder is free again.
+    sink->show_error(kErrorTitle, "Произошла ошибка при обработке: " + failure_text(failure));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace morwick

@@ -1,31 +1,40 @@
-// A processing run without any window in it: preparing the results folder, the worker
-// that drives the run through its stages, and starting that worker on its own thread.
+// A processing run without any window in it: preparing the results folder, taking its
+// lock, and the worker that drives the run through its stages. Every outcome, also a start
+// that is refused, reaches the front end through its progress sink.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "progress_sink.hpp"
 
 namespace morwick {
 
+// What a front end gives to start a run.
+struct RunRequest {
+  std::string xml_text;    // the XML directory
+  std::string excel_text;  // the spreadsheet list; may be empty
+  std::filesystem::path output_directory;
+  // The window's fields are trimmed; the command line takes its arguments exactly as given.
+  bool trim_texts = true;
+};
+
 // The five values fixed when a run starts; the worker only reads them.
 struct RunSettings {
-  std::string xml_directory;                 // trimmed text of the XML directory field
-  std::string excel_file_path;               // trimmed text of the spreadsheet field; may be empty
+  std::string xml_directory;                 // the XML directory's text
+  std::string excel_file_path;               // the spreadsheet's text; may be empty
   std::filesystem::path output_directory;    // the "results" folder
   std::filesystem::path all_files_dir;       // "all_xml_files" in it
   std::filesystem::path matching_files_dir;  // "matching_cadastral_files" in it
 };
 
 enum class RunPreparation {
-  ready,  // folders made, XML directory exists: the worker may start
-  invalid_xml_directory,  // show "Ошибка" / "Выберите существующую директорию с XML файлами"
-  folders_failed,  // a folder could not be created; error holds the failure's text
-  results_busy,    // start_processing_run: another run holds the results folder
+  ready,                  // folders made, XML directory exists: the worker may start
+  invalid_xml_directory,  // the XML directory's text is empty or names nothing
+  missing_list,           // the spreadsheet's text is given but names nothing
+  folders_failed,         // a folder could not be created; error holds the failure's text
 };
 
 struct PreparedRun {
@@ -37,25 +46,25 @@ struct PreparedRun {
 // The "results" folder beside the running program.
 std::filesystem::path default_results_directory();
 
-// Trims both texts, writes "Создаем директорию результатов: {output_directory}", creates
-// output_directory, then "all_xml_files" and "matching_cadastral_files" in it (each only
-// when absent, parents not created), and only then checks the XML directory.
-PreparedRun prepare_processing_run(std::string_view xml_text, std::string_view excel_text,
-                                   const std::filesystem::path& output_directory);
-
-// The text for results_busy, also used by the command line when it finds the folder busy.
-std::string results_busy_text(const std::filesystem::path& output_directory);
+// Trims both texts when asked, writes "Создаем директорию результатов: {output_directory}",
+// creates output_directory, then "all_xml_files" and "matching_cadastral_files" in it (each
+// only when absent, parents not created), and only then checks the XML directory and a
+// given spreadsheet path.
+PreparedRun prepare_processing_run(const RunRequest& request);
 
 // The worker: runs every stage on the calling thread and reports through sink.
 void run_processing_worker(const RunSettings& settings, ProgressSink& sink);
 
-// Prepares the run and, when ready, starts the worker on a detached background thread
-// (it does not keep the program alive) and returns at once. on_finished is called on the
-// worker thread after the worker's last message was dismissed. The sink must outlive the run.
-// The worker holds the results folder's ResultsFolderLock until it ends; while another run
-// (of this or another process) holds it, no worker starts and the status is results_busy.
-PreparedRun start_processing_run(std::string_view xml_text, std::string_view excel_text,
-                                 const std::filesystem::path& output_directory, std::shared_ptr<ProgressSink> sink,
-                                 std::function<void()> on_finished = {});
+// Prepares the run, takes the results folder's lock and runs the worker on the calling
+// thread. A refused start (no XML directory, a list path naming nothing, a folder not
+// made, the folder busy with another run) is shown through the sink as an error. Returns whether the worker ran.
+bool run_processing(const RunRequest& request, ProgressSink& sink);
+
+// As run_processing, but the worker runs on a detached background thread (it does not keep
+// the program alive) and this returns at once; a refused start is shown on the calling
+// thread. on_finished is called on the worker thread after the worker's last message was
+// dismissed and the lock let go. The sink must outlive the run. Returns whether a worker started.
+bool start_processing_run(const RunRequest& request, std::shared_ptr<ProgressSink> sink,
+                          std::function<void()> on_finished = {});
 
 }  // namespace morwick

@@ -4,11 +4,10 @@
 // has dismissed it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "seeker_statistics.hpp"
+#include "run_summary.hpp"
 
 namespace morwick {
 
@@ -27,8 +26,8 @@ class ProgressSink {
   virtual void close_progress_window(ProgressWindowId window) = 0;
   virtual void show_warning(std::string_view title, std::string_view text) = 0;
   virtual void show_error(std::string_view title, std::string_view text) = 0;
-  virtual void show_results(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
-                            bool excel_updated, std::size_t matching_files_count) = 0;
+  // The results message of a finished run.
+  virtual void show_results(const RunSummary& summary) = 0;
 };
 
 }  // namespace morwick

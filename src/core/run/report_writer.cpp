@@ -34,10 +34,9 @@ class LineWriter {
 
 }  // namespace
 
-std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers,
-                           const OrderedTextMap& moved_files, bool excel_updated,
-                           const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
-                           std::string_view line_break) {
+std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
+                           bool excel_updated, const std::optional<std::string>& excel_file_path,
+                           std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break) {
   LineWriter out(line_break);
   out.line("=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===");
   out.line();
@@ -50,6 +49,7 @@ std::string compose_report(const SeekerStatistics& stats, const NumberSet& uniqu
   if (matching_files_count > 0) {
     out.line("- Файлов из Excel списка скопировано в 'matching_cadastral_files': ", matching_files_count);
   }
+  if (failed_files > 0) out.line("- Файлов не удалось записать: ", failed_files);
 
   out.line();
   out.line("📁 Структура результатов:");
@@ -82,11 +82,10 @@ std::string compose_report(const SeekerStatistics& stats, const NumberSet& uniqu
 }
 
 void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
-                   const OrderedTextMap& moved_files, bool excel_updated,
-                   const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
-                   std::string_view line_break) {
+                   const CopyList& moved_files, bool excel_updated, const std::optional<std::string>& excel_file_path,
+                   std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break) {
   const std::string text = compose_report(stats, unique_numbers, moved_files, excel_updated, excel_file_path,
-                                          matching_files_count, line_break);
+                                          matching_files_count, failed_files, line_break);
   const fs::path report_path = path_from_utf8(output_directory) / path_from_utf8(kReportFileName);
   write_file_atomically(report_path, text);
 }

@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "number_set.hpp"
-#include "ordered_text_map.hpp"
 #include "seeker_statistics.hpp"
 
 namespace morwick {
@@ -21,19 +22,24 @@ inline constexpr std::string_view kPlatformLineBreak = "\r\n";
 inline constexpr std::string_view kPlatformLineBreak = "\n";
 #endif
 
-// The whole text of the report. Numbers in code-point order, copies in the map's order;
-// the spreadsheet section only when excel_updated and a non-empty path was given.
-std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers,
-                           const OrderedTextMap& moved_files, bool excel_updated,
-                           const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+// Every copy made in "all_xml_files": its number and its path, in the order made.
+using CopyList = std::vector<std::pair<std::string, std::string>>;
+
+// The whole text of the report. Numbers in code-point order, copies in the order made;
+// the spreadsheet section only when excel_updated and a non-empty path was given; the line
+// of files not written only when failed_files is not 0.
+std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
+                           bool excel_updated, const std::optional<std::string>& excel_file_path,
+                           std::size_t matching_files_count, std::size_t failed_files = 0,
                            std::string_view line_break = kPlatformLineBreak);
 
 // Writes the report into output_directory under a temporary name and renames it over
 // any earlier report, so that a failed or interrupted write keeps the earlier one whole.
 // Throws std::filesystem::filesystem_error when it cannot be written.
 void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
-                   const OrderedTextMap& moved_files, bool excel_updated = false,
+                   const CopyList& moved_files, bool excel_updated = false,
                    const std::optional<std::string>& excel_file_path = std::nullopt,
-                   std::size_t matching_files_count = 0, std::string_view line_break = kPlatformLineBreak);
+                   std::size_t matching_files_count = 0, std::size_t failed_files = 0,
+                   std::string_view line_break = kPlatformLineBreak);
 
 }  // namespace morwick

@@ -4,18 +4,22 @@
 
 namespace morwick {
 
-std::string compose_results_text(const SeekerStatistics& stats, std::size_t unique_count, std::size_t total_moved,
-                                 bool excel_updated, std::size_t matching_files_count) {
+std::string compose_results_text(const RunSummary& summary) {
   std::vector<std::string> lines = {
       "✅ Обработка завершена успешно!",
       "",
       "📊 Результаты:",
-      "• XML файлов обработано: " + std::to_string(stats.total_xml_files),
-      "• Файлов с номерами: " + std::to_string(stats.files_with_numbers),
-      "• Уникальных кадастровых номеров: " + std::to_string(unique_count),
-      "• Всего файлов скопировано: " + std::to_string(total_moved),
+      "• XML файлов обработано: " + std::to_string(summary.stats.total_xml_files),
+      "• Файлов с номерами: " + std::to_string(summary.stats.files_with_numbers),
+      "• Уникальных кадастровых номеров: " + std::to_string(summary.unique_count),
+      "• Всего файлов скопировано: " + std::to_string(summary.total_moved),
   };
-  if (matching_files_count > 0) lines.push_back("📋 Файлов из Excel списка: " + std::to_string(matching_files_count));
+  if (summary.matching_files_count > 0) {
+    lines.push_back("📋 Файлов из Excel списка: " + std::to_string(summary.matching_files_count));
+  }
+  if (summary.failed_files > 0)
+    lines.push_back("⚠️ Файлов не удалось записать: " +
+                    std::to_string(summary.failed_files));
   lines.insert(lines.end(), {
                                 "",
                                 "📁 Результаты сохранены в папке 'results':",
@@ -23,7 +27,7 @@ std::string compose_results_text(const SeekerStatistics& stats, std::size_t uniq
                                 "• matching_cadastral_files/ - файлы из Excel",
                                 "📋 Создан подробный отчет: processing_report.txt",
                             });
-  if (excel_updated) {
+  if (summary.excel_updated) {
     lines.insert(lines.end(), {
                                   "📊 Excel файл обновлен с дополнительной информацией:",
                                   "• Файлы с найденными номерами",

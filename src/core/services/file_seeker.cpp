@@ -117,15 +117,17 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
     const std::string source_name = file_name_of(record.file_path());
     const std::string name = names.choose(record.number(), source_name, record.file_path());
     const fs::path destination = temp_directory_ / path_from_utf8(name);
+    std::optional<std::string> copy_path;
     try {
       copier_.copy(planned[done], destination);
       names.mark_written(name, record.file_path());
-      const std::string destination_text = path_to_utf8(destination);
-      moved_files.set(record.number(), destination_text);
-      write_diagnostic("Файл скопирован: " + source_name + " -> " + destination_text);
+      copy_path = path_to_utf8(destination);
+      moved_files.set(record.number(), *copy_path);
+      write_diagnostic("Файл скопирован: " + source_name + " -> " + *copy_path);
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при копировании файла " + record.file_path() + ": " + describe_failure(failure));
     }
+    if (copy_callback_) copy_callback_(record.number(), copy_path);
     if (progress_) progress_(done + 1, selected.size());
   }
   return moved_files;

@@ -27,6 +27,9 @@ class FileSeeker {
   // Called by process_files with each file's outcome (index into xml_files) just before
   // it is stored, in list order, on the calling thread.
   using OutcomeCallback = std::function<void(std::size_t index, const ExtractionOutcome& outcome)>;
+  // Called by move_files_to_temp after each copy it tried, on the calling thread: the
+  // record's number and the path of the copy made, or nothing when the copy failed.
+  using CopyCallback = std::function<void(const std::string& number, const std::optional<std::string>& copy_path)>;
 
   // base_directory is not examined here. Without a (non-empty) temp_directory a new folder
   // "tolvane_..." is created in the system's temporary directory. The target folder is
@@ -76,6 +79,7 @@ class FileSeeker {
   // Progress of process_files and move_files_to_temp; none by default.
   void set_progress_callback(ProgressCallback callback) { progress_ = std::move(callback); }
   void set_outcome_callback(OutcomeCallback callback) { outcome_ = std::move(callback); }
+  void set_copy_callback(CopyCallback callback) { copy_callback_ = std::move(callback); }
   // The folder that holds the run's outputs (the target folder among them); none by default.
   void set_results_directory(std::filesystem::path directory) { results_directory_ = std::move(directory); }
 
@@ -92,6 +96,7 @@ class FileSeeker {
   unsigned thread_count_ = 0;
   ProgressCallback progress_;
   OutcomeCallback outcome_;
+  CopyCallback copy_callback_;
 };
 
 }  // namespace morwick

@@ -1,5 +1,5 @@
 // What lies at a path once symbolic links are followed, telling "nothing there" apart
-// from a failure of the test itself.
+// from a failure of the test itself. The one answer of the core to "does this path exist".
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,8 @@ namespace morwick {
 enum class PathKind { missing, regular_file, directory, other };
 
 // A missing target, a broken link, a link loop and a path through a non-directory all
-// count as missing. Any other failure of the test throws std::filesystem::filesystem_error.
+// count as missing. Any other failure of the test (no permission to look) throws
+// std::filesystem::filesystem_error; the caller decides what it means for its job.
 PathKind kind_following_links(const std::filesystem::path& path);
 
 inline bool exists_following_links(const std::filesystem::path& path) {
