@@ -695,71 +695,73 @@ TEST_F(ProcessingRunTest, ListedCopiesAreNotMadeWhenTheCopiesOfAllCannotFit) {
   EXPECT_TRUE(error->text.starts_with("Произошла ошибка при обработке: Недостаточно места на диске")) << error->text;
   EXPECT_TRUE(names_in(disk->path() / "matching_cadastral_files").empty());
   EXPECT_TRUE(names_in(disk->path() / "all_xml_files").empty());
-  // The one entry point of both front ends: a refused start reaches the sink as its only
-  // message, and no worker runs.
-  struct RefusalCase {
-    const char* name;
-    const char* xml;      // under the test's folder
-    const char* list;     // under the test's folder; empty for none
-    const char* results;  // under the test's folder
-    bool hold_lock;
-    std::string text;  // "{results}" stands for the results folder
+}
 
-    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-  };
+// The one entry point of both front ends: a refused start reaches the sink as its only
+// message, and no worker runs.
+struct RefusalCase {
+  const char* name;
+  const char* xml;      // under the test's folder
+  const char* list;     // under the test's folder; empty for none
+  const char* results;  // under the test's folder
+  bool hold_lock;
+  std::string text;  // "{results}" stands for the results folder
 
-  class RunRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
 
-  TEST_P(RunRefusalTest, ShowsOnlyTheErrorAndRunsNothing) {
-    const RefusalCase& c = GetParam();
-    TempDir dir;
-    testing::write_input_tree(dir);
-    dir.write("a-file", "");
-    const fs::path results = dir.path() / c.results;
-    std::optional<ResultsFolderLock> other_run;
-    if (c.hold_lock) {
-      fs::create_directories(results);
-      other_run = ResultsFolderLock::try_acquire(results);
-    }
-    DiagnosticCapture quiet;
-    RecordingSink sink;
+class RunRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-    EXPECT_FALSE(run_processing({dir.text(c.xml), *c.list == '\0' ? "" : dir.text(c.list), results}, sink));
-
-    std::string expected = c.text;
-    if (const std::size_t at = expected.find("{results}"); at != std::string::npos) {
-      expected.replace(at, 9, path_to_utf8(results));
-    }
-    const std::vector<SinkCall> calls = sink.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, Kind::error);
-    EXPECT_EQ(calls[0].title, "Ошибка");
-    EXPECT_TRUE(calls[0].text.starts_with(expected)) << calls[0].text;
-    EXPECT_FALSE(fs::exists(results / "processing_report.txt"));
+TEST_P(RunRefusalTest, ShowsOnlyTheErrorAndRunsNothing) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  testing::write_input_tree(dir);
+  dir.write("a-file", "");
+  const fs::path results = dir.path() / c.results;
+  std::optional<ResultsFolderLock> other_run;
+  if (c.hold_lock) {
+    fs::create_directories(results);
+    other_run = ResultsFolderLock::try_acquire(results);
   }
+  DiagnosticCapture quiet;
+  RecordingSink sink;
 
-  INSTANTIATE_TEST_SUITE_P(
-      Cases, RunRefusalTest,
-      ::testing::Values(
-          RefusalCase{"MissingXmlDirectory", "missing", "", "results", false,
-                      "Выберите существующую директорию с XML файлами"},
-          RefusalCase{"ListNamingNothing", "in", "list.xlsx", "results", false,
-                      "Выберите существующий Excel файл со списком номеров"},
-          RefusalCase{"ResultsFolderNotMade", "in", "", "a-file/results", false,
-                      "не удалось создать папку результатов: {results}: "},
-          RefusalCase{"ResultsFolderBusy", "in", "", "results", true,
-                      "Папка результатов {results} занята другой обработкой; дождитесь её окончания и начните снова"}),
-      testing::name_of_case<RefusalCase>);
+  EXPECT_FALSE(run_processing({dir.text(c.xml), *c.list == '\0' ? "" : dir.text(c.list), results}, sink));
 
-  TEST_F(ProcessingRunTest, RunProcessingRunsTheWorkerOnThisThreadAndLetsGoOfTheFolder) {
-    EXPECT_TRUE(run_processing({dir.text("in"), "", results()}, sink));
-    EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
-    EXPECT_TRUE(ResultsFolderLock::try_acquire(results()).has_value());
+  std::string expected = c.text;
+  if (const std::size_t at = expected.find("{results}"); at != std::string::npos) {
+    expected.replace(at, 9, path_to_utf8(results));
   }
+  const std::vector<SinkCall> calls = sink.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kind, Kind::error);
+  EXPECT_EQ(calls[0].title, "Ошибка");
+  EXPECT_TRUE(calls[0].text.starts_with(expected)) << calls[0].text;
+  EXPECT_FALSE(fs::exists(results / "processing_report.txt"));
+}
 
-  TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
-    EXPECT_EQ(default_results_directory(), program_directory() / "results");
-  }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunRefusalTest,
+    ::testing::Values(
+        RefusalCase{"MissingXmlDirectory", "missing", "", "results", false,
+                    "Выберите существующую директорию с XML файлами"},
+        RefusalCase{"ListNamingNothing", "in", "list.xlsx", "results", false,
+                    "Выберите существующий Excel файл со списком номеров"},
+        RefusalCase{"ResultsFolderNotMade", "in", "", "a-file/results", false,
+                    "не удалось создать папку результатов: {results}: "},
+        RefusalCase{"ResultsFolderBusy", "in", "", "results", true,
+                    "Папка результатов {results} занята другой обработкой; дождитесь её окончания и начните снова"}),
+    testing::name_of_case<RefusalCase>);
+
+TEST_F(ProcessingRunTest, RunProcessingRunsTheWorkerOnThisThreadAndLetsGoOfTheFolder) {
+  EXPECT_TRUE(run_processing({dir.text("in"), "", results()}, sink));
+  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
+  EXPECT_TRUE(ResultsFolderLock::try_acquire(results()).has_value());
+}
+
+TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
+  EXPECT_EQ(default_results_directory(), program_directory() / "results");
+}
 
 }  // namespace
 }  // namespace morwick
