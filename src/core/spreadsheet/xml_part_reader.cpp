@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "libxml_setup.hpp"
 #include "spreadsheet_error.hpp"
 
 namespace morwick::spreadsheet {
@@ -21,6 +22,7 @@ constexpr int kParseOptions = XML_PARSE_NONET;
 }  // namespace
 
 XmlPartReader::XmlPartReader(PartStream& stream) : stream_(stream) {
+  prepare_libxml();
   reader_.reset(
       xmlReaderForIO(&XmlPartReader::read_callback, nullptr, this, stream.name().c_str(), nullptr, kParseOptions));
   if (!reader_) throw SpreadsheetError("часть " + stream.name() + " не удаётся разобрать");

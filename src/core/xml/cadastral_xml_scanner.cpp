@@ -8,12 +8,12 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "external_resources.hpp"
+#include "libxml_setup.hpp"
 #include "number_collector.hpp"
 
 namespace morwick {
@@ -248,16 +248,8 @@ class ThreadErrorRedirect {
 
 }  // namespace
 
-void initialize_xml_library() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(refuse_external_resource);
-  });
-}
-
 NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search) {
-  initialize_xml_library();
+  prepare_libxml();
   ScanState state(source, search);
   ThreadErrorRedirect redirect(state);
   ExternalResourceWatch watch;

@@ -29,10 +29,6 @@ class XmlScanError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Prepares libxml2 once per process (parser init, the entity loader that refuses every
-// external resource). Safe to call from several threads; scan_cadastral_numbers calls it.
-void initialize_xml_library();
-
 // Reads the whole document from source. Throws XmlScanError with the parser's or the
 // system's description on any failure; then no partial result is returned.
 NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search);

@@ -1,5 +1,5 @@
 // libxml2 may load external resources (an external DTD, SYSTEM entities, network URLs).
-// This process never does: the entity loader that initialize_xml_library() installs
+// This process never does: the entity loader that prepare_libxml() installs
 // refuses every one, and a scan that watches its thread learns what was refused.
 #pragma once
 
