@@ -24,10 +24,10 @@ TEST(Table, SetsColumnsInPlaceOrAtTheEnd) {
   Table table = two_by_three();
   EXPECT_EQ(table.set_column_text("0", "x"), 1u);  // the numeric label 0 by its text form
   EXPECT_EQ(table.set_column_text("New", ""), 2u);
-  table.set_cell(2, 2, CellValue::of_text("filled"));
+  table.set_text(2, 2, table.add_text("filled"));
   EXPECT_EQ(testing::describe_table(table),
             "\"A\" | 0 | \"New\"\n1 | \"x\" | \"\"\n2 | \"x\" | \"\"\n3 | \"x\" | \"filled\"\n");
-  EXPECT_THROW(table.set_cell(3, 0, CellValue::of_number(1)), std::out_of_range);
+  EXPECT_THROW(table.set_text(3, 0, table.add_text("x")), std::out_of_range);
 }
 
 TEST(Table, ColumnWithFarApartValuesStaysSmallAndReadsBack) {
@@ -43,7 +43,7 @@ TEST(Table, ColumnWithFarApartValuesStaysSmallAndReadsBack) {
   EXPECT_TRUE(table.cell(3, 0).is_missing());
   EXPECT_EQ(text_form(table.cell(499999, 0)), "4");
   // Setting one cell makes the column dense again, values kept.
-  table.set_cell(10, 0, CellValue::of_text("x"));
+  table.set_text(10, 0, table.add_text("x"));
   EXPECT_FALSE(table.column(0).is_sparse());
   EXPECT_EQ(text_form(table.cell(499999, 0)), "4");
   EXPECT_EQ(text_form(table.cell(10, 0)), "x");

@@ -34,7 +34,7 @@ Table typed_table() {
                                       "control"));
   builder.add_cell(40, 2, CellValue::of_number(-3));  // far below: a sparse column
   Table table = builder.finish();
-  table.set_cell(3, 1, CellValue::of_text(""));  // empty text: an empty cell
+  table.set_text(3, 1, table.add_text(""));  // empty text: an empty cell
   return table;
 }
 

@@ -72,11 +72,17 @@ struct SearchCase {
   friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
+std::vector<std::string> all_matches(std::string_view text) {
+  CadastralNumberSearch search;
+  std::vector<std::string> matches;
+  search.for_each_match(text, [&](std::string_view match) { matches.emplace_back(match); });
+  return matches;
+}
+
 class SearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTest, FindsLeftmostGreedyNonOverlappingMatches) {
-  CadastralNumberSearch search;
-  EXPECT_EQ(search.find_all(GetParam().text), GetParam().matches);
+  EXPECT_EQ(all_matches(GetParam().text), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,9 +119,8 @@ TEST(SearchTest, ReportsMatchesAsViewsInTextOrder) {
 }
 
 TEST(SearchTest, EveryMatchIsWellFormed) {
-  CadastralNumberSearch search;
   const std::string text = "12:34:56789012:345678:9:0123456:1 ٠١:٢:٣٤٥٦٧٨:٩٠١٢٣٤ 1:1:1234567:12345";
-  for (const std::string& match : search.find_all(text)) EXPECT_TRUE(is_well_formed_cadastral_number(match)) << match;
+  for (const std::string& match : all_matches(text)) EXPECT_TRUE(is_well_formed_cadastral_number(match)) << match;
 }
 
 struct CopyNameCase {

@@ -13,6 +13,7 @@ class CadastralRecord {
   const std::string& number() const { return number_; }
   const std::string& file_path() const { return file_path_; }
 
+  // The record's interface requires both text forms; nothing in the program reads them.
   // "Кадастровый номер: {number}, файл: {file_path}"
   std::string to_string() const;
   // "CadastralRecord('{number}', '{file_path}')"

@@ -32,6 +32,7 @@ class XMLFileInfo {
   // The numbers of the last successful extraction (empty until then).
   const NumberSet& cadastral_numbers() const { return cadastral_numbers_; }
 
+  // Required by the class's interface; the seeker uses the two halves below instead.
   // Reads the file and returns its numbers. A missing file gives an empty set and no
   // diagnostic; a failure gives the line "Ошибка при обработке файла {file_path}: {error}"
   // and an empty set; in both cases the stored numbers stay as they were.
@@ -43,10 +44,12 @@ class XMLFileInfo {
   ExtractionOutcome read_cadastral_numbers(CadastralNumberSearch& search) const;
   NumberSet store_outcome(ExtractionOutcome outcome);
 
+  // Required by the class's interface; the scanner applies the same test itself.
   // False when the text is absent or empty; otherwise whether the trimmed text is
   // a well-formed cadastral number.
   static bool _is_valid_cadastral_number(std::optional<std::string_view> text);
 
+  // The interface requires a text form; nothing in the program reads it.
   // "XML файл: {name}, номеров: {count}"
   std::string to_string() const;
 

@@ -43,10 +43,9 @@ class ExcelProcessor {
   bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                    const std::optional<std::string>& output_file_path = std::nullopt);
 
-  // Empty before a load has read a table.
+  // Required by the class's interface; the run does not call it. Empty before a load has read a table.
   std::optional<ExcelStatistics> get_statistics() const;
 
-  const std::filesystem::path& excel_file_path() const { return excel_file_path_; }
   // The table read by the last load (df), with the added columns after an update.
   const std::optional<spreadsheet::Table>& table() const { return df_; }
   // The label (text form) of the chosen column.

@@ -31,6 +31,7 @@ class FileSeeker {
   // record's number and the path of the copy made, or nothing when the copy failed.
   using CopyCallback = std::function<void(const std::string& number, const std::optional<std::string>& copy_path)>;
 
+  // The interface requires the optional temp_directory; the program always passes one.
   // base_directory is not examined here. Without a (non-empty) temp_directory a new folder
   // "tolvane_..." is created in the system's temporary directory. The target folder is
   // created with its parents; a failure reaches the caller.
@@ -64,6 +65,7 @@ class FileSeeker {
 
   SeekerStatistics get_statistics() const;
 
+  // The interface requires a text form; nothing in the program reads it.
   // "FileSeeker: {total_xml_files} XML файлов, {unique_cadastral_numbers} уникальных номеров"
   std::string to_string() const;
 

@@ -27,7 +27,6 @@ struct CellValue {
   static CellValue of_date(CellKind kind, double days) { return {kind, days, {}}; }
 
   bool is_missing() const { return kind == CellKind::missing; }
-  bool is_date_kind() const { return kind == CellKind::date || kind == CellKind::date_time || kind == CellKind::time; }
 
   friend bool operator==(const CellValue&, const CellValue&) = default;
 };

@@ -77,17 +77,6 @@ std::size_t Column::allocated_bytes() const {
          rows_.capacity() * sizeof(std::uint32_t);
 }
 
-Table::Stored Table::_store(const CellValue& value) {
-  switch (value.kind) {
-    case CellKind::missing:
-      return {};
-    case CellKind::text:
-      return {CellKind::text, texts_.add(value.text)};
-    default:
-      return {value.kind, std::bit_cast<std::uint64_t>(value.number)};
-  }
-}
-
 CellValue Table::_value(CellKind kind, std::uint64_t payload) const {
   switch (kind) {
     case CellKind::missing:
@@ -140,12 +129,6 @@ std::size_t Table::set_column_text(std::string_view label_text, std::string_view
 void Table::set_text(std::size_t row, std::size_t column, TextStore::Id text) {
   if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("ячейка вне таблицы");
   columns_[column].set(row, CellKind::text, text);
-}
-
-void Table::set_cell(std::size_t row, std::size_t column, const CellValue& value) {
-  if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("ячейка вне таблицы");
-  const Stored stored = _store(value);
-  columns_[column].set(row, stored.kind, stored.payload);
 }
 
 std::size_t Table::cell_bytes() const {

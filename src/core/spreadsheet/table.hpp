@@ -87,7 +87,6 @@ class Table {
   // Stores a text once, for cells that share it.
   TextStore::Id add_text(std::string_view text) { return texts_.add(text); }
   void set_text(std::size_t row, std::size_t column, TextStore::Id text);
-  void set_cell(std::size_t row, std::size_t column, const CellValue& value);
 
   // Bytes of the text forms of all labels and cells.
   std::size_t text_size() const;
@@ -103,7 +102,6 @@ class Table {
     CellKind kind = CellKind::missing;
     std::uint64_t payload = 0;
   };
-  Stored _store(const CellValue& value);
   CellValue _value(CellKind kind, std::uint64_t payload) const;
   void _add_column(Stored label, std::string label_text);
 

@@ -29,7 +29,6 @@ class TableBuilder {
   // The same for a text already in the table's store (shared strings).
   void add_stored_text(std::uint32_t row, std::uint32_t column, TextStore::Id text);
   TextStore::Id store_text(std::string_view text) { return table_.texts_.add(text); }
-  std::string_view stored_text(TextStore::Id text) const { return table_.texts_.view(text); }
 
   Table finish();
 

@@ -112,12 +112,6 @@ bool CadastralNumberSearch::next_match(std::string_view text, std::size_t& offse
   return true;
 }
 
-std::vector<std::string> CadastralNumberSearch::find_all(std::string_view text) {
-  std::vector<std::string> numbers;
-  for_each_match(text, [&](std::string_view number) { numbers.emplace_back(number); });
-  return numbers;
-}
-
 std::string make_copy_name(std::string_view number, std::string_view source_file_name) {
   std::string name(number);
   for (char& c : name) {

@@ -33,8 +33,6 @@ class CadastralNumberSearch {
     while (next_match(text, offset, match)) on_match(match);
   }
 
-  std::vector<std::string> find_all(std::string_view text);
-
  private:
   // Finds the next match at or after offset; advances offset past it.
   bool next_match(std::string_view text, std::size_t& offset, std::string_view& match);

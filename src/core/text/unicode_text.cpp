@@ -29,12 +29,13 @@ void append_utf8(std::string& out, utf8proc_int32_t code_point) {
   out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
-}  // namespace
-
+// The characters that trimming removes (see trim_white_space).
 bool is_trimmable_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
+
+}  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;

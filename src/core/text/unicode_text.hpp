@@ -6,14 +6,10 @@
 
 namespace morwick {
 
-// True for the characters that trimming removes: the Unicode White_Space set
-// (tab to carriage return, space, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
-// U+2029, U+202F, U+205F, U+3000) and the separators U+001C..U+001F.
-// U+200B and U+FEFF are not white space.
-bool is_trimmable_space(char32_t code_point);
-
-// The text without leading and trailing white space. Bytes that are not valid UTF-8
-// are never white space.
+// The text without leading and trailing white space: the Unicode White_Space set (tab to
+// carriage return, space, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,
+// U+205F, U+3000) and the separators U+001C..U+001F. U+200B and U+FEFF are not white
+// space; bytes that are not valid UTF-8 are never white space.
 std::string_view trim_white_space(std::string_view utf8_text);
 
 // Full Unicode lower-casing of UTF-8 text (invalid sequences are kept as they are).
