@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the desktop program and takes the README's pictures of it on a virtual display:
+# Builds the window driver (the desktop program's window, driven by itself) and takes the
+# README's pictures of it on a virtual display:
 # the main window, the help message, the progress window and the results message, from a
 # real run over examples/ into a temporary results folder.
 # Usage: scripts/screenshots.sh        (pictures go to docs/screenshots/)
@@ -7,9 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORWICK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target morwick
+build="$root/build/screenshots"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target morwick_window_driver
 
 pictures="$root/docs/screenshots"
 results=$(mktemp -d)
@@ -26,4 +27,4 @@ xvfb-run -a -s '-screen 0 1280x900x24' bash -c '
   "$@"; code=$?
   kill "$wm" 2>/dev/null || true
   exit "$code"
-' screenshots "$build/src/gui/morwick" --screenshot-tour "$pictures" "$results" "$root/examples" ${excel:+"$excel"}
+' screenshots "$build/tests/gui/driver/morwick-window-driver" --screenshot-tour "$pictures" "$results" "$root/examples" ${excel:+"$excel"}

@@ -1,4 +1,4 @@
-// The real program, closed by its own hidden driver while a run is going on: it must end
+// The program's window, closed by the window driver while a run is going on: it must end
 // promptly and cleanly, and leave no half-written copy behind.
 #include <QDir>
 #include <QFile>
@@ -52,7 +52,7 @@ class ProgramExitTest : public QObject {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(environment);
 
-    program.start(MORWICK_GUI_PROGRAM,
+    program.start(MORWICK_WINDOW_DRIVER,
                   {"--close-during-run", results, fixture_.filePath("xml"), QString::number(percent)});
     // A deadlock on exit would show up here.
     QVERIFY(program.waitForFinished(30000));

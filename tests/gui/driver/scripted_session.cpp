@@ -17,6 +17,10 @@ namespace {
 
 const QString kTourOption = QStringLiteral("--screenshot-tour");
 const QString kCloseOption = QStringLiteral("--close-during-run");
+const QString kTourUsage =
+    QStringLiteral("usage: morwick-window-driver --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]");
+const QString kCloseUsage =
+    QStringLiteral("usage: morwick-window-driver --close-during-run RESULTS_DIR XML_DIR [PERCENT]");
 
 // Starts a run and closes the main window at the first stage at or above percent, while the
 // worker still runs, as a person closing the program mid-run would (after closing the
@@ -43,13 +47,13 @@ void close_during_run(MainWindow& window, const QString& xml_directory, int perc
 }  // namespace
 
 std::optional<ScriptedSession> parse_scripted_session(const QStringList& arguments, QString& error) {
-  error.clear();
+  error = kTourUsage + QLatin1Char('\n') + kCloseUsage;
   if (arguments.size() < 2) return std::nullopt;
   ScriptedSession session;
   const QStringList rest = arguments.mid(2);
   if (arguments[1] == kTourOption) {
     if (rest.size() != 3 && rest.size() != 4) {
-      error = QStringLiteral("usage: morwick --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]");
+      error = kTourUsage;
       return std::nullopt;
     }
     session.kind = ScriptedSession::Kind::screenshot_tour;
@@ -57,18 +61,20 @@ std::optional<ScriptedSession> parse_scripted_session(const QStringList& argumen
     session.results_directory = rest[1];
     session.xml_directory = rest[2];
     session.excel_file = rest.value(3);
+    error.clear();
     return session;
   }
   if (arguments[1] == kCloseOption) {
     bool percent_ok = true;
     if (rest.size() == 3) session.close_at_percent = rest[2].toInt(&percent_ok);
     if ((rest.size() != 2 && rest.size() != 3) || !percent_ok) {
-      error = QStringLiteral("usage: morwick --close-during-run RESULTS_DIR XML_DIR [PERCENT]");
+      error = kCloseUsage;
       return std::nullopt;
     }
     session.kind = ScriptedSession::Kind::close_during_run;
     session.results_directory = rest[0];
     session.xml_directory = rest[1];
+    error.clear();
     return session;
   }
   return std::nullopt;

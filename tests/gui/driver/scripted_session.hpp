@@ -1,7 +1,7 @@
-// Hidden command-line modes in which the program drives its own window, for the README's
-// screenshots and for the check that closing the window during a run ends the program:
-//   morwick --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]
-//   morwick --close-during-run RESULTS_DIR XML_DIR [PERCENT]
+// The two ways the driver drives the program's window, for the README's screenshots and
+// for the check that closing the window during a run ends the program:
+//   morwick-window-driver --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]
+//   morwick-window-driver --close-during-run RESULTS_DIR XML_DIR [PERCENT]
 #pragma once
 
 #include <optional>
@@ -23,7 +23,7 @@ struct ScriptedSession {
   int close_at_percent = 0;  // close only: the first stage at or above this closes the window
 };
 
-// No value for an ordinary start. error is set when a mode is named but its arguments are wrong.
+// No value, and error set to the usage, when no mode is named or its arguments are wrong.
 std::optional<ScriptedSession> parse_scripted_session(const QStringList& arguments, QString& error);
 
 // Starts driving the window; the session ends the event loop when it is done (exit code 0),
