@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "run_program.hpp"
 #include "support/case_name.hpp"
+#include "support/registry_documents.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -14,23 +15,18 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
+using testing::extract_holding;
 using testing::ProgramResult;
 using testing::TempDir;
 
 constexpr const char* N = "21:04:0501002:37";
 constexpr const char* N38 = "21:04:0501002:38";
 
-std::string extract_holding(std::initializer_list<const char*> numbers) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<extract_about_property_land><common_data>";
-  for (const char* number : numbers) xml += "<cad_number>" + std::string(number) + "</cad_number>";
-  return xml + "</common_data></extract_about_property_land>\n";
-}
-
 class ScanCommand : public ::testing::Test {
  protected:
   ProgramResult scan(std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
     arguments.insert(arguments.begin(), "scan");
-    return testing::run_program(MORWICK_CLI_PATH, arguments, scratch_.path(), environment);
+    return testing::run_program(MORWICK_CLI_PATH, arguments, environment);
   }
 
   // A base folder with a file directly in it (listed first), a file in a sub-folder and
@@ -214,7 +210,7 @@ TEST_P(FullOutputTest, EndsWithAnErrorExit) {
     arguments.push_back(argument);
   }
 
-  const ProgramResult result = testing::run_program(MORWICK_CLI_PATH, arguments, scratch_.path(), {}, "/dev/full");
+  const ProgramResult result = testing::run_program(MORWICK_CLI_PATH, arguments, {}, "/dev/full");
 
   EXPECT_EQ(result.exit_code, GetParam().exit_code);
   EXPECT_NE(result.standard_error.find("Ошибка: не удалось записать результат\n"), std::string::npos)

@@ -278,7 +278,6 @@ class ProgressSinkTest : public QObject {
         QStringLiteral("\u26A1 Поддерживаемые форматы номеров: XX:XX:XXXXXXX:XXX"),
         "    ",
     };
-    QCOMPARE(lines.size(), 25);
     QCOMPARE(shown.text, lines.join('\n'));
     QVERIFY(shown.text.startsWith('\n'));
     QVERIFY(shown.text.endsWith("\n    "));

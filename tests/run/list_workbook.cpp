@@ -1,11 +1,9 @@
 #include "list_workbook.hpp"
 
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
+#include "support/run_program.hpp"
 #include "utf8_path.hpp"
-
 namespace fs = std::filesystem;
 
 namespace morwick::testing {
@@ -16,30 +14,20 @@ import openpyxl
 book = openpyxl.Workbook()
 sheet = book.active
 sheet.append(["Кадастровый номер"])
-with open(sys.argv[2], encoding="utf-8") as numbers:
-    for number in numbers.read().splitlines():
-        sheet.append([number])
+for number in sys.argv[2:]:
+    sheet.append([number])
 book.save(sys.argv[1])
 )";
 
-std::string quoted(const fs::path& path) { return "'" + path_to_utf8(path) + "'"; }
-
 }  // namespace
 
-void write_list_workbook(const fs::path& path, const std::vector<std::string>& numbers) {
-  const fs::path script = fs::path(path).concat(".py");
-  const fs::path number_file = fs::path(path).concat(".txt");
-  std::ofstream(script, std::ios::binary) << kScript;
-  {
-    std::ofstream out(number_file, std::ios::binary);
-    for (const std::string& number : numbers) out << number << '\n';
+void write_list_workbook(const std::filesystem::path& path, const std::vector<std::string>& numbers) {
+  std::vector<std::string> arguments{"-c", kScript, path_to_utf8(path)};
+  arguments.insert(arguments.end(), numbers.begin(), numbers.end());
+  const ProgramResult result = run_program(MORWICK_TEST_PYTHON, arguments);
+  if (result.exit_code != 0) {
+    throw std::runtime_error("python3-openpyxl could not write " + path_to_utf8(path) + ": " + result.standard_error);
   }
-  const std::string command =
-      std::string("'") + MORWICK_TEST_PYTHON + "' " + quoted(script) + " " + quoted(path) + " " + quoted(number_file);
-  const int status = std::system(command.c_str());
-  fs::remove(script);
-  fs::remove(number_file);
-  if (status != 0) throw std::runtime_error("python3-openpyxl could not write " + path_to_utf8(path));
 }
 
 }  // namespace morwick::testing

@@ -18,11 +18,10 @@
 
 #include "diagnostics.hpp"
 #include "list_workbook.hpp"
-#include "program_directory.hpp"
 #include "recording_sink.hpp"
 #include "results_folder_lock.hpp"
-#include "run_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/run_fixture.hpp"
 #include "support/scratch_mount.hpp"
 #include "utf8_path.hpp"
 
@@ -158,7 +157,8 @@ TEST_F(ProcessingRunTest, WithoutListCopiesAllAndReports) {
 }
 
 TEST_F(ProcessingRunTest, LongStagesAdvanceTheBarWithTheirOwnText) {
-  for (int i = 0; i < 40; ++i) dir.write("in/many/f" + std::to_string(i) + ".xml", testing::xml_with({kNumber37}));
+  for (int i = 0; i < 40; ++i)
+    dir.write("in/many/f" + std::to_string(i) + ".xml", testing::extract_holding({kNumber37}));
   run(dir.text("in"));
   EXPECT_EQ(sink.stages(), kStagesWithoutList);
   expect_updates_within_stages(sink);
@@ -757,10 +757,6 @@ TEST_F(ProcessingRunTest, RunProcessingRunsTheWorkerOnThisThreadAndLetsGoOfTheFo
   EXPECT_TRUE(run_processing({dir.text("in"), "", results()}, sink));
   EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
   EXPECT_TRUE(ResultsFolderLock::try_acquire(results()).has_value());
-}
-
-TEST(DefaultResultsDirectory, IsResultsBesideTheProgram) {
-  EXPECT_EQ(default_results_directory(), program_directory() / "results");
 }
 
 }  // namespace

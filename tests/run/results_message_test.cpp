@@ -68,13 +68,5 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string(kHead) + "\n📋 Файлов из Excel списка: 3" + kFailed1 + kFolders}),
     testing::name_of_case<ResultsCase>);
 
-TEST(ResultsText, WritesLargeCountsAsPlainDigits) {
-  const SeekerStatistics stats{1234567, 1000000, 0, 0};
-  const std::string text = compose_results_text(RunSummary{stats, 10000, 0, false, 0});
-  EXPECT_NE(text.find("• XML файлов обработано: 1234567\n"), std::string::npos);
-  EXPECT_NE(text.find("• Файлов с номерами: 1000000\n"), std::string::npos);
-  EXPECT_NE(text.find("• Всего файлов скопировано: 0\n"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace morwick

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "diagnostics.hpp"
-#include "seeker_fixtures.hpp"
 #include "support/case_name.hpp"
+#include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "utf8_path.hpp"

@@ -8,8 +8,8 @@
 
 #include "diagnostics.hpp"
 #include "file_seeker.hpp"
-#include "seeker_fixtures.hpp"
 #include "support/case_name.hpp"
+#include "support/registry_documents.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
 #include "utf8_path.hpp"

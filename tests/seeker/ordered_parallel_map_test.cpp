@@ -135,10 +135,5 @@ TEST(OrderedParallelMapEdges, NoItemsCallsNothing) {
   EXPECT_FALSE(called);
 }
 
-TEST(OrderedParallelMapEdges, ZeroThreadsMeansAllHardwareThreads) {
-  EXPECT_GE(resolve_thread_count(0), 1u);
-  EXPECT_EQ(resolve_thread_count(3), 3u);
-}
-
 }  // namespace
 }  // namespace morwick

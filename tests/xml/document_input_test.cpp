@@ -11,12 +11,14 @@
 #include "scan_document.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+#include "support/trickling_source.hpp"
 #include "utf8_path.hpp"
 
 namespace morwick {
 namespace {
 
 using testing::scan_document;
+using testing::TricklingSource;
 
 const std::string N = "21:04:0501002:37";
 
@@ -71,23 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"windows1251_other_spelling", "WINDOWS-1251", "",
                      "<?xml version='1.0' encoding='CP1251' standalone='yes'?>"}),
     testing::name_of_case<EncodingCase>);
-
-// Hands out a document a few bytes per read, as an archive stream may.
-class TricklingSource : public ByteSource {
- public:
-  TricklingSource(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min({size, piece_, bytes_.size() - position_});
-    bytes_.copy(buffer, count, position_);
-    position_ += count;
-    return count;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  std::size_t position_ = 0;
-};
 
 // libxml2 misreads the XML declaration when a read returns less than it asked for.
 TEST(DocumentInputTest, ShortReadsFromTheSourceGiveTheSameNumbers) {

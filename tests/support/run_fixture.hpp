@@ -12,13 +12,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "report_writer.hpp"
+#include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
 
 namespace morwick::testing {
@@ -27,17 +27,11 @@ inline constexpr const char* kNumber4 = "21:04:0501002:4";
 inline constexpr const char* kNumber37 = "21:04:0501002:37";
 inline constexpr const char* kNumberShort = "2:1:123456:1";
 
-inline std::string xml_with(std::initializer_list<std::string_view> numbers) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>";
-  for (std::string_view number : numbers) xml += "<cad_number>" + std::string(number) + "</cad_number>";
-  return xml + "</root>\n";
-}
-
 inline void write_input_tree(const TempDir& dir) {
-  dir.write("in/b.xml", xml_with({kNumber4}));
-  dir.write("in/sub/a.xml", xml_with({kNumber4, kNumber37}));
+  dir.write("in/b.xml", extract_holding({kNumber4}));
+  dir.write("in/sub/a.xml", extract_holding({kNumber4, kNumber37}));
   dir.write("in/sub/empty.xml", "<root><note>без номеров</note></root>\n");
-  dir.write("in/sub/deeper/a.xml", xml_with({kNumber4, kNumberShort}));
+  dir.write("in/sub/deeper/a.xml", extract_holding({kNumber4, kNumberShort}));
 }
 
 // The names in a folder, sorted; empty when the folder is missing.
@@ -63,7 +57,7 @@ inline const std::vector<std::string>& all_copy_names() {
 
 // An expected report of tests/run/data, its line breaks made the platform's.
 inline std::string expected_run_report(const char* name) {
-  const std::string stored = read_file(std::filesystem::path(MORWICK_TEST_DATA_DIR) / name);
+  const std::string stored = read_file(std::filesystem::path(MORWICK_TESTS_DIR) / "run/data" / name);
   std::string text;
   for (char c : stored) {
     if (c == '\n') {

@@ -1,15 +1,16 @@
-// Small registry-like documents for the seeker tests.
+// Small registry-like documents for the tests that write XML trees.
 #pragma once
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace morwick::testing {
 
 // A land extract carrying the given numbers, one "cad_number" element each.
-inline std::string extract_holding(std::initializer_list<const char*> numbers) {
+inline std::string extract_holding(std::initializer_list<std::string_view> numbers) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<extract_about_property_land><common_data>";
-  for (const char* number : numbers) xml += "<cad_number>" + std::string(number) + "</cad_number>";
+  for (std::string_view number : numbers) xml += "<cad_number>" + std::string(number) + "</cad_number>";
   xml += "</common_data></extract_about_property_land>\n";
   return xml;
 }

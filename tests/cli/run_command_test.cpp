@@ -1,15 +1,14 @@
 // morwick-cli run, as a person or a script calls it: its output streams and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "results_folder_lock.hpp"
-#include "run_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/run_fixture.hpp"
+#include "support/run_program.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -17,32 +16,17 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
+using testing::ProgramResult;
 using testing::read_file;
 using testing::TempDir;
-
-struct CliResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
 
 class RunCommandTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::write_input_tree(dir); }
 
-  // Runs morwick-cli with the arguments (each quoted), standard error not a terminal.
-  CliResult run_cli(const std::vector<std::string>& arguments) const {
-    std::string command = std::string("'") + MORWICK_CLI_PATH + "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    const fs::path out = dir.path() / "stdout.txt";
-    const fs::path err = dir.path() / "stderr.txt";
-    command += " >'" + path_to_utf8(out) + "' 2>'" + path_to_utf8(err) + "' </dev/null";
-    const int status = std::system(command.c_str());
-    CliResult result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_file(out);
-    result.err = read_file(err);
-    return result;
+  // Runs morwick-cli with the arguments; standard error is a pipe, not a terminal.
+  ProgramResult run_cli(const std::vector<std::string>& arguments) const {
+    return testing::run_program(MORWICK_CLI_PATH, arguments);
   }
 
   std::string results() const { return dir.text("results"); }
@@ -53,11 +37,12 @@ class RunCommandTest : public ::testing::Test {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
-  const CliResult result = run_cli({"run", dir.text("in"), "--results", results()});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("✅ Обработка завершена успешно!\n\n📊 Результаты:\n• XML файлов обработано: 4\n"))
-      << result.out;
-  EXPECT_TRUE(result.out.ends_with("📋 Создан подробный отчет: processing_report.txt\n"));
+  const ProgramResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_TRUE(result.standard_output.starts_with(
+      "✅ Обработка завершена успешно!\n\n📊 Результаты:\n• XML файлов обработано: 4\n"))
+      << result.standard_output;
+  EXPECT_TRUE(result.standard_output.ends_with("📋 Создан подробный отчет: processing_report.txt\n"));
   // One flushed line per update, in stage order, for scripts that time the stages.
   const std::vector<std::string> stage_lines = {"0% Инициализация...\n",
                                                 "10% Поиск XML файлов...\n",
@@ -68,21 +53,22 @@ TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
                                                 "95% Создание отчета...\n"};
   std::size_t at = 0;
   for (const std::string& line : stage_lines) {
-    const std::size_t found = result.err.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "in:\n" << result.err;
+    const std::size_t found = result.standard_error.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "in:\n" << result.standard_error;
     at = found + line.size();
   }
-  EXPECT_TRUE(contains(result.err, "Создаем директорию результатов: " + results() + "\n"));
+  EXPECT_TRUE(contains(result.standard_error, "Создаем директорию результатов: " + results() + "\n"));
   EXPECT_EQ(read_file(dir.path() / "results/processing_report.txt"),
             testing::expected_run_report("run_report_without_list.txt"));
 }
 
 TEST_F(RunCommandTest, WarningEndsWithExitCodeOne) {
   dir.write("plain/a.xml", "<root/>");
-  const CliResult result = run_cli({"run", dir.text("plain"), "--results=" + results()});
+  const ProgramResult result = run_cli({"run", dir.text("plain"), "--results=" + results()});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_TRUE(contains(result.err, "Предупреждение: Кадастровые номера не найдены в XML файлах\n")) << result.err;
-  EXPECT_TRUE(result.out.empty());
+  EXPECT_TRUE(contains(result.standard_error, "Предупреждение: Кадастровые номера не найдены в XML файлах\n"))
+      << result.standard_error;
+  EXPECT_TRUE(result.standard_output.empty());
 }
 
 struct FailureCase {
@@ -103,10 +89,10 @@ TEST_P(RunCommandFailureTest, EndsWithExitCodeTwo) {
   }
   dir.make_dir("taken/processing_report.txt");
   dir.write("a-file", "");
-  const CliResult result = run_cli(arguments);
+  const ProgramResult result = run_cli(arguments);
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_TRUE(contains(result.err, GetParam().message)) << result.err;
-  EXPECT_TRUE(result.out.empty()) << result.out;
+  EXPECT_TRUE(contains(result.standard_error, GetParam().message)) << result.standard_error;
+  EXPECT_TRUE(result.standard_output.empty()) << result.standard_output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,38 +126,45 @@ TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {
   fs::create_directory(dir.path() / "results");
   const auto other_run = ResultsFolderLock::try_acquire(dir.path() / "results");
   ASSERT_TRUE(other_run.has_value());
-  const CliResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  const ProgramResult result = run_cli({"run", dir.text("in"), "--results", results()});
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_TRUE(contains(result.err, "Ошибка: Папка результатов " + results() + " занята другой обработкой"))
-      << result.err;
+  EXPECT_TRUE(contains(result.standard_error, "Ошибка: Папка результатов " + results() + " занята другой обработкой"))
+      << result.standard_error;
   EXPECT_FALSE(fs::exists(dir.path() / "results/processing_report.txt"));
   EXPECT_TRUE(testing::names_in(dir.path() / "results/all_xml_files").empty());
 }
 
 TEST_F(RunCommandTest, TakesAPathWithATrailingBlankAsItsOwnFolder) {
-  dir.write("data /b.xml", testing::xml_with({testing::kNumber37}));
-  const CliResult result = run_cli({"run", dir.text("data "), "--results", results()});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_TRUE(contains(result.out, "• XML файлов обработано: 1\n")) << result.out;
+  dir.write("data /b.xml", testing::extract_holding({testing::kNumber37}));
+  const ProgramResult result = run_cli({"run", dir.text("data "), "--results", results()});
+  EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_TRUE(contains(result.standard_output, "• XML файлов обработано: 1\n")) << result.standard_output;
 }
 
 TEST_F(RunCommandTest, FilesNotWrittenEndWithExitCodeThree) {
   dir.make_dir("results/all_xml_files/21_04_0501002_4_b.xml/taken");
-  const CliResult result = run_cli({"run", dir.text("in"), "--results", results()});
-  EXPECT_EQ(result.exit_code, 3) << result.err;
+  const ProgramResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 3) << result.standard_error;
   const std::string failed_line = "⚠️ Файлов не удалось записать: 1\n\n";
   const std::string counts = "• Всего файлов скопировано: 4\n" + failed_line;
-  EXPECT_TRUE(contains(result.out, counts)) << result.out;
-  EXPECT_TRUE(contains(result.err, "Ошибка при копировании файла " + dir.text("in/b.xml") + ": ")) << result.err;
+  EXPECT_TRUE(contains(result.standard_output, counts)) << result.standard_output;
+  EXPECT_TRUE(contains(result.standard_error, "Ошибка при копировании файла " + dir.text("in/b.xml") + ": "))
+      << result.standard_error;
 }
 
 TEST_F(RunCommandTest, HelpDocumentsTheExitCodesAndTheLock) {
-  const CliResult result = run_cli({"run", "--help"});
+  const ProgramResult result = run_cli({"run", "--help"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_TRUE(contains(result.out, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
-  EXPECT_TRUE(contains(result.out, "Коды завершения:"));
-  EXPECT_TRUE(contains(result.out, "  3  обработка завершена"));
-  EXPECT_TRUE(contains(result.out, "не ждет"));
+<<<<<<< HEAD:tests/run/run_command_test.cpp
+  EXPECT_TRUE(contains(result.standard_output, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
+  EXPECT_TRUE(contains(result.standard_output, "Коды завершения:"));
+  EXPECT_TRUE(contains(result.standard_output, "  3  обработка завершена"));
+  EXPECT_TRUE(contains(result.standard_output, "не ждет"));
+=======
+  EXPECT_TRUE(contains(result.standard_output, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
+  EXPECT_TRUE(contains(result.standard_output, "Коды завершения:"));
+  EXPECT_TRUE(contains(result.standard_output, "не ждет"));
+>>>>>>> 71f3619 (Tests: all morwick-cli tests in tests/cli, one way to run a child process, shared helpers):tests/cli/run_command_test.cpp
 }
 
 }  // namespace
