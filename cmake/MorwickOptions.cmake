@@ -16,6 +16,14 @@ if(MORWICK_SANITIZE)
   target_link_options(morwick_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(MORWICK_SANITIZE_THREAD)
+  if(MORWICK_SANITIZE)
+    message(FATAL_ERROR "MORWICK_SANITIZE_THREAD and MORWICK_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(morwick_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(morwick_options INTERFACE -fsanitize=thread)
+endif()
+
 # Fuzz builds instrument the whole core, so libFuzzer's coverage guidance reaches the parsers.
 if(MORWICK_BUILD_FUZZERS)
   target_compile_options(morwick_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)

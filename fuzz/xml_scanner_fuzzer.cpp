@@ -14,25 +14,9 @@
 #include "cadastral_number.hpp"
 #include "cadastral_xml_scanner.hpp"
 #include "number_set.hpp"
+#include "support/trickling_source.hpp"
 
 namespace {
-
-// Hands out the document a few bytes at a time.
-class TricklingSource : public morwick::ByteSource {
- public:
-  TricklingSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min({size, piece_, bytes_.size() - position_});
-    std::memcpy(buffer, bytes_.data() + position_, count);
-    position_ += count;
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-  std::size_t position_ = 0;
-};
 
 struct Outcome {
   std::optional<morwick::NumberSet> numbers;  // nothing when the document failed
@@ -63,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!morwick::is_well_formed_cadastral_number(number) || number.back() == '\n') std::abort();
     }
   }
-  TricklingSource trickling_source(document, piece);
+  morwick::testing::TricklingSource trickling_source(document, piece);
   const Outcome trickled = scan(trickling_source, search);
   if (trickled.numbers != whole.numbers) std::abort();
   return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds Morwick and runs every test: the full suite with warnings as errors, the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target
-# for a short while.
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests of the threaded
+# parts (scanner, seeker, run) under ThreadSanitizer, and each fuzz target for a short while.
 # Usage: scripts/test.sh        (FUZZ_SECONDS=N sets each fuzz target's time, default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +24,18 @@ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORWI
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
+
+echo "== Scanner, seeker and run tests under ThreadSanitizer"
+# Only the programs whose code runs on several threads: the parallel extraction, the copies,
+# the run's worker and its hand-over to the front end.
+tsan_tests=(tests/xml/morwick_xml_tests tests/seeker/seeker_walk_tests tests/seeker/file_seeker_tests
+  tests/run/run_tests tests/run/processing_run_tests)
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_BUILD_GUI=OFF \
+  -DMORWICK_WARNINGS_AS_ERRORS=ON -DMORWICK_SANITIZE_THREAD=ON >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
+for test in "${tsan_tests[@]}"; do
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$root/build/tsan/$test" --gtest_brief=1
+done
 
 echo "== Fuzz targets (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
