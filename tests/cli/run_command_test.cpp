@@ -155,16 +155,10 @@ TEST_F(RunCommandTest, FilesNotWrittenEndWithExitCodeThree) {
 TEST_F(RunCommandTest, HelpDocumentsTheExitCodesAndTheLock) {
   const ProgramResult result = run_cli({"run", "--help"});
   EXPECT_EQ(result.exit_code, 0);
-<<<<<<< HEAD:tests/run/run_command_test.cpp
   EXPECT_TRUE(contains(result.standard_output, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
   EXPECT_TRUE(contains(result.standard_output, "Коды завершения:"));
   EXPECT_TRUE(contains(result.standard_output, "  3  обработка завершена"));
   EXPECT_TRUE(contains(result.standard_output, "не ждет"));
-=======
-  EXPECT_TRUE(contains(result.standard_output, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
-  EXPECT_TRUE(contains(result.standard_output, "Коды завершения:"));
-  EXPECT_TRUE(contains(result.standard_output, "не ждет"));
->>>>>>> 71f3619 (Tests: all morwick-cli tests in tests/cli, one way to run a child process, shared helpers):tests/cli/run_command_test.cpp
 }
 
 }  // namespace
