@@ -35,16 +35,18 @@ constexpr int kExitError = 2;
 constexpr int kExitFilesNotWritten = 3;
 
 constexpr std::string_view kRunUsage =
-    "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]\n"
+    "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR] [--no-archives]\n"
     "\n"
     "Полная обработка, как в окне программы: находит XML файлы в XML_DIR (со всеми\n"
     "вложенными папками), извлекает кадастровые номера, копирует файлы в папку\n"
     "результатов, сверяет номера со списком SPREADSHEET (.xlsx, .xls; необязательно),\n"
     "записывает обновленный список и отчет processing_report.txt. Пути берутся в точности\n"
-    "как указаны: пробелы в начале и в конце пути не отбрасываются.\n"
+    "как указаны: пробелы в начале и в конце пути не отбрасываются. XML файлы внутри ZIP\n"
+    "архивов (и вложенных в них архивов) читаются без распаковки на диск.\n"
     "\n"
     "Параметры:\n"
     "  --results DIR   папка результатов (по умолчанию: папка \"results\" рядом с программой)\n"
+    "  --no-archives   не открывать ZIP архивы\n"
     "  -h, --help      эта справка\n"
     "  --              дальше только пути (для путей, начинающихся с \"-\")\n"
     "\n"
@@ -66,12 +68,13 @@ constexpr std::string_view kRunUsage =
     "  3  обработка завершена, итоги выведены, но часть файлов (копии или обновленный\n"
     "     список) записать не удалось: их число в строке \"Файлов не удалось записать\"\n";
 
-constexpr std::array<OptionSpec, 1> kOptions{{{"--results", true}}};
+constexpr std::array<OptionSpec, 2> kOptions{{{"--results", true}, {"--no-archives", false}}};
 
 struct RunArguments {
   std::string xml_directory;
   std::string excel_file_path;
   std::optional<std::string> results_directory;
+  bool read_archives = true;
 };
 
 void print_text(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -114,6 +117,7 @@ std::optional<int> read_arguments(const std::vector<std::string>& raw, RunArgume
     if (results->second.empty()) return usage_error("run", "параметру --results нужна папка", kRunUsage);
     arguments.results_directory = results->second;
   }
+  arguments.read_archives = !parsed.has("--no-archives");
   return std::nullopt;
 }
 
@@ -158,7 +162,9 @@ int run_with(const RunArguments& arguments) {
   }
 
   // Paths are taken exactly as given: "data " is a folder of its own.
-  run_processing(RunRequest{arguments.xml_directory, arguments.excel_file_path, output_directory, false}, sink);
+  run_processing(
+      RunRequest{arguments.xml_directory, arguments.excel_file_path, output_directory, false, arguments.read_archives},
+      sink);
   if (sink.results_write_failed()) {
     print_error("не удалось записать результат");
     return kExitError;

@@ -19,7 +19,7 @@ namespace morwick::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Использование: morwick-cli scan DIR [--json] [--jobs N]\n"
+    "Использование: morwick-cli scan DIR [--json] [--jobs N] [--no-archives]\n"
     "\n"
     "Находит XML файлы в DIR и во всех его подпапках (имена *.xml в любом регистре;\n"
     "ссылки на папки не раскрываются), извлекает из каждого кадастровые номера и выводит\n"
@@ -28,18 +28,22 @@ constexpr std::string_view kUsage =
     "Путь, в котором есть табуляция или перевод строки, выводится с ними в виде \\t, \\n\n"
     "и \\r, а каждая обратная косая черта в нем - в виде \\\\; остальные пути выводятся\n"
     "без изменений. Точный текст любого пути дает --json.\n"
+    "XML файлы внутри ZIP архивов (*.zip, и вложенных в них архивов) читаются без\n"
+    "распаковки на диск; их путь - путь архива и путь внутри него.\n"
     "\n"
     "Параметры:\n"
     "  --json      вывести один объект JSON: files (path, numbers и error для файла,\n"
-    "              который не удалось прочитать), records (number, file_path) и statistics\n"
+    "              который не удалось прочитать; archives и member для файла внутри\n"
+    "              архивов; signatures), records (number, file_path) и statistics\n"
     "  --jobs N    число потоков для чтения файлов; 0 - все ядра (по умолчанию)\n"
+    "  --no-archives  не открывать ZIP архивы\n"
     "  -h, --help  эта справка\n"
     "\n"
     "Диагностические строки выводятся в стандартный поток ошибок.\n"
     "Код возврата: 0 - готово, 1 - директории нет, обход прервался или результат не удалось\n"
     "записать, 2 - неверные параметры.\n";
 
-constexpr std::array<OptionSpec, 2> kOptions{{{"--json", false}, {"--jobs", true}}};
+constexpr std::array<OptionSpec, 3> kOptions{{{"--json", false}, {"--jobs", true}, {"--no-archives", false}}};
 
 void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -103,6 +107,7 @@ int run_scan_command(const std::vector<std::string>& arguments) {
 
   FileSeeker seeker = FileSeeker::without_target_folder(directory);
   seeker.set_thread_count(jobs);
+  seeker.set_read_archives(!parsed.has("--no-archives"));
   std::vector<std::optional<std::string>> file_errors;
   if (as_json) {
     seeker.set_outcome_callback([&](std::size_t index, const ExtractionOutcome& outcome) {

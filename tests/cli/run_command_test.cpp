@@ -62,6 +62,20 @@ TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
             testing::expected_run_report("run_report_without_list.txt"));
 }
 
+TEST_F(RunCommandTest, ReadsDeliveriesUnlessToldNotTo) {
+  fs::copy_file(fs::path(MORWICK_ARCHIVE_FIXTURES) / "good/Response-80000001.zip",
+                dir.path() / "in/Response-80000001.zip");
+
+  const CliResult with = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(with.exit_code, 0) << with.err;
+  EXPECT_TRUE(contains(with.out, "• XML файлов обработано: 5\n")) << with.out;
+  EXPECT_TRUE(fs::exists(dir.path() / "results/all_xml_files/21_04_0501002_38_report-1a2b3c4d.xml.sig"));
+
+  const CliResult without = run_cli({"run", dir.text("in"), "--results", results(), "--no-archives"});
+  EXPECT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_TRUE(contains(without.out, "• XML файлов обработано: 4\n")) << without.out;
+}
+
 TEST_F(RunCommandTest, WarningEndsWithExitCodeOne) {
   dir.write("plain/a.xml", "<root/>");
   const ProgramResult result = run_cli({"run", dir.text("plain"), "--results=" + results()});

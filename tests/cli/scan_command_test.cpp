@@ -74,8 +74,10 @@ TEST_F(ScanCommand, JsonHoldsFilesRecordsAndStatistics) {
   EXPECT_EQ(keys, (std::vector<std::string>{"files", "records", "statistics"}));
 
   ASSERT_EQ(scan["files"].size(), 3u);
-  EXPECT_EQ(scan["files"][0], (nlohmann::ordered_json{{"path", a}, {"numbers", {N, N38}}}));
-  EXPECT_EQ(scan["files"][1], (nlohmann::ordered_json{{"path", b}, {"numbers", {N}}}));
+  const auto no_signatures = nlohmann::ordered_json::array();
+  EXPECT_EQ(scan["files"][0],
+            (nlohmann::ordered_json{{"path", a}, {"numbers", {N, N38}}, {"signatures", no_signatures}}));
+  EXPECT_EQ(scan["files"][1], (nlohmann::ordered_json{{"path", b}, {"numbers", {N}}, {"signatures", no_signatures}}));
   EXPECT_EQ(scan["files"][2]["path"], broken);
   EXPECT_TRUE(scan["files"][2]["numbers"].empty());
   EXPECT_TRUE(scan["files"][2]["error"].is_string());
@@ -86,6 +88,39 @@ TEST_F(ScanCommand, JsonHoldsFilesRecordsAndStatistics) {
                                                      {{"number", N}, {"file_path", b}}}));
   EXPECT_EQ(scan["statistics"].dump(),
             R"({"total_xml_files":3,"files_with_numbers":2,"total_cadastral_numbers":3,"unique_cadastral_numbers":2})");
+}
+
+TEST_F(ScanCommand, JsonNamesTheArchivesAndTheMemberOfADeliveredDocument) {
+  fs::create_directories(dir_.path() / "xml");
+  fs::copy_file(fs::path(MORWICK_ARCHIVE_FIXTURES) / "good/Response-80000001.zip",
+                dir_.path() / "xml/Response-80000001.zip");
+  dir_.write("xml/a.xml", extract_holding({N}));
+  dir_.write("xml/a_xml.sig", "signature");
+
+  const ProgramResult result = scan({"--json", dir_.text("xml")});
+
+  ASSERT_EQ(result.exit_code, 0) << result.standard_error;
+  const nlohmann::ordered_json listing = nlohmann::ordered_json::parse(result.standard_output);
+  ASSERT_EQ(listing["files"].size(), 2u);
+  const std::string archive = dir_.text("xml/Response-80000001.zip");
+  const std::string member = archive + "/report-1a2b3c4d.zip/report-1a2b3c4d.xml";
+  for (const auto& file : listing["files"]) {
+    if (file["path"] == member) {
+      EXPECT_EQ(file, (nlohmann::ordered_json{{"path", member},
+                                              {"numbers", {N, N38}},
+                                              {"archives", {archive, "report-1a2b3c4d.zip"}},
+                                              {"member", "report-1a2b3c4d.xml"},
+                                              {"signatures", {member + ".sig"}}}));
+    } else {
+      EXPECT_EQ(file,
+                (nlohmann::ordered_json{
+                    {"path", dir_.text("xml/a.xml")}, {"numbers", {N}}, {"signatures", {dir_.text("xml/a_xml.sig")}}}));
+    }
+  }
+
+  const ProgramResult without = scan({"--json", "--no-archives", dir_.text("xml")});
+  ASSERT_EQ(without.exit_code, 0) << without.standard_error;
+  EXPECT_EQ(nlohmann::ordered_json::parse(without.standard_output)["files"].size(), 1u);
 }
 
 TEST_F(ScanCommand, MissingDirectoryExitsWithOneAndItsLine) {
@@ -120,7 +155,8 @@ TEST_F(ScanCommand, HelpExplainsTheCommand) {
   const ProgramResult result = scan({"--help"});
 
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_TRUE(result.standard_output.starts_with("Использование: morwick-cli scan DIR [--json] [--jobs N]\n"));
+  EXPECT_TRUE(
+      result.standard_output.starts_with("Использование: morwick-cli scan DIR [--json] [--jobs N] [--no-archives]\n"));
   EXPECT_NE(result.standard_output.find("--jobs N"), std::string::npos);
   EXPECT_EQ(result.standard_error, "");
 }

@@ -59,6 +59,20 @@ TEST(XmlFileWalker, WalksPreOrderOwnFilesFirstSortedByName) {
                                       "sub1/deep/deeper/f.xml", "sub2/g.xml", "Папка/h.xml"}));
 }
 
+TEST(XmlFileWalker, ArchivesTakeTheirPlaceInNameOrderOnlyWhenAsked) {
+  TempDir dir;
+  const fs::path base = dir.make_dir("base");
+  for (const char* file :
+       {"base/c.xml", "base/B.ZIP", "base/a.xml", "base/d.zip.part", "base/sub/e.zip", "base/results/r.zip"}) {
+    dir.write(file, "x");
+  }
+
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base, {base / "results"}, true)),
+            (std::vector<std::string>{"B.ZIP", "a.xml", "c.xml", "sub/e.zip"}));
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base, {base / "results"})),
+            (std::vector<std::string>{"a.xml", "c.xml"}));
+}
+
 TEST(XmlFileWalker, OrderDoesNotDependOnTheOrderOfCreation) {
   TempDir dir;
   const std::vector<std::string> files = {"k.xml", "a.xml", "m/z.xml", "m/b.xml", "c/y.xml", "Z.xml", "ж.xml"};

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "file_seeker.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
-#include "run_copier.hpp"
 
 namespace morwick {
 
@@ -22,13 +22,14 @@ struct CopyCounts {
 
 // For each number (in code-point order) copies the file that cadastral_to_file_map gives
 // for it into target_directory under its copy name (shortened when too long), keeping
-// content, timestamps and permission bits. A number without an entry is skipped silently;
-// a failed copy (a file gone meanwhile too) is written as a diagnostic and never ends the
-// loop. Through the run's copier (when given) a file already copied in the run is stored
-// once. Before any copy, throws NotEnoughSpaceError when the copies cannot fit.
-// Returns the counts of copies made and of copies that failed.
+// content, timestamps and permission bits, with its signatures beside it. The documents of
+// seeker (when given) say where each path is stored, also inside archives, and its copier
+// stores a file (or member) already copied in the run once. A number without an entry is
+// skipped silently; a failed copy (a file gone meanwhile too) is written as a diagnostic
+// and never ends the loop. Before any copy, throws NotEnoughSpaceError when the copies
+// cannot fit. Returns the counts of copies made and of copies that failed.
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
                                const std::filesystem::path& target_directory, const CopyProgressCallback& progress = {},
-                               RunCopier* run_copier = nullptr);
+                               FileSeeker* seeker = nullptr);
 
 }  // namespace morwick

@@ -20,6 +20,7 @@
 #include "report_writer.hpp"
 #include "results_folder_lock.hpp"
 #include "stage_progress.hpp"
+#include "stored_documents.hpp"
 #include "temporary_names.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -108,6 +109,7 @@ class Worker {
     progress_->show_stage(kSearching, 10, 30);
     FileSeeker seeker(settings_.xml_directory, path_to_utf8(settings_.all_files_dir));
     seeker.set_results_directory(settings_.output_directory);
+    seeker.set_read_archives(settings_.read_archives);
     seeker.set_progress_callback([this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
 
     progress_->show_stage(kAnalysing, 30, 50);
@@ -209,7 +211,7 @@ class Worker {
     _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
     const CopyCounts matching_copies = copy_matching_files(
         matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
-        [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker.copier());
+        [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker);
     list.matching_files_moved = matching_copies.made;
     list.failed_files += matching_copies.failed;
     progress_->show_stage(kCopyingAllAfterList, 80, 85);
@@ -219,11 +221,12 @@ class Worker {
   // so that a run that cannot fit stops before any copy.
   void _ensure_space_for_both_rounds(FileSeeker& seeker, const NumberSet& matching_numbers,
                                      const CadastralToFileMap& cadastral_to_file_map, const NumberSet& found_numbers) {
-    std::vector<fs::path> sources = seeker.copy_sources(found_numbers);
+    std::vector<StoredDocument> sources = seeker.copy_sources(found_numbers);
     for (const std::string& number : matching_numbers) {
-      if (const std::string* source = cadastral_to_file_map.find(number)) sources.push_back(path_from_utf8(*source));
+      if (const std::string* source = cadastral_to_file_map.find(number))
+        sources.push_back(seeker.document_at(*source));
     }
-    seeker.copier().plan_copies(sources, settings_.output_directory);
+    plan_document_copies(sources, settings_.output_directory, seeker.copier());
   }
 
   void _recover_from_list_failure(const std::string& error) {
@@ -294,6 +297,7 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
   settings.excel_file_path =
       request.trim_texts ? std::string(trim_white_space(request.excel_text)) : request.excel_text;
   settings.output_directory = request.output_directory;
+  settings.read_archives = request.read_archives;
   settings.all_files_dir = request.output_directory / path_from_utf8("all_xml_files");
   settings.matching_files_dir = request.output_directory / path_from_utf8("matching_cadastral_files");
 

@@ -19,15 +19,17 @@ struct RunRequest {
   std::filesystem::path output_directory;
   // The window's fields are trimmed; the command line takes its arguments exactly as given.
   bool trim_texts = true;
+  bool read_archives = true;  // documents inside *.zip files count too
 };
 
-// The five values fixed when a run starts; the worker only reads them.
+// The values fixed when a run starts; the worker only reads them.
 struct RunSettings {
   std::string xml_directory;                 // the XML directory's text
   std::string excel_file_path;               // the spreadsheet's text; may be empty
   std::filesystem::path output_directory;    // the "results" folder
   std::filesystem::path all_files_dir;       // "all_xml_files" in it
   std::filesystem::path matching_files_dir;  // "matching_cadastral_files" in it
+  bool read_archives = true;                 // documents inside *.zip files count too
 };
 
 enum class RunPreparation {

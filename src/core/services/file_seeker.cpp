@@ -12,6 +12,7 @@
 #include "ordered_parallel_map.hpp"
 #include "path_kind.hpp"
 #include "run_copier.hpp"
+#include "stored_documents.hpp"
 #include "utf8_path.hpp"
 #include "xml_file_walker.hpp"
 
@@ -64,13 +65,34 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
     static const std::vector<XMLFileInfo> kNoFiles;
     return kNoFiles;
   }
-  std::vector<XMLFileInfo> files;
   std::vector<fs::path> left_out;
   for (const fs::path* directory : {&temp_directory_, &results_directory_}) {
     if (!directory->empty()) left_out.push_back(*directory);
   }
-  for (const fs::path& path : walk_xml_files(base_directory_, left_out)) files.emplace_back(path_to_utf8(path));
+  const std::vector<fs::path> walked = walk_xml_files(base_directory_, left_out, read_archives_);
+  std::vector<XMLFileInfo> files;
+  std::vector<StoredDocument> documents;
+  std::vector<std::optional<ExtractionOutcome>> outcomes;
+  std::unordered_map<std::string, std::size_t> document_index;
+  // Archives are listed on all threads; their documents and fault lines are taken in walk order.
+  const unsigned threads = resolve_thread_count(thread_count_);
+  ordered_parallel_map(
+      walked.size(), threads, kOutcomesAheadPerThread * threads, [] { return ExtractionState(); },
+      [&walked](ExtractionState& state, std::size_t i) { return list_walked_file(walked[i], state); },
+      [&](std::size_t, WalkedDocuments walked_file) {
+        for (const std::string& line : walked_file.fault_lines) write_diagnostic(line);
+        for (std::size_t d = 0; d < walked_file.documents.size(); ++d) {
+          const std::string path = display_path(walked_file.documents[d].item);
+          document_index.try_emplace(path, files.size());
+          files.emplace_back(path);
+          documents.push_back(std::move(walked_file.documents[d]));
+          outcomes.push_back(std::move(walked_file.outcomes[d]));
+        }
+      });
   xml_files_ = std::move(files);
+  documents_ = std::move(documents);
+  listed_outcomes_ = std::move(outcomes);
+  document_index_ = std::move(document_index);
   write_diagnostic("Найдено XML файлов: " + std::to_string(xml_files_.size()));
   return xml_files_;
 }
@@ -80,8 +102,11 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
   const std::size_t total = xml_files_.size();
   const unsigned threads = resolve_thread_count(thread_count_);
   ordered_parallel_map(
-      total, threads, kOutcomesAheadPerThread * threads, [] { return CadastralNumberSearch(); },
-      [this](CadastralNumberSearch& search, std::size_t i) { return xml_files_[i].read_cadastral_numbers(search); },
+      total, threads, kOutcomesAheadPerThread * threads, [] { return ExtractionState(); },
+      [this](ExtractionState& state, std::size_t i) {
+        if (i < listed_outcomes_.size() && listed_outcomes_[i]) return std::move(*listed_outcomes_[i]);
+        return read_document_numbers(xml_files_[i], documents_[i], state);
+      },
       [&](std::size_t i, ExtractionOutcome outcome) {
         if (outcome_) outcome_(i, outcome);
         XMLFileInfo& file = xml_files_[i];
@@ -91,6 +116,7 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
         if (progress_) progress_(i + 1, total);
       });
   cadastral_records_ = std::move(records);
+  listed_outcomes_.clear();  // a later extraction reads every document anew
   write_diagnostic("Всего найдено кадастровых номеров: " + std::to_string(cadastral_records_.size()));
   return cadastral_records_;
 }
@@ -107,8 +133,8 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
   for (const CadastralRecord& record : cadastral_records_) {
     if (cadastral_numbers_to_move.contains(record.number())) selected.push_back(&record);
   }
-  const std::vector<PlannedCopy> planned =
-      copier_.plan_copies(copy_sources(cadastral_numbers_to_move), temp_directory_);
+  const std::vector<PlannedDocumentCopy> planned =
+      plan_document_copies(copy_sources(cadastral_numbers_to_move), temp_directory_, copier_);
 
   OrderedTextMap moved_files;
   CopyNameRegistry names;
@@ -119,7 +145,7 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
     const fs::path destination = temp_directory_ / path_from_utf8(name);
     std::optional<std::string> copy_path;
     try {
-      copier_.copy(planned[done], destination);
+      copy_planned_document(planned[done], destination, copier_);
       names.mark_written(name, record.file_path());
       copy_path = path_to_utf8(destination);
       moved_files.set(record.number(), *copy_path);
@@ -133,12 +159,18 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
   return moved_files;
 }
 
-std::vector<fs::path> FileSeeker::copy_sources(const NumberSet& numbers) const {
-  std::vector<fs::path> sources;
+std::vector<StoredDocument> FileSeeker::copy_sources(const NumberSet& numbers) const {
+  std::vector<StoredDocument> sources;
   for (const CadastralRecord& record : cadastral_records_) {
-    if (numbers.contains(record.number())) sources.push_back(path_from_utf8(record.file_path()));
+    if (numbers.contains(record.number())) sources.push_back(document_at(record.file_path()));
   }
   return sources;
+}
+
+StoredDocument FileSeeker::document_at(std::string_view file_path) const {
+  const auto found = document_index_.find(std::string(file_path));
+  if (found != document_index_.end() && found->second < documents_.size()) return documents_[found->second];
+  return {{path_from_utf8(file_path), {}}, {}};
 }
 
 SeekerStatistics FileSeeker::get_statistics() const {

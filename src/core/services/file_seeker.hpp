@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cadastral_record.hpp"
@@ -15,6 +17,7 @@
 #include "ordered_text_map.hpp"
 #include "run_copier.hpp"
 #include "seeker_statistics.hpp"
+#include "stored_item.hpp"
 #include "xml_file_info.hpp"
 
 namespace morwick {
@@ -43,8 +46,10 @@ class FileSeeker {
 
   // Walks base_directory (pre-order, each folder's entries sorted by name, own files before
   // sub-directories, links to directories not followed) for regular files named *.xml in
-  // any case. The target folder and the results folder are left out of the walk, so that
-  // a run never reads its own copies, whatever their names.
+  // any case and, when archives are read, the documents inside files named *.zip (each
+  // member document in archive order where the walk meets its archive, named by its
+  // display path). The target folder and the results folder are left out of the walk, so
+  // that a run never reads its own copies, whatever their names.
   const std::vector<XMLFileInfo>& find_xml_files();
 
   // Extracts every listed file anew and replaces the records.
@@ -57,11 +62,13 @@ class FileSeeker {
   // of each number's first successful copy. A file's bytes are stored once per run: its
   // further copies are hard links where the folder takes them (copier()). Before any
   // copy, throws NotEnoughSpaceError when the copies cannot fit on the disk. A source that
-  // is gone gives the copy failure line like any failed copy.
+  // is gone gives the copy failure line like any failed copy. A document inside an archive
+  // is copied as its member's bytes; signatures found beside a document are copied beside
+  // its copy.
   OrderedTextMap move_files_to_temp(const NumberSet& cadastral_numbers_to_move);
 
-  // The source files that move_files_to_temp(numbers) copies, one per copy, in record order.
-  std::vector<std::filesystem::path> copy_sources(const NumberSet& numbers) const;
+  // The documents that move_files_to_temp(numbers) copies, one per copy, in record order.
+  std::vector<StoredDocument> copy_sources(const NumberSet& numbers) const;
 
   SeekerStatistics get_statistics() const;
 
@@ -72,6 +79,14 @@ class FileSeeker {
   const std::filesystem::path& base_directory() const { return base_directory_; }
   const std::filesystem::path& temp_directory() const { return temp_directory_; }
   const std::vector<XMLFileInfo>& xml_files() const { return xml_files_; }
+  // Where each of xml_files() is stored, and its signatures (same order).
+  const std::vector<StoredDocument>& documents() const { return documents_; }
+  // The listed document shown as file_path; a document outside the list is taken as a
+  // plain file without signatures.
+  StoredDocument document_at(std::string_view file_path) const;
+
+  // Whether the walk opens archives (on by default).
+  void set_read_archives(bool read_archives) { read_archives_ = read_archives; }
   const std::vector<CadastralRecord>& cadastral_records() const { return cadastral_records_; }
   // The run's copier: other copies of the run made through it share the stored bytes.
   RunCopier& copier() { return copier_; }
@@ -93,9 +108,13 @@ class FileSeeker {
   std::filesystem::path temp_directory_;
   std::filesystem::path results_directory_;
   std::vector<XMLFileInfo> xml_files_;
+  std::vector<StoredDocument> documents_;
+  std::vector<std::optional<ExtractionOutcome>> listed_outcomes_;  // read while listed; used once
+  std::unordered_map<std::string, std::size_t> document_index_;    // display path -> index
   std::vector<CadastralRecord> cadastral_records_;
   RunCopier copier_;
   unsigned thread_count_ = 0;
+  bool read_archives_ = true;
   ProgressCallback progress_;
   OutcomeCallback outcome_;
   CopyCallback copy_callback_;

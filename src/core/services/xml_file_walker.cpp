@@ -9,6 +9,7 @@
 #include "atomic_file.hpp"
 #include "diagnostics.hpp"
 #include "file_identity.hpp"
+#include "member_name.hpp"
 #include "path_kind.hpp"
 #include "utf8_path.hpp"
 
@@ -33,7 +34,7 @@ void report_unreadable_directory(const fs::path& directory, const std::error_cod
 
 class Walk {
  public:
-  explicit Walk(const std::vector<fs::path>& left_out) {
+  Walk(const std::vector<fs::path>& left_out, bool with_archives) : with_archives_(with_archives) {
     for (const fs::path& directory : left_out) {
       // A folder that does not exist (yet) cannot be under the base.
       if (const std::optional<FileIdentity> identity = file_identity(directory)) left_out_.push_back(*identity);
@@ -72,7 +73,7 @@ class Walk {
       }
       if (is_directory) {
         if (!is_left_out(entry.path())) sub_directories.push_back({name, entry.path()});
-      } else if (has_xml_file_name(name) && (is_file || (is_link && _is_link_to_regular_file(entry.path())))) {
+      } else if (_is_wanted_name(name) && (is_file || (is_link && _is_link_to_regular_file(entry.path())))) {
         files.push_back({std::move(name), entry.path()});
       }
     }
@@ -85,6 +86,10 @@ class Walk {
   }
 
  private:
+  bool _is_wanted_name(std::string_view name) const {
+    return has_xml_file_name(name) || (with_archives_ && has_zip_file_name(name));
+  }
+
   bool _is_link_to_regular_file(const fs::path& path) const {
     try {
       return kind_following_links(path) == PathKind::regular_file && !_points_into_left_out(path);
@@ -108,22 +113,19 @@ class Walk {
   }
 
   std::vector<FileIdentity> left_out_;
+  bool with_archives_;
 };
 
 }  // namespace
 
-bool has_xml_file_name(std::string_view name) {
-  constexpr std::string_view kSuffix = ".xml";
-  if (name.size() < kSuffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kSuffix.size());
-  return std::equal(tail.begin(), tail.end(), kSuffix.begin(),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b; });
-}
+bool has_xml_file_name(std::string_view name) { return has_extension(name, ".xml"); }
 
-std::vector<fs::path> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out) {
+bool has_zip_file_name(std::string_view name) { return has_extension(name, ".zip"); }
+
+std::vector<fs::path> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out, bool with_archives) {
   std::vector<fs::path> found;
   if (kind_following_links(base) != PathKind::directory) return found;
-  const Walk walk(left_out);
+  const Walk walk(left_out, with_archives);
   if (walk.is_left_out(base)) return found;
   // An explicit stack: deep trees must not exhaust the call stack. Sub-directories are
   // pushed in reverse so that the first in order is walked first.

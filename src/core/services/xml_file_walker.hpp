@@ -11,10 +11,14 @@ namespace morwick {
 // The name ends in ".xml" in any mix of letter case (".xml" itself and hidden names too).
 bool has_xml_file_name(std::string_view utf8_name);
 
-// Regular files (after following links) whose names pass has_xml_file_name, under base's
-// own path joined with the entry names. The entries of each directory are taken in
-// byte-wise order of their UTF-8 names, the same on every platform and file system
-// (so "B.xml" comes before "a.xml", and "a.xml" before "Б.xml").
+// The name ends in ".zip" in any mix of letter case.
+bool has_zip_file_name(std::string_view utf8_name);
+
+// Regular files (after following links) whose names pass has_xml_file_name (or, with
+// archives, has_zip_file_name), under base's own path joined with the entry names. The
+// entries of each directory are taken in byte-wise order of their UTF-8 names, the same on
+// every platform and file system (so "B.xml" comes before "a.xml", and "a.xml" before
+// "Б.xml"), archives among them.
 //
 // Links to directories are not entered; base itself may be one. A directory that is one
 // of left_out (compared by file identity, not by name: the results folder of a run) is
@@ -24,6 +28,7 @@ bool has_xml_file_name(std::string_view utf8_name);
 // an entry whose kind cannot be told gives "Ошибка при обработке файла {path}: {error}",
 // and the walk goes on with the rest.
 std::vector<std::filesystem::path> walk_xml_files(const std::filesystem::path& base,
-                                                  const std::vector<std::filesystem::path>& left_out = {});
+                                                  const std::vector<std::filesystem::path>& left_out = {},
+                                                  bool with_archives = false);
 
 }  // namespace morwick

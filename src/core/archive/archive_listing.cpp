@@ -1,0 +1,188 @@
+#include "archive_listing.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+#include <unordered_map>
+
+#include "archive_error.hpp"
+#include "archive_limits.hpp"
+#include "member_name.hpp"
+#include "member_stream.hpp"
+#include "utf8_path.hpp"
+#include "zip_archive.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+struct NamedMember {
+  std::uint64_t index = 0;
+  MemberEntry entry;
+  std::string name;  // decoded
+  MemberPath path;
+};
+
+// A member that cannot even be opened: its reader meets the fault at the first read.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::string reason) : reason_(std::move(reason)) {}
+  std::size_t read(char*, std::size_t) override { throw ArchiveError(reason_); }
+
+ private:
+  std::string reason_;
+};
+
+// Listing stops at once when the archive's inflated budget is spent.
+struct BudgetSpent {};
+
+class Lister {
+ public:
+  Lister(const fs::path& file, const DocumentReader& read_small) : file_(file), read_small_(read_small) {}
+
+  ArchiveListing run() {
+    const StoredItem top{file_, {}};
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file_, error);
+    if (!error && size == 0) {
+      _fault(top, "пустой файл");
+      return std::move(listing_);
+    }
+    top_size_ = error ? 0 : size;
+    try {
+      const ZipArchive archive = ZipArchive::open_file(file_);
+      _list(archive, top, 1);
+    } catch (const ArchiveError& failure) {
+      _fault(top, failure.what());
+    } catch (const BudgetSpent&) {
+      _fault(top, "распакованных данных больше " + std::to_string(ArchiveLimits::kMaxBytesPerArchive >> 30) +
+                      " ГиБ (возможная ZIP-бомба), остальные элементы пропущены");
+    }
+    return std::move(listing_);
+  }
+
+ private:
+  void _list(const ZipArchive& archive, const StoredItem& at, int depth) {
+    std::vector<NamedMember> members;
+    std::unordered_map<std::string, std::uint64_t> first_by_path;
+    for (std::uint64_t index = 0; index < archive.member_count(); ++index) {
+      NamedMember member;
+      member.index = index;
+      member.entry = archive.entry(index);
+      member.name = decode_member_name(member.entry.raw_name, member.entry.flagged_utf8);
+      member.path = make_member_path(member.name);
+      if (!member.path.is_folder && !member.path.path.empty()) first_by_path.try_emplace(member.path.path, index);
+      members.push_back(std::move(member));
+    }
+    for (const NamedMember& member : members) {
+      if (member.path.is_folder || member.path.path.empty()) continue;
+      const StoredItem item = _step_into(at, member.index, member.path.path);
+      if (member.path.climbed) _fault(item, "имя «" + member.name + "» выходит за пределы архива и сокращено");
+      if (first_by_path.at(member.path.path) != member.index) {
+        _fault(item, "повторное имя в архиве, элемент пропущен");
+        continue;
+      }
+      const bool document = has_extension(member.path.path, ".xml");
+      const bool nested = has_extension(member.path.path, ".zip");
+      if (!document && !nested) continue;
+      budget_ += member.entry.size;
+      if (budget_ > ArchiveLimits::kMaxBytesPerArchive) throw BudgetSpent{};
+      if (document) {
+        listing_.documents.push_back({item, _signatures_of(at, member.path.path, first_by_path)});
+        if (read_small_ && members.size() <= kSmallArchiveMembers) _read(archive, member.index);
+      } else {
+        _open_nested(archive, member.index, item, depth + 1);
+      }
+    }
+  }
+
+  void _open_nested(const ZipArchive& outer, std::uint64_t index, const StoredItem& item, int depth) {
+    if (depth > ArchiveLimits::kMaxDepth) {
+      _fault(item, "архивы вложены глубже " + std::to_string(ArchiveLimits::kMaxDepth) + " уровней, архив не открыт");
+      return;
+    }
+    try {
+      std::string bytes = read_whole_member(outer, index, ArchiveLimits::kMaxInnerArchiveBytes);
+      if (_is_an_ancestor(bytes, outer)) {
+        _fault(item, "архив содержит сам себя");
+        return;
+      }
+      const ZipArchive archive = ZipArchive::open_bytes(std::move(bytes));
+      ancestors_.push_back(archive.bytes());
+      _list(archive, item, depth);
+      ancestors_.pop_back();
+    } catch (const ArchiveError& failure) {
+      _fault(item, failure.what());
+    }
+  }
+
+  // A fault of the member is not the listing's: the reader records it as the document's.
+  void _read(const ZipArchive& archive, std::uint64_t index) {
+    const std::size_t document = listing_.documents.size() - 1;
+    std::unique_ptr<MemberStream> stream;
+    try {
+      stream = std::make_unique<MemberStream>(archive, index);
+    } catch (const ArchiveError& failure) {
+      FailingSource failing(failure.what());
+      read_small_(document, failing);
+      return;
+    }
+    read_small_(document, *stream);
+  }
+
+  // The bytes are those of an archive on the way here: reading on would never end.
+  bool _is_an_ancestor(const std::string& bytes, const ZipArchive& outer) {
+    for (const std::string* ancestor : ancestors_) {
+      if (*ancestor == bytes) return true;
+    }
+    if (outer.bytes() != nullptr && *outer.bytes() == bytes) return true;
+    if (bytes.size() != top_size_) return false;
+    std::ifstream in(file_, std::ios::binary);
+    const std::string top((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return top == bytes;
+  }
+
+  std::vector<SignatureItem> _signatures_of(const StoredItem& at, const std::string& document_path,
+                                            const std::unordered_map<std::string, std::uint64_t>& first_by_path) {
+    const std::size_t slash = document_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : document_path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? document_path : document_path.substr(slash + 1);
+    std::vector<SignatureItem> signatures;
+    for (auto& [candidate, form] : signature_names(name)) {
+      const auto found = first_by_path.find(folder + candidate);
+      if (found != first_by_path.end()) signatures.push_back({_step_into(at, found->second, found->first), form});
+    }
+    return signatures;
+  }
+
+  static StoredItem _step_into(const StoredItem& at, std::uint64_t index, const std::string& path) {
+    StoredItem item = at;
+    item.steps.push_back({index, path});
+    return item;
+  }
+
+  void _fault(const StoredItem& item, const std::string& reason) {
+    listing_.fault_lines.push_back(archive_fault_line(display_path(item), reason));
+  }
+
+  fs::path file_;
+  const DocumentReader& read_small_;
+  std::uintmax_t top_size_ = 0;
+  std::uint64_t budget_ = 0;
+  std::vector<const std::string*> ancestors_;
+  ArchiveListing listing_;
+};
+
+}  // namespace
+
+std::string archive_fault_line(const std::string& display, const std::string& reason) {
+  return "Ошибка при чтении архива " + display + ": " + reason;
+}
+
+ArchiveListing list_archive(const fs::path& archive, const DocumentReader& read_small) {
+  return Lister(archive, read_small).run();
+}
+
+}  // namespace morwick

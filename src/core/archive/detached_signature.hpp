@@ -1,0 +1,27 @@
+// Detached electronic signatures that travel with a document: a file (or member) beside
+// it named like the document plus ".sig", ".sgn" or ".p7s" ("report.xml.sig"), or like
+// its stem plus "_xml.sig" ("report_xml.sig").
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morwick {
+
+struct SignatureForm {
+  std::string suffix;       // ".sig", ".sgn", ".p7s" or "_xml.sig"
+  bool after_stem = false;  // the suffix replaces the document's ".xml" instead of following it
+
+  friend bool operator==(const SignatureForm&, const SignatureForm&) = default;
+};
+
+// The names a signature of the document named document_name (ending in ".xml" in any
+// letter case) may have, each with its form, in a fixed order.
+std::vector<std::pair<std::string, SignatureForm>> signature_names(std::string_view document_name);
+
+// The name of the signature's copy beside the document's copy named copy_name:
+// "21_04_0501002_37_report.xml" gives "21_04_0501002_37_report.xml.sig".
+std::string signature_copy_name(std::string_view copy_name, const SignatureForm& form);
+
+}  // namespace morwick

@@ -1,0 +1,128 @@
+#include "member_name.hpp"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace morwick {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the valid UTF-8 sequence at the start of text, or 0.
+std::size_t valid_sequence_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = valid_sequence_length(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string result;
+  while (!text.empty()) {
+    const std::size_t length = valid_sequence_length(text);
+    if (length == 0) {
+      result += kReplacement;
+      text.remove_prefix(1);
+    } else {
+      result += text.substr(0, length);
+      text.remove_prefix(length);
+    }
+  }
+  return result;
+}
+
+// cp866 has a character for every byte, so the conversion cannot meet invalid input.
+std::string cp866_to_utf8(std::string_view text) {
+  const iconv_t converter = iconv_open("UTF-8", "CP866");
+  // Without the conversion (a system without its tables) the name is still shown, damaged.
+  if (converter == reinterpret_cast<iconv_t>(-1)) return replace_invalid_utf8(text);
+  const std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
+  std::string input(text);
+  std::string output(input.size() * 3, '\0');  // a cp866 byte is at most 3 bytes of UTF-8
+  char* in = input.data();
+  std::size_t in_left = input.size();
+  char* out = output.data();
+  std::size_t out_left = output.size();
+  if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    return replace_invalid_utf8(text);
+  }
+  output.resize(output.size() - out_left);
+  return output;
+}
+
+}  // namespace
+
+std::string decode_member_name(std::string_view raw_name, bool flagged_utf8) {
+  if (is_valid_utf8(raw_name)) return std::string(raw_name);
+  if (flagged_utf8) return replace_invalid_utf8(raw_name);
+  return cp866_to_utf8(raw_name);
+}
+
+MemberPath make_member_path(std::string_view name) {
+  MemberPath result;
+  result.is_folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) result.climbed = true;
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view step = name.substr(start, end - start);
+    start = end + 1;
+    const bool drive_letter = first && step.size() == 2 && step[1] == ':' &&
+                              ((step[0] >= 'A' && step[0] <= 'Z') || (step[0] >= 'a' && step[0] <= 'z'));
+    if (!step.empty()) first = false;
+    if (step.empty() || step == ".") continue;
+    if (step == ".." || drive_letter) {
+      result.climbed = true;
+      continue;
+    }
+    if (!result.path.empty()) result.path += '/';
+    result.path += step;
+  }
+  return result;
+}
+
+bool has_extension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view tail = name.substr(name.size() - extension.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != extension[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace morwick

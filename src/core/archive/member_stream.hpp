@@ -1,0 +1,59 @@
+// The inflated bytes of one archive member, read in order. Inflation happens here (zlib
+// over the member's stored bytes) so that the caps hold while inflating: never more
+// bytes than the directory declares, never more than ArchiveLimits::kMaxRatio times the
+// stored bytes consumed so far, and a CRC or size mismatch at the end is a fault.
+#pragma once
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "byte_source.hpp"
+#include "zip_archive.hpp"
+
+namespace morwick {
+
+class MemberStream : public ByteSource {
+ public:
+  // Throws ArchiveError for an encrypted member, an unknown method, or a declared ratio
+  // beyond the cap. The archive must outlive the stream.
+  MemberStream(const ZipArchive& archive, std::uint64_t index);
+  ~MemberStream() override;
+  MemberStream(const MemberStream&) = delete;
+  MemberStream& operator=(const MemberStream&) = delete;
+
+  // Throws ArchiveError when the member is damaged or passes a cap.
+  std::size_t read(char* buffer, std::size_t size) override;
+
+  const MemberEntry& entry() const { return entry_; }
+
+ private:
+  std::size_t _read_stored(char* buffer, std::size_t size);
+  std::size_t _inflate(char* buffer, std::size_t size);
+  void _account(const char* buffer, std::size_t produced);
+  void _finish();
+
+  struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+  };
+  MemberEntry entry_;
+  std::unique_ptr<zip_file_t, FileCloser> file_;
+  z_stream inflater_{};
+  bool inflater_ready_ = false;
+  bool stream_ended_ = false;  // the deflate stream's last block was inflated
+  std::vector<unsigned char> input_;
+  std::uint64_t consumed_ = 0;  // stored bytes read from the archive
+  std::uint64_t produced_ = 0;  // inflated bytes handed out
+  std::uint32_t crc_ = 0;
+  bool finished_ = false;
+};
+
+// The whole inflated member, for an archive inside an archive. Throws ArchiveError when
+// it is damaged or declares more than max_bytes.
+std::string read_whole_member(const ZipArchive& archive, std::uint64_t index, std::uint64_t max_bytes);
+
+}  // namespace morwick

@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""Writes the archives that the archive tests read into OUTDIR: registry deliveries, names in
+cp866 without the UTF-8 flag, an archive made by Info-ZIP, and hostile archives (bombs, climbing
+names, encryption, damage). The bombs are written compactly: their deflate streams repeat one
+independently compressed block, so a member of 4 GiB of blanks takes about 4 MB on disk.
+
+Usage: tests/archive/make_archives.py OUTDIR   (needs python3 and zip)
+"""
+
+import io
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+import zipfile
+import zlib
+
+DATE = (2023, 5, 12, 10, 30, 0)
+MIB = 1 << 20
+
+
+def extract(*numbers):
+    """A small land extract carrying the given numbers."""
+    body = "".join(f"<cad_number>{n}</cad_number>" for n in numbers)
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        f"<extract_about_property_land><common_data>{body}</common_data></extract_about_property_land>\n"
+    ).encode()
+
+
+def signature(name):
+    """Bytes standing in for a detached signature (no text, not XML)."""
+    return b"\x30\x82\x05\x87" + name.encode() + bytes(range(256))
+
+
+def zip_bytes(members, method=zipfile.ZIP_DEFLATED):
+    """An archive of (ZipInfo or name, bytes) pairs, in order."""
+    out = io.BytesIO()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # duplicate names are written on purpose
+        with zipfile.ZipFile(out, "w", method) as archive:
+            for info, data in members:
+                if isinstance(info, str):
+                    info = zipfile.ZipInfo(info, DATE)
+                info.compress_type = method
+                archive.writestr(info, data)
+    return out.getvalue()
+
+
+class RawNameInfo(zipfile.ZipInfo):
+    """A member whose name is stored as the given bytes, without the UTF-8 flag."""
+
+    def __init__(self, raw_name):
+        super().__init__(raw_name.decode("cp437"), DATE)
+        self.raw_name = raw_name
+
+    def _encodeFilenameFlags(self):
+        return self.raw_name, self.flag_bits & ~0x800
+
+
+def delivery(name, document, with_signature=True):
+    """A registry delivery: Response-*.zip holding <name>.zip holding the document (and signature)."""
+    inner = [(f"{name}.xml", document)]
+    if with_signature:
+        inner.append((f"{name}.xml.sig", signature(name)))
+    return zip_bytes([(f"{name}.zip", zip_bytes(inner))])
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def with_method(data, method):
+    """The one-member archive with its method changed in both headers."""
+    data = bytearray(data)
+    data[8:10] = struct.pack("<H", method)
+    central = struct.unpack_from("<I", data, len(data) - 6)[0]  # from the end record
+    data[central + 10 : central + 12] = struct.pack("<H", method)
+    return bytes(data)
+
+
+def patch_all(data, old, new):
+    assert old in data
+    return data.replace(old, new)
+
+
+# ---- compact bombs -------------------------------------------------------------------------
+
+
+def blanks_stream(count_mib):
+    """Raw deflate stream of <a>, count_mib MiB of blanks, </a>; its size, and its CRC."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
+    head = compressor.compress(b"<a>") + compressor.flush(zlib.Z_FULL_FLUSH)
+    block = compressor.compress(b" " * MIB) + compressor.flush(zlib.Z_FULL_FLUSH)
+    tail = compressor.compress(b"</a>") + compressor.flush(zlib.Z_FINISH)
+    crc = zlib.crc32(b"<a>")
+    blanks = b" " * MIB
+    for _ in range(count_mib):
+        crc = zlib.crc32(blanks, crc)
+    crc = zlib.crc32(b"</a>", crc)
+    return [head, (block, count_mib), tail], 7 + count_mib * MIB, crc
+
+
+def chunks_size(chunks):
+    return sum(len(c) if isinstance(c, bytes) else len(c[0]) * c[1] for c in chunks)
+
+
+def write_raw_zip(out, members):
+    """A ZIP (zip64 where needed) of pre-compressed deflate members: (name, chunks, size, crc)."""
+    central = b""
+    for name, chunks, size, crc in members:
+        offset = out.tell()
+        compressed = chunks_size(chunks)
+        big = size >= 0xFFFFFFFF or compressed >= 0xFFFFFFFF
+        extra = struct.pack("<HHQQ", 1, 16, size, compressed) if big else b""
+        sizes = (0xFFFFFFFF, 0xFFFFFFFF) if big else (compressed, size)
+        version = 45 if big else 20
+        dostime = (DATE[3] << 11) | (DATE[4] << 5)
+        dosdate = ((DATE[0] - 1980) << 9) | (DATE[1] << 5) | DATE[2]
+        out.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, version, 0, 8, dostime, dosdate, crc, *sizes,
+                              len(name), len(extra)) + name + extra)
+        for chunk in chunks:
+            if isinstance(chunk, bytes):
+                out.write(chunk)
+            else:
+                for _ in range(chunk[1]):
+                    out.write(chunk[0])
+        central_extra = extra if not big else struct.pack("<HHQQQ", 1, 24, size, compressed, offset)
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, version, version, 0, 8, dostime, dosdate, crc,
+                               *sizes, len(name), len(central_extra), 0, 0, 0, 0,
+                               0xFFFFFFFF if big else offset) + name + central_extra
+    start = out.tell()
+    out.write(central)
+    out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central), start, 0))
+
+
+def raw_zip_bytes(members):
+    out = io.BytesIO()
+    write_raw_zip(out, members)
+    return out.getvalue()
+
+
+# ---- the fixtures --------------------------------------------------------------------------
+
+
+def make_good(out):
+    write(f"{out}/good/Response-80000001.zip",
+          delivery("report-1a2b3c4d", extract("21:04:0501002:37", "21:04:0501002:38")))
+    # Names as the archiver of Russian Windows writes them, a name in UTF-8 without the flag,
+    # and one with the flag; a folder entry; signatures in both forms; a member that is neither.
+    write(f"{out}/good/names.zip", zip_bytes([
+        (RawNameInfo("Выписки/".encode("cp866")), b""),
+        (RawNameInfo("Выписки/участок 5.xml".encode("cp866")), extract("21:04:0501002:5")),
+        (RawNameInfo("Выписки/участок 5_xml.sig".encode("cp866")), signature("участок 5")),
+        (RawNameInfo("Планы/план.xml".encode("utf-8")), extract("21:04:0501003:1")),
+        ("Справка.XML", extract("21:04:0501003:2")),
+        ("Справка.XML.p7s", signature("Справка")),
+        ("readme.txt", b"not a document"),
+    ]))
+    # Info-ZIP's own archive of a small tree, with folder entries.
+    with tempfile.TemporaryDirectory() as tree:
+        os.makedirs(f"{tree}/a/b")
+        write(f"{tree}/a/one.xml", extract("21:04:0501004:1"))
+        write(f"{tree}/a/b/two.xml", extract("21:04:0501004:2"))
+        write(f"{tree}/a/b/two.xml.sgn", signature("two"))
+        target = os.path.abspath(f"{out}/good/infozip.zip")
+        subprocess.run(["zip", "-q", "-r", "-X", target, "a"], cwd=tree, check=True)
+
+
+def make_hostile(out):
+    good = delivery("doc", extract("21:04:0501002:37"))
+    write(f"{out}/hostile/empty.zip", b"")
+    write(f"{out}/hostile/not-a-zip.zip", b"<?xml version='1.0'?><not>a zip</not>\n")
+    write(f"{out}/hostile/truncated.zip", good[: len(good) // 2])
+    stored = zip_bytes([("doc.xml", extract("21:04:0501002:37"))], zipfile.ZIP_STORED)
+    local_crc = struct.pack("<I", zlib.crc32(extract("21:04:0501002:37")))
+    write(f"{out}/hostile/crc.zip", patch_all(stored, local_crc, b"\x01\x02\x03\x04"))
+    # Method 77 is no method at all; the bytes are the stored document.
+    write(f"{out}/hostile/method.zip", with_method(stored, 77))
+    write(f"{out}/hostile/climbing.zip", zip_bytes([
+        ("../../evil.xml", extract("21:04:0501002:1")),
+        ("/absolute/root.xml", extract("21:04:0501002:2")),
+        ("C:\\Windows\\drive.xml", extract("21:04:0501002:3")),
+    ]))
+    write(f"{out}/hostile/entity.zip", zip_bytes([
+        ("entity.xml", b'<?xml version="1.0"?>\n<!DOCTYPE a [<!ENTITY e SYSTEM "file:///etc/hostname">]>\n<a>&e;</a>\n'),
+    ]))
+    write(f"{out}/hostile/duplicate.zip", zip_bytes([
+        ("dup.xml", extract("21:04:0501002:1")),
+        ("dup.xml", extract("21:04:0501002:2")),
+    ]))
+    with tempfile.TemporaryDirectory() as tree:
+        write(f"{tree}/secret.xml", extract("21:04:0501002:9"))
+        target = os.path.abspath(f"{out}/hostile/encrypted.zip")
+        subprocess.run(["zip", "-q", "-X", "-P", "password", target, "secret.xml"], cwd=tree, check=True)
+    # 40 archives, each inside the next, the innermost holding a document.
+    nested = zip_bytes([("deep.xml", extract("21:04:0501002:40"))])
+    for level in range(39, 0, -1):
+        nested = zip_bytes([(f"level{level}.zip", nested)], zipfile.ZIP_STORED)
+    write(f"{out}/hostile/nest40.zip", nested)
+    # A member of 4 GiB of blanks inside one element.
+    chunks, size, crc = blanks_stream(4096)
+    with open(f"{out}/hostile/blanks.zip", "wb") as f:
+        write_raw_zip(f, [(b"blanks.xml", chunks, size, crc)])
+    # 10 archives of 10 members of 256 MiB of blanks each.
+    chunks, size, crc = blanks_stream(256)
+    inner = raw_zip_bytes([(f"m{i}.xml".encode(), chunks, size, crc) for i in range(10)])
+    write(f"{out}/hostile/ten-by-ten.zip", zip_bytes([(f"inner{i}.zip", inner) for i in range(10)]))
+    # The same stored: the inner archives pass the ratio cap, the bytes per archive do not.
+    write(f"{out}/hostile/ten-by-ten-stored.zip",
+          zip_bytes([(f"inner{i}.zip", inner) for i in range(10)], zipfile.ZIP_STORED))
+
+
+def make_run_inputs(out):
+    """The same documents packed as deliveries and a zipped folder, and unpacked; one document
+    per folder level, so that the walk order is the same for both."""
+    documents = [
+        ("d1", "report-a", extract("21:01:0000001:1", "21:01:0000001:2"), ".xml.sig"),
+        ("d1/d2", "report-b", extract("21:01:0000001:3"), "_xml.sig"),
+        ("d1/d2/d3", "plan", extract("21:01:0000001:4"), None),
+        ("d1/d2/d3/d4/Выписки", "участок 5", extract("21:01:0000001:5"), ".xml.p7s"),
+        ("d1/d2/d3/d4/Выписки/d5", "участок 6", extract("21:01:0000001:6", "21:01:0000001:7"), None),
+    ]
+    stamp = time.mktime(DATE + (0, 0, -1))
+    for folder, name, data, suffix in documents:
+        files = [(f"{name}.xml", data)]
+        if suffix:
+            files.append((name + suffix, signature(name)))
+        for file_name, content in files:
+            path = f"{out}/run/unpacked/{folder}/{file_name}"
+            write(path, content)
+            os.utime(path, (stamp, stamp))
+    for index, (folder, name, data, suffix) in enumerate(documents[:2], start=1):
+        inner = zip_bytes([(f"{name}.xml", data), (name + suffix, signature(name))])
+        write(f"{out}/run/packed/{folder}/Response-8000000{index}.zip", zip_bytes([(f"{name}.zip", inner)]))
+    write(f"{out}/run/packed/d1/d2/d3/plan.xml", documents[2][2])
+    os.utime(f"{out}/run/packed/d1/d2/d3/plan.xml", (stamp, stamp))
+    write(f"{out}/run/packed/d1/d2/d3/d4/Выписки.zip", zip_bytes([
+        (RawNameInfo("Выписки/участок 5.xml".encode("cp866")), documents[3][2]),
+        (RawNameInfo("Выписки/участок 5.xml.p7s".encode("cp866")), signature("участок 5")),
+        (RawNameInfo("Выписки/d5/участок 6.xml".encode("cp866")), documents[4][2]),
+    ]))
+    # One name in a folder and in an archive, both holding the same number.
+    write(f"{out}/same-name/a.xml", extract("21:04:0501002:37"))
+    write(f"{out}/same-name/x.zip", zip_bytes([
+        ("a.xml", extract("21:04:0501002:37", "21:04:0501002:38")),
+        ("a.xml.sig", signature("a")),
+    ]))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    shutil.rmtree(out, ignore_errors=True)
+    make_good(out)
+    make_hostile(out)
+    make_run_inputs(out)
+
+
+if __name__ == "__main__":
+    main()
