@@ -66,14 +66,14 @@ TEST_F(RunCommandTest, ReadsDeliveriesUnlessToldNotTo) {
   fs::copy_file(fs::path(MORWICK_ARCHIVE_FIXTURES) / "good/Response-80000001.zip",
                 dir.path() / "in/Response-80000001.zip");
 
-  const CliResult with = run_cli({"run", dir.text("in"), "--results", results()});
-  EXPECT_EQ(with.exit_code, 0) << with.err;
-  EXPECT_TRUE(contains(with.out, "• XML файлов обработано: 5\n")) << with.out;
+  const ProgramResult with = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(with.exit_code, 0) << with.standard_error;
+  EXPECT_TRUE(contains(with.standard_output, "• XML файлов обработано: 5\n")) << with.standard_output;
   EXPECT_TRUE(fs::exists(dir.path() / "results/all_xml_files/21_04_0501002_38_report-1a2b3c4d.xml.sig"));
 
-  const CliResult without = run_cli({"run", dir.text("in"), "--results", results(), "--no-archives"});
-  EXPECT_EQ(without.exit_code, 0) << without.err;
-  EXPECT_TRUE(contains(without.out, "• XML файлов обработано: 4\n")) << without.out;
+  const ProgramResult without = run_cli({"run", dir.text("in"), "--results", results(), "--no-archives"});
+  EXPECT_EQ(without.exit_code, 0) << without.standard_error;
+  EXPECT_TRUE(contains(without.standard_output, "• XML файлов обработано: 4\n")) << without.standard_output;
 }
 
 TEST_F(RunCommandTest, WarningEndsWithExitCodeOne) {

@@ -11,7 +11,7 @@
 #include "list_workbook.hpp"
 #include "processing_run.hpp"
 #include "recording_sink.hpp"
-#include "run_fixture.hpp"
+#include "support/run_fixture.hpp"
 #include "utf8_path.hpp"
 #include "workbook_reader.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "diagnostics.hpp"
 #include "file_seeker.hpp"
-#include "seeker_fixtures.hpp"
+#include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
 #include "utf8_path.hpp"
 
