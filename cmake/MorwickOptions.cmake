@@ -10,6 +10,10 @@ if(MSVC)
 else()
   target_compile_options(morwick_options INTERFACE -Wall -Wextra $<$<BOOL:${MORWICK_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
+if(WIN32)
+  # Windows 10 API; <windows.h> without min/max macros and without the rarely used headers.
+  target_compile_definitions(morwick_options INTERFACE _WIN32_WINNT=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
 
 if(MORWICK_SANITIZE)
   target_compile_options(morwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -29,3 +33,13 @@ if(MORWICK_BUILD_FUZZERS)
   target_compile_options(morwick_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(morwick_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# morwick_windows_program(TARGET): embeds the application manifest (UTF-8 code page, long
+# paths) in a Windows program; does nothing elsewhere.
+function(morwick_windows_program target)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/manifest.rc)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/cmake/windows/manifest.rc APPEND PROPERTY OBJECT_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/cmake/windows/morwick.manifest)
+  endif()
+endfunction()

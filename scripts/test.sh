@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds Morwick and runs every test: the full suite with warnings as errors, the unit
 # tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests of the threaded
-# parts (scanner, seeker, run) under ThreadSanitizer, and each fuzz target for a short while.
-# Usage: scripts/test.sh        (FUZZ_SECONDS=N sets each fuzz target's time, default 20)
+# parts (scanner, seeker, run) under ThreadSanitizer, each fuzz target for a short while, and,
+# with MORWICK_WINDOWS_STAGE=1, the Windows cross-build's unit tests under Wine.
+# Usage: scripts/test.sh        (FUZZ_SECONDS=N sets each fuzz target's time, default 20;
+#                               MORWICK_WINDOWS_STAGE=1 adds the Windows stage)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-echo "== Formatting (.clang-format)"
+# Each stage's time, printed when the next one begins and at the end.
+stage_name=
+stage_start=$SECONDS
+begin_stage() {
+  if [ -n "$stage_name" ]; then echo "-- $stage_name: $((SECONDS - stage_start)) s"; fi
+  stage_name=$1
+  stage_start=$SECONDS
+  if [ -n "$1" ]; then echo "== $1"; fi
+}
+
+begin_stage "Formatting (.clang-format)"
 (cd "$root" && git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror)
 
-echo "== Build and test (warnings are errors)"
+begin_stage "Build and test (warnings are errors)"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+begin_stage "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORWICK_BUILD_GUI=OFF \
   -DMORWICK_WARNINGS_AS_ERRORS=ON -DMORWICK_SANITIZE=ON >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" -L unit
 
-echo "== Scanner, seeker and run tests under ThreadSanitizer"
+begin_stage "Scanner, seeker and run tests under ThreadSanitizer"
 # Only the programs whose code runs on several threads: the parallel extraction, the copies,
 # the run's worker and its hand-over to the front end.
 tsan_tests=(tests/xml/morwick_xml_tests tests/seeker/seeker_walk_tests tests/seeker/file_seeker_tests
@@ -37,9 +49,15 @@ for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$root/build/tsan/$test" --gtest_brief=1
 done
 
-echo "== Fuzz targets (clang, libFuzzer)"
+begin_stage "Fuzz targets (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORWICK_BUILD_GUI=OFF -DMORWICK_BUILD_TESTS=OFF -DMORWICK_BUILD_FUZZERS=ON \
   -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$root/build/fuzz" -j "$jobs" --target fuzzers
 "$root/fuzz/run-fuzzers.sh" "$root/build/fuzz/fuzz" "${FUZZ_SECONDS:-20}"
+
+if [ "${MORWICK_WINDOWS_STAGE:-0}" = 1 ]; then
+  begin_stage "Windows: cross-build, unit tests under Wine, a run compared with the Linux one"
+  "$root/scripts/test-windows.sh" "$root/build/test/src/cli/morwick-cli"
+fi
+begin_stage ""

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli_commands.hpp"
+#include "console.hpp"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  morwick::prepare_console();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
     std::fwrite(kUsage.data(), 1, kUsage.size(), arguments.empty() ? stderr : stdout);

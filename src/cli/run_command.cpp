@@ -11,7 +11,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -93,16 +92,6 @@ bool stderr_is_terminal() {
 #endif
 }
 
-#ifdef _WIN32
-// UTF-8 text and the escape sequences that redraw the bar, in a Windows console.
-void prepare_console() {
-  SetConsoleOutputCP(CP_UTF8);
-  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (GetConsoleMode(console, &mode)) SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-}
-#endif
-
 // Fills arguments; returns an exit code when the command ends here (help or a mistake).
 std::optional<int> read_arguments(const std::vector<std::string>& raw, RunArguments& arguments) {
   const auto parsed_or_error = parse_arguments(raw, kOptions);
@@ -175,9 +164,6 @@ int run_with(const RunArguments& arguments) {
 }  // namespace
 
 int run_run_command(const std::vector<std::string>& raw_arguments) {
-#ifdef _WIN32
-  prepare_console();
-#endif
   RunArguments arguments;
   if (const std::optional<int> exit_code = read_arguments(raw_arguments, arguments)) return *exit_code;
   return run_with(arguments);

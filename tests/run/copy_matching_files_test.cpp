@@ -52,8 +52,11 @@ TEST_F(CopyMatchingFilesTest, CopiesTheFirstFileOfEachNumberOnly) {
   EXPECT_EQ(target_names(), (std::vector<std::string>{"21_04_0501002_37_a.xml", "21_04_0501002_4_b.xml"}));
   const fs::path copy = target / "21_04_0501002_37_a.xml";
   EXPECT_EQ(read_file(copy), "<a>first</a>");
-  EXPECT_EQ(fs::last_write_time(copy), old_time);
-  EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // Compared with the source as the system keeps it: Windows holds only a read-only flag, and
+  // the C++ library sets its times to the second there.
+  EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(dir.path() / "in/a.xml"));
+  EXPECT_LT(fs::last_write_time(copy), old_time + std::chrono::seconds(1));
+  EXPECT_EQ(fs::status(copy).permissions(), fs::status(dir.path() / "in/a.xml").permissions());
   // Code-point order: 37 before 4.
   EXPECT_EQ(diagnostics.lines(), (std::vector<std::string>{"Файл скопирован в matching: a.xml -> " + path_to_utf8(copy),
                                                            "Файл скопирован в matching: b.xml -> " +

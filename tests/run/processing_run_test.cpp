@@ -23,6 +23,7 @@
 #include "support/case_name.hpp"
 #include "support/run_fixture.hpp"
 #include "support/scratch_mount.hpp"
+#include "support/windows_skip.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -167,6 +168,7 @@ TEST_F(ProcessingRunTest, LongStagesAdvanceTheBarWithTheirOwnText) {
 }
 
 TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort, "99:99:999999:99"});
   run(dir.text("in"), path_to_utf8(list_path()));
 
@@ -193,6 +195,7 @@ TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
 }
 
 TEST_F(ProcessingRunTest, ListWithoutMatchesKeepsAnEarlierWorkbook) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({"99:99:999999:99"});
   dir.write("results/updated_cadastral_list.xlsx", "from an earlier run");
   run(dir.text("in"), path_to_utf8(list_path()));
@@ -223,6 +226,7 @@ TEST_F(ProcessingRunTest, ListGoneAfterTheStartIsPassedOverWithoutDiagnostic) {
 }
 
 TEST_F(ProcessingRunTest, WorkbookThatCannotBeWrittenStillGetsTheCopies) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort});
   dir.make_dir("results/updated_cadastral_list.xlsx");
   run(dir.text("in"), path_to_utf8(list_path()));
@@ -387,6 +391,7 @@ struct BranchFailureCase {
 class SpreadsheetBranchFailureTest : public ::testing::TestWithParam<BranchFailureCase> {};
 
 TEST_P(SpreadsheetBranchFailureTest, GoesOnWithTheCopyOfAll) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   const BranchFailureCase& c = GetParam();
   TempDir dir;
   testing::write_input_tree(dir);
@@ -432,6 +437,7 @@ TEST_F(ProcessingRunTest, FailureToOpenTheProgressWindowShowsOnlyTheError) {
 }
 
 TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort});
   dir.write("results/notes of the user.txt", "keep me");
   run(dir.text("in"), path_to_utf8(list_path()));
@@ -452,6 +458,7 @@ TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
 }
 
 TEST_F(ProcessingRunTest, LeavesTheSourceFilesAndTheListUntouched) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort});
   const fs::file_time_type old_time = fs::file_time_type::clock::now() - 100h;
   std::map<fs::path, std::pair<std::string, fs::file_time_type>> before;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -15,6 +19,7 @@
 #include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
+#include "support/windows_skip.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -28,23 +33,35 @@ using testing::TempDir;
 constexpr const char* N = "21:04:0501002:37";
 constexpr const char* N38 = "21:04:0501002:38";
 
-// Points the system's temporary directory somewhere else while it lives.
+// Points the system's temporary directory somewhere else while it lives (TMPDIR on POSIX,
+// TMP, which GetTempPathW reads first, on Windows).
 class TemporaryDirectoryOverride {
  public:
   explicit TemporaryDirectoryOverride(const fs::path& directory) {
+#ifdef _WIN32
+    std::wstring previous(32768, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"TMP", previous.data(), static_cast<DWORD>(previous.size()));
+    if (length > 0 && length < previous.size()) previous_ = previous.substr(0, length);
+    SetEnvironmentVariableW(L"TMP", directory.c_str());
+#else
     if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
     ::setenv("TMPDIR", directory.c_str(), 1);
+#endif
   }
   ~TemporaryDirectoryOverride() {
+#ifdef _WIN32
+    SetEnvironmentVariableW(L"TMP", previous_ ? previous_->c_str() : nullptr);
+#else
     if (previous_) {
       ::setenv("TMPDIR", previous_->c_str(), 1);
     } else {
       ::unsetenv("TMPDIR");
     }
+#endif
   }
 
  private:
-  std::optional<std::string> previous_;
+  std::optional<fs::path::string_type> previous_;
 };
 
 TEST(FileSeekerConstruction, WithoutTargetFolderMakesANewTolvaneFolder) {
@@ -147,6 +164,7 @@ TEST_F(FileSeekerTest, FindListsFilesInWalkOrderAndWritesTheCount) {
 }
 
 TEST_F(FileSeekerTest, EntryWhoseKindCannotBeToldIsNamedAndTheWalkGoesOn) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   dir_.write("xml/a.xml", extract_holding({N}));
   dir_.write("xml/z.xml", extract_holding({N38}));
   // The target's single component is longer than any file name may be.
@@ -298,12 +316,15 @@ TEST_F(FileSeekerTest, ParallelExtractionLooksExactlySequential) {
   for (const std::string& path : removed_paths) fs::remove(path_from_utf8(path));
 
   const ProcessingTrace sequential = trace_processing(seeker, 1);
-  const ProcessingTrace parallel = trace_processing(seeker, 4);
-
-  EXPECT_EQ(parallel.records, sequential.records);
-  EXPECT_EQ(parallel.lines, sequential.lines);
-  EXPECT_EQ(parallel.progress, sequential.progress);
-  EXPECT_EQ(parallel.outcome_indexes, sequential.outcome_indexes);
+  // Many rounds, each starting and ending its threads: per-thread objects with destructors
+  // crashed most parallel scans of the Windows build (mingw-w64's emulated TLS).
+  for (int round = 0; round < 25; ++round) {
+    const ProcessingTrace parallel = trace_processing(seeker, 4);
+    ASSERT_EQ(parallel.records, sequential.records) << "round " << round;
+    ASSERT_EQ(parallel.lines, sequential.lines) << "round " << round;
+    ASSERT_EQ(parallel.progress, sequential.progress) << "round " << round;
+    ASSERT_EQ(parallel.outcome_indexes, sequential.outcome_indexes) << "round " << round;
+  }
 
   // The sequential order itself: file by file in list order; one line per broken file.
   std::vector<std::string> expected_lines;

@@ -189,8 +189,11 @@ TEST_F(MoveFilesTest, CopyKeepsTimestampsAndPermissionBits) {
   seeker.move_files_to_temp({N});
 
   const fs::path copy = dir_.path() / "out" / "21_04_0501002_37_a.xml";
-  EXPECT_EQ(fs::last_write_time(copy), long_ago);
-  EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Compared with the source as the system keeps it: Windows holds only a read-only flag, and
+  // the C++ library sets its times to the second there.
+  EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(source));
+  EXPECT_LT(fs::last_write_time(copy), long_ago + std::chrono::seconds(1));
+  EXPECT_EQ(fs::status(copy).permissions(), fs::status(source).permissions());
   EXPECT_EQ(read_file(copy), read_file(source));
 }
 

@@ -12,6 +12,7 @@
 #include "diagnostics.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
+#include "support/windows_skip.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,11 @@ using testing::TempDir;
 
 std::vector<std::string> names_relative_to(const fs::path& base, const std::vector<fs::path>& paths) {
   std::vector<std::string> names;
-  for (const fs::path& path : paths) names.push_back(path_to_utf8(path.lexically_relative(base)));
+  // With "/" on every platform, as the expectations are written.
+  for (const fs::path& path : paths) {
+    const std::u8string name = path.lexically_relative(base).generic_u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   return names;
 }
 
@@ -139,6 +144,7 @@ TEST(XmlFileWalker, PathLongerThanThePlatformAllowsIsNamedAndTheWalkGoesOn) {
 }
 
 TEST(XmlFileWalker, FollowsLinksToFilesButNotToDirectories) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;
   const fs::path base = dir.make_dir("base");
   const fs::path outside = dir.write("outside/real.xml", "<r/>");
@@ -157,6 +163,7 @@ TEST(XmlFileWalker, FollowsLinksToFilesButNotToDirectories) {
 }
 
 TEST(XmlFileWalker, BaseThatIsALinkIsWalkedUnderTheLinkPath) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;
   dir.write("real/a.xml", "<r/>");
   fs::create_symlink(dir.path() / "real", dir.path() / "via_link");
@@ -190,6 +197,7 @@ TEST(XmlFileWalker, RelativeBaseGivesRelativePaths) {
 }
 
 TEST(XmlFileWalker, EntryWhoseKindCannotBeToldIsNamedAndTheWalkGoesOn) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;
   const fs::path base = dir.make_dir("base");
   dir.write("base/z.xml", "<r/>");

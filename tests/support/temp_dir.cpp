@@ -32,7 +32,9 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::text(std::string_view relative) const {
-  return relative.empty() ? path_to_utf8(root_) : path_to_utf8(root_ / path_from_utf8(relative));
+  // Tests write relative paths with "/"; the text is in the platform's own form, as the
+  // program writes paths ("\\" on Windows).
+  return relative.empty() ? path_to_utf8(root_) : path_to_utf8((root_ / path_from_utf8(relative)).make_preferred());
 }
 
 fs::path TempDir::write(std::string_view relative, std::string_view content) const {

@@ -15,7 +15,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return root_; }
-  // root / relative, as UTF-8 text.
+  // root / relative, as UTF-8 text with the platform's separator.
   std::string text(std::string_view relative = {}) const;
 
   // Writes content to root/relative, creating parent folders; returns the full path.

@@ -1,13 +1,25 @@
 #include "support/unprivileged.hpp"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <exception>
 #include <system_error>
 
 namespace morwick::testing {
+
+#ifdef _WIN32
+
+// Windows has no permission bits to take away and no fork: the callers skip.
+std::optional<std::string> run_unprivileged(const std::function<std::string()>&) { return std::nullopt; }
+
+void hand_over_to_unprivileged_user(const std::filesystem::path&) {}
+
+#else
+
 namespace {
 
 constexpr int kCannotDropPrivileges = 3;
@@ -65,5 +77,7 @@ void hand_over_to_unprivileged_user(const std::filesystem::path& root) {
   hand_over(root);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) hand_over(entry.path());
 }
+
+#endif
 
 }  // namespace morwick::testing

@@ -1,7 +1,6 @@
 #include "xml_file_info.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
+#include "support/windows_skip.hpp"
 
 namespace morwick {
 namespace {
@@ -66,6 +66,7 @@ TEST(XmlFileInfoTest, MissingFileGivesNothingAndKeepsTheNumbers) {
 }
 
 TEST(XmlFileInfoTest, BrokenLinkCountsAsMissing) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;
   fs::create_symlink(dir.path() / "gone.xml", dir.path() / "link.xml");
   XMLFileInfo info(dir.text("link.xml"));
@@ -121,7 +122,12 @@ TEST(XmlFileInfoTest, DirectoryNamedLikeAnXmlFileFailsWithTheSystemsText) {
   DiagnosticCapture diagnostics;
   EXPECT_TRUE(info.extract_cadastral_numbers().empty());
   ASSERT_EQ(diagnostics.lines().size(), 1u);
+#ifdef _WIN32
+  // Windows words this failure its own way; the line names the file all the same.
+  EXPECT_TRUE(diagnostics.lines()[0].starts_with("Ошибка при обработке файла " + dir.text("folder.xml") + ": "));
+#else
   EXPECT_EQ(diagnostics.lines()[0], "Ошибка при обработке файла " + dir.text("folder.xml") + ": Is a directory");
+#endif
 }
 
 TEST(XmlFileInfoTest, UnreadableFileFailsWithTheSystemsText) {
@@ -143,6 +149,7 @@ TEST(XmlFileInfoTest, UnreadableFileFailsWithTheSystemsText) {
 
 // A link loop leads to no file, as for the walk: a missing file, without a diagnostic.
 TEST(XmlFileInfoTest, LinkLoopIsAMissingFile) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;
   fs::create_symlink(dir.path() / "loop.xml", dir.path() / "loop.xml");
   XMLFileInfo info(dir.text("loop.xml"));

@@ -7,6 +7,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <fstream>
 #else
 #include <fcntl.h>
@@ -27,9 +29,40 @@ fs::path make_temporary_path(const fs::path& destination) {
   return destination.parent_path() / path_from_utf8(make_temporary_name());
 }
 
+#ifdef _WIN32
+[[noreturn]] void throw_last_windows_error(const char* what, const fs::path& path) {
+  throw fs::filesystem_error(what, path, std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+}
+
+// A handle that reads or sets a file's times; closed on every path.
+class TimesHandle {
+ public:
+  TimesHandle(const fs::path& path, DWORD access)
+      : handle_(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE) throw_last_windows_error("cannot open the file for its timestamps", path);
+  }
+  ~TimesHandle() { CloseHandle(handle_); }
+  TimesHandle(const TimesHandle&) = delete;
+  TimesHandle& operator=(const TimesHandle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+#endif
+
 void copy_timestamps(const fs::path& source, const fs::path& destination) {
 #ifdef _WIN32
-  fs::last_write_time(destination, fs::last_write_time(source));
+  // libstdc++'s last_write_time goes through stat on Windows and keeps whole seconds only;
+  // the handles carry the full 100 ns times, the creation time too.
+  FILETIME created{}, accessed{}, written{};
+  if (!GetFileTime(TimesHandle(source, FILE_READ_ATTRIBUTES).get(), &created, &accessed, &written)) {
+    throw_last_windows_error("cannot read timestamps", source);
+  }
+  if (!SetFileTime(TimesHandle(destination, FILE_WRITE_ATTRIBUTES).get(), &created, &accessed, &written)) {
+    throw_last_windows_error("cannot set timestamps", destination);
+  }
 #else
   struct stat status {};
   if (::stat(source.c_str(), &status) != 0) {

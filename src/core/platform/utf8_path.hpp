@@ -8,9 +8,12 @@
 
 namespace morwick {
 
+// On Windows an absolute path of MAX_PATH characters or more takes the \\?\ form, which
+// every Windows 10 opens whatever its long-path setting.
 std::filesystem::path path_from_utf8(std::string_view utf8_text);
 
-// The platform's usual text form: components joined by the platform's separator.
+// The platform's usual text form: components joined by the platform's separator (without
+// the \\?\ prefix on Windows).
 std::string path_to_utf8(const std::filesystem::path& path);
 
 // The last component of a path given as UTF-8 text (the file name with its extension).

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -69,22 +70,21 @@ const CompiledPattern& search_pattern() {
   return pattern;
 }
 
-// Each thread keeps one match buffer for the well-formed test.
-pcre2_match_data* well_formed_match_data() {
-  struct Holder {
-    pcre2_match_data* data = well_formed_pattern().new_match_data();
-    ~Holder() { pcre2_match_data_free(data); }
-  };
-  thread_local Holder holder;
-  return holder.data;
-}
+// A match buffer per test, not per thread: a thread_local object with a destructor crashes
+// threads on mingw-w64, whose emulated TLS frees the storage before the destructor runs
+// (GCC bug 80816). The buffer is one small allocation.
+struct MatchDataDeleter {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 }  // namespace
 
 bool is_well_formed_cadastral_number(std::string_view text) {
   // The shortest number, 1:1:123456:1, has 12 characters; any text without a colon cannot match.
   if (text.size() < 12 || text.find(':') == std::string_view::npos) return false;
-  return well_formed_pattern().match(text, 0, well_formed_match_data());
+  const MatchData match_data(well_formed_pattern().new_match_data());
+  return well_formed_pattern().match(text, 0, match_data.get());
 }
 
 bool is_well_formed_after_trim(std::string_view text) {
