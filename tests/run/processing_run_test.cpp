@@ -1,8 +1,10 @@
 #include "processing_run.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -643,6 +645,9 @@ TEST_F(ProcessingRunTest, OneFilesBytesAreStoredOnceAcrossBothFolders) {
 }
 
 TEST_F(ProcessingRunTest, LeftoversOfAKilledRunAreRemovedAtTheNextStart) {
+#ifdef _WIN32
+  MORWICK_SKIP_ON_WINDOWS("an ended process's id is made with fork and waitpid");
+#else
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
   ::waitpid(ended, nullptr, 0);
@@ -658,6 +663,7 @@ TEST_F(ProcessingRunTest, LeftoversOfAKilledRunAreRemovedAtTheNextStart) {
     EXPECT_FALSE(fs::exists(dir.path() / folder / leftover)) << folder;
     EXPECT_TRUE(fs::exists(dir.path() / folder / ".morwick-1-1.tmp")) << folder;
   }
+#endif
 }
 
 TEST_F(ProcessingRunTest, CopiesThatCannotFitEndTheRunBeforeAnyCopy) {

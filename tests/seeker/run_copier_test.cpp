@@ -13,6 +13,7 @@
 #include "support/case_name.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,8 @@ using testing::TempDir;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(path_to_utf8(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -2,7 +2,9 @@
 #include "temporary_names.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+#include "support/windows_skip.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -20,6 +23,7 @@ namespace {
 
 using testing::TempDir;
 
+#ifndef _WIN32
 // The id of a process that has ended (and been reaped), so that no process has it now.
 long ended_process_id() {
   const pid_t child = ::fork();
@@ -28,6 +32,7 @@ long ended_process_id() {
   ::waitpid(child, &status, 0);
   return static_cast<long>(child);
 }
+#endif
 
 struct OwnerCase {
   const char* name;
@@ -63,6 +68,9 @@ TEST(TemporaryNames, AreShortAndNewOnEachCall) {
 }
 
 TEST(TemporaryNames, OnlyThoseOfEndedProcessesAreRemoved) {
+#ifdef _WIN32
+  MORWICK_SKIP_ON_WINDOWS("an ended process's id is made with fork and waitpid");
+#else
   TempDir dir;
   const long ended = ended_process_id();
   ASSERT_FALSE(process_is_running(ended));
@@ -84,6 +92,7 @@ TEST(TemporaryNames, OnlyThoseOfEndedProcessesAreRemoved) {
     EXPECT_TRUE(fs::exists(dir.path() / "out" / name)) << name;
   }
   EXPECT_TRUE(fs::exists(dir.path() / "out" / "sub" / stale));
+#endif
 }
 
 }  // namespace

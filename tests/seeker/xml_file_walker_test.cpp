@@ -1,9 +1,11 @@
 #include "xml_file_walker.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -102,6 +104,7 @@ TEST(XmlFileWalker, LeavesOutFoldersByIdentityWhateverTheirPath) {
   EXPECT_TRUE(walk_xml_files(base, {base / "sub" / ".." / ".." / "base"}).empty());
 }
 
+#ifndef _WIN32
 // Creates a chain of directories whose full path is longer than the platform allows (which
 // mkdir on the full path would refuse) with a document at its end.
 fs::path make_too_long_path(const fs::path& under) {
@@ -119,8 +122,12 @@ fs::path make_too_long_path(const fs::path& under) {
   ::close(fd);
   return path;
 }
+#endif
 
 TEST(XmlFileWalker, PathLongerThanThePlatformAllowsIsNamedAndTheWalkGoesOn) {
+#ifdef _WIN32
+  MORWICK_SKIP_ON_WINDOWS("the chain of long folder names is made with POSIX openat and mkdirat");
+#else
   TempDir dir;
   const fs::path base = dir.make_dir("base");
   dir.write("base/a.xml", "<r/>");
@@ -141,6 +148,7 @@ TEST(XmlFileWalker, PathLongerThanThePlatformAllowsIsNamedAndTheWalkGoesOn) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].starts_with("Ошибка при чтении директории " + path_to_utf8(base / too_long))) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(": File name too long")) << lines[0];
+#endif
 }
 
 TEST(XmlFileWalker, FollowsLinksToFilesButNotToDirectories) {

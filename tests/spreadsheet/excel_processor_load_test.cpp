@@ -2,7 +2,9 @@
 // statistics and the diagnostic lines.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <ostream>
 
@@ -169,14 +171,16 @@ TEST(ExcelProcessorLoad, UnreadableFileGivesFailureLineAndKeepsEarlierState) {
 // A pipe or a device would make the reader wait for bytes forever, with the run's lock held.
 TEST(ExcelProcessorLoad, NotARegularFileIsRefusedAtOnce) {
   TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.text("list.xlsx").c_str(), 0600), 0);
   dir.make_dir("folder.xlsx");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {dir.text("folder.xlsx"), "Ошибка при загрузке Excel файла: по этому пути папка, а не книга"}};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(dir.text("list.xlsx").c_str(), 0600), 0);
   const std::string not_a_file =
       "Ошибка при загрузке Excel файла: по этому пути не обычный файл (канал, устройство или сокет), а не книга";
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {dir.text("list.xlsx"), not_a_file},
-      {"/dev/null", not_a_file},
-      {dir.text("folder.xlsx"), "Ошибка при загрузке Excel файла: по этому пути папка, а не книга"}};
+  cases.emplace_back(dir.text("list.xlsx"), not_a_file);
+  cases.emplace_back("/dev/null", not_a_file);
+#endif
   for (const auto& [path, line] : cases) {
     ExcelProcessor processor(path);
     DiagnosticCapture capture;

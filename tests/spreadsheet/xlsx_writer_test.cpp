@@ -7,6 +7,7 @@
 #include "spreadsheet_error.hpp"
 #include "support/temp_dir.hpp"
 #include "table_builder.hpp"
+#include "utf8_path.hpp"
 #include "xlsx_package.hpp"
 #include "xlsx_reader.hpp"
 #include "xlsx_writer.hpp"
@@ -83,7 +84,7 @@ TEST(XlsxWriter, CutsTextsLongerThanACellHolds) {
 // The uncompressed size of a part of a written workbook (0 when there is no such part).
 zip_uint64_t part_size(const std::filesystem::path& workbook, const char* name) {
   int error = 0;
-  zip_t* archive = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
+  zip_t* archive = zip_open(path_to_utf8(workbook).c_str(), ZIP_RDONLY, &error);
   if (archive == nullptr) return 0;
   zip_stat_t stat;
   const bool found = zip_stat(archive, name, 0, &stat) == 0;

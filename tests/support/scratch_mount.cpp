@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "utf8_path.hpp"
+
 namespace fs = std::filesystem;
 
 namespace morwick::testing {
@@ -29,7 +31,7 @@ std::unique_ptr<ScratchMount> ScratchMount::try_mount(Kind kind, unsigned size_k
 ScratchMount::~ScratchMount() {
   const std::string command =
       std::string("'") + MORWICK_SCRATCH_MOUNT_SCRIPT + "' umount '" + path_.string() + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot unmount %s\n", path_.c_str());
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot unmount %s\n", path_to_utf8(path_).c_str());
 }
 
 }  // namespace morwick::testing
