@@ -277,7 +277,7 @@ TEST_P(FailedCopyTest, CountsTheFilesNotWritten) {
   ASSERT_TRUE(run_processing({dir.text("in"), list_text, dir.path() / "results"}, sink));
 
   ASSERT_EQ(sink.calls().back().kind, Kind::results);
-  const RunSummary& summary = sink.calls().back().summary;
+  const RunSummary summary = sink.calls().back().summary;  // calls() returns a copy
   EXPECT_EQ(summary.total_moved, c.total_moved);
   EXPECT_EQ(summary.matching_files_count, c.matching_files_count);
   EXPECT_EQ(summary.failed_files, 1u);
