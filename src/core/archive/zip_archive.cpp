@@ -1,6 +1,7 @@
 #include "zip_archive.hpp"
 
 #include <cstring>
+#include <mutex>
 
 #include "archive_error.hpp"
 #include "utf8_path.hpp"
@@ -12,7 +13,12 @@ namespace {
 zip_t* open_source(zip_source_t* source) {
   zip_error_t error;
   zip_error_init(&error);
+  // Opening converts the members' times with mktime, whose time-zone set-up writes state of the
+  // C library that only its own, unseen lock guards: one opening at a time keeps that visible.
+  static std::mutex opening;
+  std::unique_lock lock(opening);
   zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  lock.unlock();
   const int code = zip_error_code_zip(&error);
   zip_error_fini(&error);
   if (archive == nullptr) {
