@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace morwick {
 namespace {
@@ -68,7 +67,11 @@ std::string cp866_to_utf8(std::string_view text) {
   const iconv_t converter = iconv_open("UTF-8", "CP866");
   // Without the conversion (a system without its tables) the name is still shown, damaged.
   if (converter == reinterpret_cast<iconv_t>(-1)) return replace_invalid_utf8(text);
-  const std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
+  // iconv_t is a pointer to void on glibc and to a struct elsewhere; a guard closes either.
+  struct Closer {
+    iconv_t converter;
+    ~Closer() { iconv_close(converter); }
+  } const closer{converter};
   std::string input(text);
   std::string output(input.size() * 3, '\0');  // a cp866 byte is at most 3 bytes of UTF-8
   char* in = input.data();
