@@ -26,9 +26,6 @@ class FittingCopyName : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FittingCopyName, CutsTheMiddleOfTheSourceNameOnly) {
   const FitCase& c = GetParam();
-#ifdef _WIN32
-  GTEST_SKIP() << "the lengths below are in bytes; Windows counts UTF-16 units";
-#endif
   const std::string name = fitting_copy_name(N, c.source_name, c.copy_number, c.limit);
 
   EXPECT_EQ(name, c.expected);
@@ -47,17 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"source_name_of_255_bytes", std::string(251, 'x') + ".xml", 1, kFileNameLimit,
                               "21_04_0501002_37_" + std::string(116, 'x') + "…" + std::string(115, 'x') + ".xml"}),
     testing::name_of_case<FitCase>);
-
-TEST(FittingCopyName, LengthIsCountedInThePlatformsUnits) {
-#ifdef _WIN32
-  EXPECT_EQ(file_name_length("ab"), 2u);
-  EXPECT_EQ(file_name_length("аб"), 2u);
-  EXPECT_EQ(file_name_length("😀"), 2u);
-#else
-  EXPECT_EQ(file_name_length("аб"), 4u);
-  EXPECT_EQ(file_name_length("😀"), 4u);
-#endif
-}
 
 }  // namespace
 }  // namespace morwick

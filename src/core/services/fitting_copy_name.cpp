@@ -10,17 +10,6 @@ constexpr std::string_view kCutMark = "…";
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The units of the UTF-8 sequence that starts with lead.
-std::size_t units_of_character(unsigned char lead, std::size_t bytes) {
-#ifdef _WIN32
-  (void)bytes;
-  return lead >= 0xF0 ? 2 : 1;  // outside the Basic Multilingual Plane: a surrogate pair
-#else
-  (void)lead;
-  return bytes;
-#endif
-}
-
 // The end of the next character of text at position (invalid bytes count one each).
 std::size_t next_character_end(std::string_view text, std::size_t position) {
   std::size_t end = position + 1;
@@ -28,46 +17,30 @@ std::size_t next_character_end(std::string_view text, std::size_t position) {
   return end;
 }
 
-// The longest start of text within budget units, ending on a character boundary.
+// The longest start of text within budget bytes, ending on a character boundary.
 std::string_view head_within(std::string_view text, std::size_t budget) {
-  std::size_t used = 0;
   std::size_t end = 0;
   while (end < text.size()) {
     const std::size_t next = next_character_end(text, end);
-    const std::size_t units = units_of_character(static_cast<unsigned char>(text[end]), next - end);
-    if (used + units > budget) break;
-    used += units;
+    if (next > budget) break;
     end = next;
   }
   return text.substr(0, end);
 }
 
-// The longest end of text within budget units, starting on a character boundary.
+// The longest end of text within budget bytes, starting on a character boundary.
 std::string_view tail_within(std::string_view text, std::size_t budget) {
-  std::size_t used = 0;
   std::size_t start = text.size();
   while (start > 0) {
     std::size_t begin = start - 1;
     while (begin > 0 && is_continuation_byte(text[begin])) --begin;
-    const std::size_t units = units_of_character(static_cast<unsigned char>(text[begin]), start - begin);
-    if (used + units > budget) break;
-    used += units;
+    if (text.size() - begin > budget) break;
     start = begin;
   }
   return text.substr(start);
 }
 
 }  // namespace
-
-std::size_t file_name_length(std::string_view name) {
-  std::size_t units = 0;
-  for (std::size_t position = 0; position < name.size();) {
-    const std::size_t next = next_character_end(name, position);
-    units += units_of_character(static_cast<unsigned char>(name[position]), next - position);
-    position = next;
-  }
-  return units;
-}
 
 std::string fitting_copy_name(std::string_view number, std::string_view source_name, unsigned long copy_number,
                               std::size_t limit) {
@@ -79,12 +52,12 @@ std::string fitting_copy_name(std::string_view number, std::string_view source_n
   const std::string tail = (copy_number > 1 ? " (" + std::to_string(copy_number) + ")" : "") + extension;
 
   std::string name = prefix + std::string(own_name) + tail;
-  if (file_name_length(name) <= limit) return name;
-  const std::size_t kept = file_name_length(prefix) + file_name_length(tail) + file_name_length(kCutMark);
+  if (name.size() <= limit) return name;
+  const std::size_t kept = prefix.size() + tail.size() + kCutMark.size();
   // The number and extension alone take far less than any limit; a tiny limit keeps them anyway.
   const std::size_t budget = kept < limit ? limit - kept : 0;
   const std::string_view head = head_within(own_name, budget - budget / 2);
-  const std::string_view end = tail_within(own_name, budget - file_name_length(head));
+  const std::string_view end = tail_within(own_name, budget - head.size());
   return prefix + std::string(head) + std::string(kCutMark) + std::string(end) + tail;
 }
 

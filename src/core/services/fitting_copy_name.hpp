@@ -9,14 +9,13 @@
 namespace morwick {
 
 // The longest file name of the file systems written to: 255 bytes on ext4, XFS, btrfs
-// and tmpfs, 255 UTF-16 units on NTFS, exFAT and FAT.
+// and tmpfs, 255 UTF-16 units on NTFS, exFAT and FAT. Names are measured in UTF-8 bytes on
+// every platform: a Windows program also writes to Samba shares and Wine folders on ext4,
+// and a name within 255 UTF-8 bytes is within 255 UTF-16 units too.
 inline constexpr std::size_t kFileNameLimit = 255;
 
-// The length of a UTF-8 name in the platform's units: UTF-16 units on Windows, bytes elsewhere.
-std::size_t file_name_length(std::string_view utf8_name);
-
 // make_copy_name(number, source_name), with " ({copy_number})" before the extension when
-// copy_number > 1. When that is longer than limit, the middle of the source's own name
+// copy_number > 1. When that is longer than limit bytes, the middle of the source's own name
 // (between the number prefix and the " (n)" and extension) is replaced by "…", cut on
 // character boundaries, so that the number, the start and end of the source's name and the
 // extension stay readable.
