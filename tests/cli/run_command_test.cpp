@@ -9,6 +9,7 @@
 #include "support/case_name.hpp"
 #include "support/run_fixture.hpp"
 #include "support/run_program.hpp"
+#include "support/windows_skip.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -98,6 +99,7 @@ class RunCommandFailureTest : public RunCommandTest, public ::testing::WithParam
 TEST_P(RunCommandFailureTest, EndsWithExitCodeTwo) {
   std::vector<std::string> arguments;
   for (std::string argument : GetParam().arguments) {
+    if (argument.ends_with(' ')) MORWICK_SKIP_ON_WINDOWS(testing::kNoTrailingBlanks);
     if (const std::size_t at = argument.find("{dir}"); at != std::string::npos) argument.replace(at, 5, dir.text());
     arguments.push_back(argument);
   }
@@ -149,6 +151,7 @@ TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {
 }
 
 TEST_F(RunCommandTest, TakesAPathWithATrailingBlankAsItsOwnFolder) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoTrailingBlanks);
   dir.write("data /b.xml", testing::extract_holding({testing::kNumber37}));
   const ProgramResult result = run_cli({"run", dir.text("data "), "--results", results()});
   EXPECT_EQ(result.exit_code, 0) << result.standard_error;

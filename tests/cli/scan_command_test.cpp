@@ -9,6 +9,8 @@
 #include "support/registry_documents.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
+#include "support/windows_skip.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -103,7 +105,7 @@ TEST_F(ScanCommand, JsonNamesTheArchivesAndTheMemberOfADeliveredDocument) {
   const nlohmann::ordered_json listing = nlohmann::ordered_json::parse(result.standard_output);
   ASSERT_EQ(listing["files"].size(), 2u);
   const std::string archive = dir_.text("xml/Response-80000001.zip");
-  const std::string member = archive + "/report-1a2b3c4d.zip/report-1a2b3c4d.xml";
+  const std::string member = path_to_utf8(path_from_utf8(archive) / "report-1a2b3c4d.zip" / "report-1a2b3c4d.xml");
   for (const auto& file : listing["files"]) {
     if (file["path"] == member) {
       EXPECT_EQ(file, (nlohmann::ordered_json{{"path", member},
@@ -205,6 +207,7 @@ struct EscapeCase {
 class ScanEscapeTest : public ScanCommand, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(ScanEscapeTest, KeepsEveryRecordOnOneLine) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSpecialCharacters);
   const EscapeCase& c = GetParam();
   dir_.write("xml/" + c.file_name, extract_holding({N}));
 

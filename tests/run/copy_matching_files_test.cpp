@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics.hpp"
+#include "support/file_checks.hpp"
 #include "support/temp_dir.hpp"
 #include "utf8_path.hpp"
 
@@ -71,8 +72,9 @@ TEST_F(CopyMatchingFilesTest, SkipsNumbersWithoutEntryAndNamesAFileThatIsGone) {
   EXPECT_EQ(counts.made, 0u);
   EXPECT_EQ(counts.failed, 1u);  // the gone file; a number without an entry is no failure
   EXPECT_TRUE(target_names().empty());
-  EXPECT_EQ(diagnostics.lines(), (std::vector<std::string>{"Ошибка при копировании файла " + dir.text("in/gone.xml") +
-                                                           ": No such file or directory"}));
+  EXPECT_EQ(diagnostics.lines(),
+            (std::vector<std::string>{"Ошибка при копировании файла " + dir.text("in/gone.xml") + ": " +
+                                      testing::missing_path_text(dir.path() / "in" / "gone.xml")}));
 }
 
 TEST_F(CopyMatchingFilesTest, WritesAFailedCopyAndGoesOn) {

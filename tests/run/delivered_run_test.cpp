@@ -71,7 +71,7 @@ void expect_same_copies(const fs::path& packed, const fs::path& unpacked) {
 TEST(DeliveredRunTest, GivesWhatTheSameDocumentsUnpackedGive) {
   TempDir dir;
   DiagnosticCapture diagnostics;
-  const fs::path list = dir.path() / "список.xlsx";
+  const fs::path list = dir.path() / path_from_utf8("список.xlsx");
   testing::write_list_workbook(list, {"21:01:0000001:1", "21:01:0000001:3", "21:01:0000001:5", "21:01:0000001:99"});
 
   const RunResults packed = run_over(dir, "packed", list);

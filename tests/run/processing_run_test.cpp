@@ -23,6 +23,7 @@
 #include "recording_sink.hpp"
 #include "results_folder_lock.hpp"
 #include "support/case_name.hpp"
+#include "support/file_checks.hpp"
 #include "support/run_fixture.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/windows_skip.hpp"
@@ -111,7 +112,7 @@ class ProcessingRunTest : public ::testing::Test {
   void SetUp() override { testing::write_input_tree(dir); }
 
   fs::path results() const { return dir.path() / "results"; }
-  fs::path list_path() const { return dir.path() / "список.xlsx"; }
+  fs::path list_path() const { return dir.path() / path_from_utf8("список.xlsx"); }
   std::string report() const { return read_file(results() / "processing_report.txt"); }
 
   void write_list(const std::vector<std::string>& numbers) const { testing::write_list_workbook(list_path(), numbers); }
@@ -170,7 +171,6 @@ TEST_F(ProcessingRunTest, LongStagesAdvanceTheBarWithTheirOwnText) {
 }
 
 TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
-  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort, "99:99:999999:99"});
   run(dir.text("in"), path_to_utf8(list_path()));
 
@@ -197,7 +197,6 @@ TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
 }
 
 TEST_F(ProcessingRunTest, ListWithoutMatchesKeepsAnEarlierWorkbook) {
-  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({"99:99:999999:99"});
   dir.write("results/updated_cadastral_list.xlsx", "from an earlier run");
   run(dir.text("in"), path_to_utf8(list_path()));
@@ -228,7 +227,6 @@ TEST_F(ProcessingRunTest, ListGoneAfterTheStartIsPassedOverWithoutDiagnostic) {
 }
 
 TEST_F(ProcessingRunTest, WorkbookThatCannotBeWrittenStillGetsTheCopies) {
-  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort});
   dir.make_dir("results/updated_cadastral_list.xlsx");
   run(dir.text("in"), path_to_utf8(list_path()));
@@ -240,7 +238,7 @@ TEST_F(ProcessingRunTest, WorkbookThatCannotBeWrittenStillGetsTheCopies) {
   EXPECT_EQ(results_message.summary.failed_files, 1u);  // the workbook
   EXPECT_EQ(names_in(results() / "matching_cadastral_files").size(), 2u);
   EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
-  const std::string text = report();
+  const std::string text = testing::written_report(results());
   EXPECT_EQ(text.find("Excel обработка:"), std::string::npos);
   EXPECT_NE(text.find("- Файлов из Excel списка скопировано в 'matching_cadastral_files': 2\n"
                       "- Файлов не удалось записать: 1\n"),
@@ -281,7 +279,7 @@ TEST_P(FailedCopyTest, CountsTheFilesNotWritten) {
   EXPECT_EQ(summary.total_moved, c.total_moved);
   EXPECT_EQ(summary.matching_files_count, c.matching_files_count);
   EXPECT_EQ(summary.failed_files, 1u);
-  EXPECT_NE(read_file(dir.path() / "results/processing_report.txt").find("- Файлов не удалось записать: 1\n"),
+  EXPECT_NE(testing::written_report(dir.path() / "results").find("- Файлов не удалось записать: 1\n"),
             std::string::npos);
 }
 
@@ -393,7 +391,6 @@ struct BranchFailureCase {
 class SpreadsheetBranchFailureTest : public ::testing::TestWithParam<BranchFailureCase> {};
 
 TEST_P(SpreadsheetBranchFailureTest, GoesOnWithTheCopyOfAll) {
-  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   const BranchFailureCase& c = GetParam();
   TempDir dir;
   testing::write_input_tree(dir);
@@ -439,7 +436,6 @@ TEST_F(ProcessingRunTest, FailureToOpenTheProgressWindowShowsOnlyTheError) {
 }
 
 TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
-  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort});
   dir.write("results/notes of the user.txt", "keep me");
   run(dir.text("in"), path_to_utf8(list_path()));
@@ -460,14 +456,14 @@ TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
 }
 
 TEST_F(ProcessingRunTest, LeavesTheSourceFilesAndTheListUntouched) {
-  MORWICK_SKIP_ON_WINDOWS(testing::kNoListWriter);
   write_list({kNumber4, kNumberShort});
   const fs::file_time_type old_time = fs::file_time_type::clock::now() - 100h;
   std::map<fs::path, std::pair<std::string, fs::file_time_type>> before;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file()) continue;
     fs::last_write_time(entry.path(), old_time);
-    before[entry.path()] = {read_file(entry.path()), old_time};
+    // The time as stored: some systems keep whole seconds only.
+    before[entry.path()] = {read_file(entry.path()), fs::last_write_time(entry.path())};
   }
   run(dir.text("in"), path_to_utf8(list_path()));
   ASSERT_EQ(sink.window_calls().back(), Kind::results);
@@ -501,6 +497,7 @@ std::string with_dir(std::string text, const TempDir& dir) {
 
 TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
   const PrepareCase& c = GetParam();
+  if (!c.trim_texts) MORWICK_SKIP_ON_WINDOWS(testing::kNoTrailingBlanks);
   TempDir dir;
   dir.write("in/b.xml", "<root/>");
   dir.write("список.xlsx", "");
@@ -639,8 +636,8 @@ TEST_F(ProcessingRunTest, OneFilesBytesAreStoredOnceAcrossBothFolders) {
   // b.xml is the first file of 21:04:0501002:4, sub/a.xml of 21:04:0501002:37.
   EXPECT_TRUE(fs::equivalent(matching / "21_04_0501002_4_b.xml", all / "21_04_0501002_4_b.xml"));
   EXPECT_TRUE(fs::equivalent(matching / "21_04_0501002_37_a.xml", all / "21_04_0501002_4_a.xml"));
-  EXPECT_EQ(fs::hard_link_count(all / "21_04_0501002_37_a.xml"), 3u);
-  EXPECT_EQ(fs::hard_link_count(all / "2_1_123456_1_a.xml"), 2u);  // sub/deeper/a.xml, twice in all
+  EXPECT_EQ(testing::link_count(all / "21_04_0501002_37_a.xml"), 3u);
+  EXPECT_EQ(testing::link_count(all / "2_1_123456_1_a.xml"), 2u);  // sub/deeper/a.xml, twice in all
   EXPECT_EQ(read_file(all / "21_04_0501002_4_a (2).xml"), read_file(dir.path() / "in" / "sub" / "deeper" / "a.xml"));
 }
 

@@ -23,8 +23,9 @@ using testing::TempDir;
 const fs::path kFixtures = path_from_utf8(MORWICK_ARCHIVE_FIXTURES);
 constexpr const char* N = "21:04:0501002:37";
 
+// base / relative with the platform's separator, as the seeker writes paths.
 std::string under(const fs::path& base, std::string_view relative) {
-  return path_to_utf8(base / path_from_utf8(relative));
+  return path_to_utf8((base / path_from_utf8(relative)).make_preferred());
 }
 
 class ArchiveDocumentsTest : public ::testing::Test {

@@ -196,8 +196,12 @@ TEST_P(ResultsFolderInsideTheBase, IsNeverReadBack) {
   dir.write("xml/a.xml", extract_holding({N, N38}));
   dir.write("xml/results/note.xml", extract_holding({"1:1:123456:1"}));
   dir.make_dir("xml/sub");
-  fs::create_directory_symlink(dir.path() / "xml" / "results", dir.path() / "results_link");
-  const std::string results = dir.text(GetParam().results_as_given);
+  const std::string_view results_as_given = GetParam().results_as_given;
+  if (results_as_given == "results_link") {
+    MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
+    fs::create_directory_symlink(dir.path() / "xml" / "results", dir.path() / "results_link");
+  }
+  const std::string results = dir.text(results_as_given);
 
   for (int run = 1; run <= 3; ++run) {
     FileSeeker seeker(dir.text("xml"), results + "/all_xml_files");

@@ -9,6 +9,7 @@
 #include "diagnostics.hpp"
 #include "file_seeker.hpp"
 #include "support/case_name.hpp"
+#include "support/file_checks.hpp"
 #include "support/registry_documents.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
@@ -232,9 +233,9 @@ TEST_F(MoveFilesTest, SourceThatVanishedGetsTheCopyFailureLine) {
 
   EXPECT_EQ(*moved.find(N), dir_.text("out/21_04_0501002_37_a.xml"));
   EXPECT_EQ(capture.lines(),
-            (std::vector<std::string>{
-                "Файл скопирован: a.xml -> " + dir_.text("out/21_04_0501002_37_a.xml"),
-                "Ошибка при копировании файла " + dir_.text("xml/sub/b.xml") + ": No such file or directory"}));
+            (std::vector<std::string>{"Файл скопирован: a.xml -> " + dir_.text("out/21_04_0501002_37_a.xml"),
+                                      "Ошибка при копировании файла " + dir_.text("xml/sub/b.xml") + ": " +
+                                          testing::missing_path_text(dir_.path() / "xml" / "sub" / "b.xml")}));
   EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}, {2, 2}}));
 }
 
@@ -246,9 +247,9 @@ TEST_F(MoveFilesTest, AFilesBytesAreStoredOnceUnderAllItsNames) {
   seeker.move_files_to_temp({N, N38, "21:04:0501002:39"});
 
   const fs::path out = dir_.path() / "out";
-  EXPECT_EQ(fs::hard_link_count(out / "21_04_0501002_39_plan.xml"), 3u);
+  EXPECT_EQ(testing::link_count(out / "21_04_0501002_39_plan.xml"), 3u);
   EXPECT_TRUE(fs::equivalent(out / "21_04_0501002_37_plan.xml", out / "21_04_0501002_38_plan.xml"));
-  EXPECT_EQ(fs::hard_link_count(out / "21_04_0501002_37_other.xml"), 1u);
+  EXPECT_EQ(testing::link_count(out / "21_04_0501002_37_other.xml"), 1u);
   EXPECT_EQ(read_file(out / "21_04_0501002_38_plan.xml"), read_file(dir_.path() / "xml" / "plan.xml"));
 }
 

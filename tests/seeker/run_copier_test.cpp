@@ -11,6 +11,7 @@
 #include "atomic_file.hpp"
 #include "free_space.hpp"
 #include "support/case_name.hpp"
+#include "support/file_checks.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
 #include "utf8_path.hpp"
@@ -43,11 +44,15 @@ TEST(RunCopier, FurtherCopiesOfASourceAreLinksToTheFirst) {
   for (const char* name : {"1_plan.xml", "2_plan.xml", "3_plan.xml"}) copier.copy(file_copy_source(plan), out / name);
   copier.copy(file_copy_source(other), out / "1_other.xml");
 
-  EXPECT_EQ(fs::hard_link_count(out / "1_plan.xml"), 3u);
+  EXPECT_EQ(testing::link_count(out / "1_plan.xml"), 3u);
   EXPECT_TRUE(fs::equivalent(out / "1_plan.xml", out / "3_plan.xml"));
-  EXPECT_EQ(fs::hard_link_count(out / "1_other.xml"), 1u);
+  EXPECT_EQ(testing::link_count(out / "1_other.xml"), 1u);
   EXPECT_EQ(read_file(out / "2_plan.xml"), read_file(plan));
+#ifdef _WIN32
+  EXPECT_EQ(fs::status(out / "2_plan.xml").permissions() & fs::perms::owner_write, fs::perms::none);  // one flag
+#else
   EXPECT_EQ(fs::status(out / "2_plan.xml").permissions(), fs::perms::owner_read | fs::perms::group_read);
+#endif
   EXPECT_EQ(fs::last_write_time(out / "2_plan.xml"), fs::last_write_time(plan));
   EXPECT_EQ(names_in(out), (std::vector<std::string>{"1_other.xml", "1_plan.xml", "2_plan.xml", "3_plan.xml"}));
 }
@@ -80,7 +85,7 @@ TEST(RunCopier, ChangedSourceOrReplacedFirstCopyGivesARealCopy) {
   dir.write("out/1_a.xml", "replaced by hand");
   copier.copy(file_copy_source(source), out / "2_a.xml");
   EXPECT_EQ(read_file(out / "2_a.xml"), "first");
-  EXPECT_EQ(fs::hard_link_count(out / "2_a.xml"), 1u);
+  EXPECT_EQ(testing::link_count(out / "2_a.xml"), 1u);
 
   // The source itself changed: another key, another stored copy.
   dir.write("in/a.xml", "second version");
@@ -99,7 +104,7 @@ TEST(RunCopier, SourceOfBytesCanBeAnythingThatWritesThem) {
   copier.copy(member, out / "2_a.xml");
 
   EXPECT_EQ(read_file(out / "2_a.xml"), "bytes");
-  EXPECT_EQ(fs::hard_link_count(out / "1_a.xml"), 2u);
+  EXPECT_EQ(testing::link_count(out / "1_a.xml"), 2u);
 }
 
 TEST(RunCopier, PlannedSourceThatIsGoneFailsItsCopyOnly) {
@@ -114,7 +119,7 @@ TEST(RunCopier, PlannedSourceThatIsGoneFailsItsCopyOnly) {
     copier.copy(planned[1], out / "1_gone.xml");
     FAIL() << "a source that is gone was copied";
   } catch (const fs::filesystem_error& failure) {
-    EXPECT_EQ(describe_failure(failure), "No such file or directory");
+    EXPECT_EQ(describe_failure(failure), testing::missing_path_text(dir.path() / "in" / "gone.xml"));
   }
   EXPECT_EQ(names_in(out), (std::vector<std::string>{"1_a.xml"}));
 }
@@ -197,7 +202,7 @@ TEST_F(OnScratchFileSystem, OneLargeSourceUnderManyNamesFitsOnce) {
 
   for (int i = 0; i < 10; ++i) copier.copy(planned[i], disk->path() / (std::to_string(i) + "_plan.xml"));
 
-  EXPECT_EQ(fs::hard_link_count(disk->path() / "9_plan.xml"), 10u);
+  EXPECT_EQ(testing::link_count(disk->path() / "9_plan.xml"), 10u);
   EXPECT_EQ(read_file(disk->path() / "9_plan.xml"), read_file(plan));
 }
 

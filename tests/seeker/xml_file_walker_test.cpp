@@ -51,7 +51,7 @@ TEST(XmlFileWalker, WalksPreOrderOwnFilesFirstSortedByName) {
   for (const char* file : {"base/b.xml", "base/A.XML", "base/.hidden.xml", "base/.xml", "base/note.txt",
                            "base/x.xml.bak", "base/d.xml/inner.xml", "base/sub1/c.xml", "base/sub1/deep/e.xml",
                            "base/sub1/deep/deeper/f.xml", "base/sub2/g.xml", "base/Папка/h.xml", "base/sub1/z.xml",
-                           "base/B2.xml", "base/ёж.xml", "base/Ёж.xml", "base/10.xml", "base/9.xml"}) {
+                           "base/B2.xml", "base/ёж.xml", "base/Ёлка.xml", "base/10.xml", "base/9.xml"}) {
     dir.write(file, "<r/>");
   }
   dir.make_dir("base/empty");
@@ -59,9 +59,10 @@ TEST(XmlFileWalker, WalksPreOrderOwnFilesFirstSortedByName) {
   const std::vector<std::string> names = names_relative_to(base, walk_xml_files(base));
 
   // Byte order of the UTF-8 names: digits, then capitals, then small letters, then Cyrillic
-  // (Ё U+0401 before ё U+0451); each directory's own files before its sub-directories.
+  // (Ё U+0401 before ё U+0451, whatever follows); each directory's own files before its
+  // sub-directories.
   EXPECT_EQ(names,
-            (std::vector<std::string>{".hidden.xml", ".xml", "10.xml", "9.xml", "A.XML", "B2.xml", "b.xml", "Ёж.xml",
+            (std::vector<std::string>{".hidden.xml", ".xml", "10.xml", "9.xml", "A.XML", "B2.xml", "b.xml", "Ёлка.xml",
                                       "ёж.xml", "d.xml/inner.xml", "sub1/c.xml", "sub1/z.xml", "sub1/deep/e.xml",
                                       "sub1/deep/deeper/f.xml", "sub2/g.xml", "Папка/h.xml"}));
 }
@@ -91,6 +92,7 @@ TEST(XmlFileWalker, OrderDoesNotDependOnTheOrderOfCreation) {
 }
 
 TEST(XmlFileWalker, LeavesOutFoldersByIdentityWhateverTheirPath) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;
   const fs::path base = dir.make_dir("base");
   dir.write("base/a.xml", "<r/>");

@@ -10,6 +10,7 @@
 #include "openpyxl_check.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+#include "support/windows_skip.hpp"
 #include "utf8_path.hpp"
 #include "xlsx_package.hpp"
 #include "xlsx_reader.hpp"
@@ -105,12 +106,13 @@ TEST_F(ExcelUpdate, UpdatedWorkbookGivenBackAsTheListMatchesAgain) {
 // Linux file names may hold bytes that are no UTF-8 (a name written in windows-1251):
 // they reach the workbook as U+FFFD, and the workbook stays readable.
 TEST_F(ExcelUpdate, FileNameThatIsNoUtf8IsRepaired) {
+  MORWICK_SKIP_ON_WINDOWS("Windows names are UTF-16: the walk never gives a name that is no UTF-8");
   const auto map = map_of({{kN37, "/x/\xCA\xCD_37.xml"}});
   EXPECT_EQ(update({{"КН"}, {kN37}}, map),
             "\"КН\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
             "\"21:04:0501002:37\" | \"\uFFFD\uFFFD_37.xml\" | - | \"21:04:0501002\"\n");
   const std::optional<std::string> dump = openpyxl_dump(dir_.path() / "out.xlsx");
-  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
   EXPECT_NE(dump->find("str:\uFFFD\uFFFD_37.xml"), std::string::npos) << *dump;
 }
 
@@ -257,7 +259,7 @@ TEST(ExcelUpdateOutput, IndependentReaderSeesLabelsValuesAndTypes) {
   ASSERT_TRUE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}, {kN5, "/x/b.xml"}}),
                                                     dir.text("updated.xlsx")));
   const std::optional<std::string> dump = openpyxl_dump(dir.path() / "updated.xlsx");
-  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
   EXPECT_EQ(
       *dump,
       "1\n"

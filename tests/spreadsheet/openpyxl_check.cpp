@@ -18,6 +18,10 @@ constexpr const char* kScript =
 }  // namespace
 
 std::optional<std::string> openpyxl_dump(const std::filesystem::path& workbook) {
+#ifdef _WIN32
+  (void)workbook;
+  return std::nullopt;
+#else
   try {
     if (run_program(MORWICK_TEST_PYTHON, {"-c", "import openpyxl"}).exit_code != 0) return std::nullopt;
   } catch (const std::runtime_error&) {
@@ -26,6 +30,7 @@ std::optional<std::string> openpyxl_dump(const std::filesystem::path& workbook) 
   const ProgramResult dump = run_program(MORWICK_TEST_PYTHON, {"-c", kScript, path_to_utf8(workbook)});
   // A failure shows in the comparison, with python's own words.
   return dump.standard_output + dump.standard_error;
+#endif
 }
 
 }  // namespace morwick::testing

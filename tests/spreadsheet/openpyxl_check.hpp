@@ -10,7 +10,10 @@ namespace morwick::testing {
 
 // The first worksheet as openpyxl sees it: the sheet count on the first line, then one
 // line per row, cells joined by " | ", each "-" when empty or "{python type}:{value}".
-// Empty when Debian's python3 or its openpyxl is not installed.
+// Empty when Debian's python3 or its openpyxl is not installed, and always on Windows,
+// whose programs cannot start it.
 std::optional<std::string> openpyxl_dump(const std::filesystem::path& workbook);
+
+inline constexpr const char* kOpenpyxlMissing = "python3-openpyxl cannot be started: not installed, or a Windows build";
 
 }  // namespace morwick::testing

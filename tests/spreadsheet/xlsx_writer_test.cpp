@@ -56,7 +56,7 @@ TEST(XlsxWriter, KeepsTypesForOpenpyxl) {
   const auto target = dir.path() / "out.xlsx";
   spreadsheet::write_xlsx_file(typed_table(), target);
   const std::optional<std::string> dump = openpyxl_dump(target);
-  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
   std::string expected =
       "1\n"
       "str:Текст | int:7 | datetime:2023-05-17 00:00:00\n"
@@ -135,7 +135,7 @@ TEST_P(XlsxWriterTexts, ComeBackExactly) {
   EXPECT_EQ(part_size(target, "xl/worksheets/sheet1.xml") > c.rows * c.text_length, !c.written_once);
 
   const std::optional<std::string> dump = openpyxl_dump(target);
-  if (!dump) GTEST_SKIP() << "python3-openpyxl is not installed";
+  if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
   // openpyxl decodes the underscore's escape in shared strings only, and shows other
   // escapes as stored.
   const std::string u = c.written_once ? "_" : "_x005F_";

@@ -69,4 +69,12 @@ inline std::string expected_run_report(const char* name) {
   return text;
 }
 
+// The report a run wrote into results, its line breaks made "\n" (CRLF on Windows), for
+// checks that look for lines in it.
+inline std::string written_report(const std::filesystem::path& results) {
+  std::string text = read_file(results / "processing_report.txt");
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
 }  // namespace morwick::testing

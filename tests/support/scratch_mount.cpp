@@ -1,10 +1,9 @@
 #include "support/scratch_mount.hpp"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 
+#include "support/run_program.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -13,25 +12,32 @@ namespace morwick::testing {
 
 std::unique_ptr<ScratchMount> ScratchMount::try_mount(Kind kind, unsigned size_kib, const fs::path& parent,
                                                       std::string& why_not) {
+#ifdef _WIN32
+  (void)kind, (void)size_kib, (void)parent;
+  why_not = "no scratch file system: the mounts are made by a Linux script";
+  return nullptr;
+#else
   const fs::path folder = parent / (kind == Kind::tmpfs ? "scratch-tmpfs" : "scratch-fat");
-  const fs::path reason = parent / "scratch-mount.reason";
-  const std::string command = std::string("'") + MORWICK_SCRATCH_MOUNT_SCRIPT + "' " +
-                              (kind == Kind::tmpfs ? "tmpfs " : "fat ") + std::to_string(size_kib) + " '" +
-                              folder.string() + "' 2>'" + reason.string() + "'";
-  if (std::system(command.c_str()) != 0) {
-    std::ifstream in(reason);
-    std::stringstream text;
-    text << in.rdbuf();
-    why_not = "no scratch file system: " + text.str();
-    return nullptr;
+  try {
+    const ProgramResult mounted =
+        run_program(MORWICK_SCRATCH_MOUNT_SCRIPT,
+                    {kind == Kind::tmpfs ? "tmpfs" : "fat", std::to_string(size_kib), path_to_utf8(folder)});
+    if (mounted.exit_code == 0) return std::unique_ptr<ScratchMount>(new ScratchMount(folder));
+    why_not = "no scratch file system: " + mounted.standard_error;
+  } catch (const std::runtime_error& failure) {
+    why_not = std::string("no scratch file system: ") + failure.what();
   }
-  return std::unique_ptr<ScratchMount>(new ScratchMount(folder));
+  return nullptr;
+#endif
 }
 
 ScratchMount::~ScratchMount() {
-  const std::string command =
-      std::string("'") + MORWICK_SCRATCH_MOUNT_SCRIPT + "' umount '" + path_.string() + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot unmount %s\n", path_to_utf8(path_).c_str());
+  bool unmounted = false;
+  try {
+    unmounted = run_program(MORWICK_SCRATCH_MOUNT_SCRIPT, {"umount", path_to_utf8(path_)}).exit_code == 0;
+  } catch (const std::runtime_error&) {
+  }
+  if (!unmounted) std::fprintf(stderr, "cannot unmount %s\n", path_to_utf8(path_).c_str());
 }
 
 }  // namespace morwick::testing

@@ -14,7 +14,10 @@ namespace morwick::testing {
 // The reasons, one wording each.
 inline constexpr const char* kNoSymbolicLinks =
     "symbolic links: the C++ library of mingw-w64 cannot make them (Windows needs a privilege)";
-inline constexpr const char* kNoListWriter =
-    "the list workbooks are written by Debian's python3-openpyxl, which a Windows program cannot start";
+
+inline constexpr const char* kNoTrailingBlanks =
+    "Windows drops blanks at the end of a name: \"in \" names the folder \"in\" there";
+inline constexpr const char* kNoSpecialCharacters =
+    "Windows names cannot hold tabs, line breaks or quotes, and a backslash separates folders";
 
 }  // namespace morwick::testing
