@@ -21,24 +21,22 @@ NumberSet XMLFileInfo::extract_cadastral_numbers() {
   return store_outcome(read_cadastral_numbers(search));
 }
 
+ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
+  try {
+    return {ExtractionOutcome::Status::extracted, read(), {}};
+  } catch (const std::exception& failure) {
+    return {ExtractionOutcome::Status::failed, {}, failure.what()};
+  }
+}
+
 ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
-  ExtractionOutcome outcome;
   // A broken link is a missing file; a failing test (no permission to look) is not, and
   // reaches the caller.
-  if (!exists_following_links(file_path_)) {
-    outcome.status = ExtractionOutcome::Status::file_missing;
-    return outcome;
-  }
-  try {
+  if (!exists_following_links(file_path_)) return {ExtractionOutcome::Status::file_missing, {}, {}};
+  return outcome_of([&] {
     FileByteSource source(file_path_);
-    outcome.numbers = scan_cadastral_numbers(source, search);
-    outcome.status = ExtractionOutcome::Status::extracted;
-  } catch (const std::exception& failure) {
-    outcome.status = ExtractionOutcome::Status::failed;
-    outcome.numbers.clear();
-    outcome.error = failure.what();
-  }
-  return outcome;
+    return scan_cadastral_numbers(source, search);
+  });
 }
 
 NumberSet XMLFileInfo::store_outcome(ExtractionOutcome outcome) {

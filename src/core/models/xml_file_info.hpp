@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ struct ExtractionOutcome {
   NumberSet numbers;  // when extracted
   std::string error;  // when failed: the parser's or the system's description
 };
+
+// The outcome of one reading: extracted with what read gives, or failed with the text of
+// what it threw (opening the bytes, the parser, the system).
+ExtractionOutcome outcome_of(const std::function<NumberSet()>& read);
 
 class XMLFileInfo {
  public:

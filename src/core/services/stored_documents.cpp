@@ -51,20 +51,6 @@ void write_member(const StoredItem& member, const fs::path& file, ArchiveReader&
   fs::last_write_time(file, std::chrono::file_clock::from_sys(modified));
 }
 
-// The numbers of a document read to its end, or the failure's text.
-ExtractionOutcome scan_outcome(ByteSource& bytes, CadastralNumberSearch& search) {
-  ExtractionOutcome outcome;
-  try {
-    outcome.numbers = scan_cadastral_numbers(bytes, search);
-    outcome.status = ExtractionOutcome::Status::extracted;
-  } catch (const std::exception& failure) {
-    outcome.status = ExtractionOutcome::Status::failed;
-    outcome.numbers.clear();
-    outcome.error = failure.what();
-  }
-  return outcome;
-}
-
 }  // namespace
 
 WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& state) {
@@ -72,7 +58,7 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
   if (has_zip_file_name(path_to_utf8(walked_file.filename()))) {
     ArchiveListing listing = list_archive(walked_file, [&](std::size_t document, ByteSource& bytes) {
       if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
-      walked.outcomes[document] = scan_outcome(bytes, state.search);
+      walked.outcomes[document] = outcome_of([&] { return scan_cadastral_numbers(bytes, state.search); });
     });
     walked.documents = std::move(listing.documents);
     walked.outcomes.resize(walked.documents.size());
@@ -89,13 +75,10 @@ ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDoc
                                         ExtractionState& state) {
   if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search);
   if (!exists_following_links(document.item.file)) return {};  // file_missing
-  std::unique_ptr<ByteSource> source;
-  try {
-    source = state.archives.open(document.item);
-  } catch (const std::exception& failure) {
-    return {ExtractionOutcome::Status::failed, {}, failure.what()};
-  }
-  return scan_outcome(*source, state.search);
+  return outcome_of([&] {
+    const std::unique_ptr<ByteSource> source = state.archives.open(document.item);
+    return scan_cadastral_numbers(*source, state.search);
+  });
 }
 
 CopySource stored_copy_source(const StoredItem& item, const std::shared_ptr<ArchiveReader>& archives) {
