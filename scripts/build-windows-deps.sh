@@ -28,7 +28,10 @@ unpacked_source() {
   if [ ! -d "$folder" ]; then
     local work=$sources/.fetch-$package
     rm -rf "$work" && mkdir -p "$work"
-    (cd "$work" && apt-get source -qq -o APT::Sandbox::User=root "$package=$version" >/dev/null)
+    # Exit code 75 (try again later) tells the test stage that Debian's archive did not
+    # serve the source, which is no fault of the project.
+    (cd "$work" && apt-get source -qq -o APT::Sandbox::User=root "$package=$version" >/dev/null) ||
+      { echo "cannot fetch the source package $package $version from Debian's archive" >&2; exit 75; }
     mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$folder"
     # The copyright file goes into the licences of the Windows package.
     mkdir -p "$prefix/licenses"

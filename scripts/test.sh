@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds Morwick and runs every test: the full suite with warnings as errors, the unit
 # tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the tests of the threaded
-# parts (scanner, seeker, run) under ThreadSanitizer, each fuzz target for a short while, and,
-# with MORWICK_WINDOWS_STAGE=1, the Windows cross-build's unit tests under Wine.
+# parts (scanner, seeker, run) under ThreadSanitizer, each fuzz target for a short while, and
+# the Windows cross-build's unit tests under Wine.
 # Usage: scripts/test.sh        (FUZZ_SECONDS=N sets each fuzz target's time, default 20;
-#                               MORWICK_WINDOWS_STAGE=1 adds the Windows stage)
+#                               MORWICK_WINDOWS_STAGE=0 leaves the Windows stage out)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -56,8 +56,14 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUI
 cmake --build "$root/build/fuzz" -j "$jobs" --target fuzzers
 "$root/fuzz/run-fuzzers.sh" "$root/build/fuzz/fuzz" "${FUZZ_SECONDS:-20}"
 
-if [ "${MORWICK_WINDOWS_STAGE:-0}" = 1 ]; then
+if [ "${MORWICK_WINDOWS_STAGE:-1}" = 1 ]; then
   begin_stage "Windows: cross-build, unit tests under Wine, a run compared with the Linux one"
-  "$root/scripts/test-windows.sh" "$root/build/test/src/cli/morwick-cli"
+  windows_status=0
+  "$root/scripts/test-windows.sh" "$root/build/test/src/cli/morwick-cli" || windows_status=$?
+  if [ "$windows_status" = 75 ]; then
+    echo "-- Windows stage NOT RUN: Debian's archive did not serve a source package (above)"
+  elif [ "$windows_status" != 0 ]; then
+    exit "$windows_status"
+  fi
 fi
 begin_stage ""
