@@ -12,14 +12,8 @@ stage_start=$SECONDS
 MORWICK_WINDOWS_GUI=OFF "$root/scripts/build-windows.sh"
 echo "-- Windows build: $((SECONDS - stage_start)) s"
 
-# A Wine prefix of our own under build/; no crash debugger (it would wait for a person), no
-# .NET or HTML engine installers, no messages of Wine's own.
-export WINEPREFIX=$root/build/wine WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
-export WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wine wineboot --init >/dev/null 2>&1
-  wineserver --wait
-fi
+# shellcheck source=scripts/wine-environment.sh
+. "$root/scripts/wine-environment.sh"
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 
 tests_start=$SECONDS
