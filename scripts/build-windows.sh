@@ -18,7 +18,7 @@ start=$SECONDS
 # -O2 as in the Linux builds: GCC 12 at -O3 gives a false -Wrestrict inside std::string (GCC bug 105329).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DMORWICK_WINDOWS_DEPS_PREFIX="$deps" \
-  -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DMORWICK_WINDOWS_QT_PREFIX="$([ "$gui" = ON ] && echo "$qt")" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DMORWICK_BUILD_GUI=$gui -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" "$@"
 

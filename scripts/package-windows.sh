@@ -31,7 +31,8 @@ sed 's/$/\r/' "$root/packaging/windows/README.txt" >>"$folder/README.txt"
 
 # Licences: the source packages' copyright files, and the runtime of the compiler (libstdc++,
 # libgcc, winpthreads, mingw-w64 CRT) that is linked into each program.
-cp "$root"/build/windows-deps/prefix/licenses/*.txt "$folder/licenses/"
+# GoogleTest is built for the tests only.
+find "$root/build/windows-deps/prefix/licenses" -name '*.txt' ! -name googletest.txt -exec cp {} "$folder/licenses/" \;
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licenses/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$folder/licenses/mingw-w64.txt"
 for text in "$folder"/licenses/*.txt; do sed -i 's/\r\{0,1\}$/\r/' "$text"; done

@@ -21,7 +21,12 @@ excel=$(find "$root/examples" -maxdepth 1 -type f -name '*.xlsx' | sort | head -
 
 # Qt's GDI font engine crashes under Wine; DirectWrite draws the texts.
 windows_path() { winepath -w "$1" 2>/dev/null; }
-QT_QPA_PLATFORM=windows:fontengine=directwrite xvfb-run -a -s '-screen 0 1280x900x24' \
-  wine "$root/build/windows/tests/gui/driver/morwick-window-driver.exe" --screenshot-tour "$(windows_path "$pictures")" \
-  "$(windows_path "$results")" "$(windows_path "$root/examples")" ${excel:+"$(windows_path "$excel")"}
+tour() {
+  xvfb-run -a -s '-screen 0 1280x900x24' wine "$root/build/windows/tests/gui/driver/morwick-window-driver.exe" \
+    -platform windows:fontengine=directwrite --screenshot-tour "$(windows_path "$pictures")" \
+    "$(windows_path "$results")" "$(windows_path "$root/examples")" ${excel:+"$(windows_path "$excel")"}
+}
+# The first window in a fresh Wine prefix may take longer than the tour waits (Wine sets up its
+# fonts): then once more.
+tour || { rm -rf "${results:?}"/* && tour; }
 echo "-- pictures of the Windows window in $pictures"
