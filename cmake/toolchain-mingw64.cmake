@@ -19,6 +19,11 @@ if(MORWICK_WINDOWS_DEPS_PREFIX)
   # pkg-config reads only the Windows .pc files; the wrapper asks for the static link lines.
   set(ENV{PKG_CONFIG_LIBDIR} "${MORWICK_WINDOWS_DEPS_PREFIX}/lib/pkgconfig:/usr/${MINGW_TRIPLET}/lib/pkgconfig")
 endif()
+# Qt for Windows (scripts/build-windows-qt.sh) is a prefix of its own.
+set(MORWICK_WINDOWS_QT_PREFIX "" CACHE PATH "Prefix of Qt 6 for Windows")
+if(MORWICK_WINDOWS_QT_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${MORWICK_WINDOWS_QT_PREFIX})
+endif()
 set(PKG_CONFIG_EXECUTABLE ${CMAKE_CURRENT_LIST_DIR}/windows/pkg-config-static CACHE FILEPATH "")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
