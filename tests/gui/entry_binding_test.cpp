@@ -36,32 +36,24 @@ class EntryBindingTest : public QObject {
     QTest::addColumn<bool>("xml_field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("expected");
     QTest::newRow("folder chosen into an empty field") << true << ""
-                                                       << "/data/кадастр"
                                                        << "/data/кадастр";
     QTest::newRow("folder choice replaces the whole text") << true << "/old/path"
-                                                           << "/new"
                                                            << "/new";
     QTest::newRow("cancelled folder keeps the typed path") << true << "  /typed by hand "
-                                                           << ""
-                                                           << "  /typed by hand ";
+                                                           << "";
     QTest::newRow("file chosen into an empty field") << false << ""
-                                                     << "/data/список.xlsx"
                                                      << "/data/список.xlsx";
     QTest::newRow("file choice replaces the whole text") << false << "/a/long/former/list.xls"
-                                                         << "/b.xlsx"
                                                          << "/b.xlsx";
     QTest::newRow("cancelled file keeps the typed path") << false << "/typed.xlsx"
-                                                         << ""
-                                                         << "/typed.xlsx";
+                                                         << "";
   }
 
   void left_press_opens_the_chooser() {
     QFETCH(bool, xml_field);
     QFETCH(QString, typed);
     QFETCH(QString, answer);
-    QFETCH(QString, expected);
     QLineEdit& entry = xml_field ? window_->xml_entry() : window_->excel_entry();
     (xml_field ? chooser_->directory_answers : chooser_->file_answers) << answer;
     entry.setText(typed);
@@ -71,7 +63,8 @@ class EntryBindingTest : public QObject {
 
     QCOMPARE(chooser_->directory_calls, xml_field ? 1 : 0);
     QCOMPARE(chooser_->file_calls, xml_field ? 0 : 1);
-    QCOMPARE(entry.text(), QDir::toNativeSeparators(expected));
+    // A choice arrives in the platform's form; a cancelled chooser leaves the text as typed.
+    QCOMPARE(entry.text(), answer.isEmpty() ? typed : QDir::toNativeSeparators(answer));
   }
 
   void other_buttons_do_not_open_a_chooser() {

@@ -1,6 +1,7 @@
 #include "scripted_session.hpp"
 
 #include <cstdio>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,9 +28,11 @@ const QString kCloseUsage =
 // progress window, which holds all input while it is open).
 void close_during_run(MainWindow& window, const QString& xml_directory, int percent) {
   window.xml_entry().setText(QDir::toNativeSeparators(xml_directory));
-  window.progress_sink().set_stage_observer([&window, percent, closing = false](ProgressWindow& progress) mutable {
-    if (closing || progress.bar()->value() < percent) return;
-    closing = true;
+  // Shared: the sink calls a copy of the observer at each stage.
+  auto closing = std::make_shared<bool>(false);
+  window.progress_sink().set_stage_observer([&window, percent, closing](ProgressWindow& progress) {
+    if (*closing || progress.bar()->value() < percent) return;
+    *closing = true;
     std::printf("close-during-run: closing at %d%%\n", progress.bar()->value());
     std::fflush(stdout);
     progress.close();
