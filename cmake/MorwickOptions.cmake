@@ -10,6 +10,11 @@ if(MSVC)
 else()
   target_compile_options(morwick_options INTERFACE -Wall -Wextra $<$<BOOL:${MORWICK_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
+# GCC 12 at -O3 warns falsely inside std::string concatenation (GCC bug 105329): Release
+# builds use -O2, as the other build types do.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+endif()
 if(WIN32)
   # Windows 10 API; <windows.h> without min/max macros and without the rarely used headers.
   target_compile_definitions(morwick_options INTERFACE _WIN32_WINNT=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN)

@@ -15,8 +15,7 @@ gui=${MORWICK_WINDOWS_GUI:-ON}
 if [ ! -f "$qt/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then gui=OFF; fi
 
 start=$SECONDS
-# -O2 as in the Linux builds: GCC 12 at -O3 gives a false -Wrestrict inside std::string (GCC bug 105329).
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DMORWICK_WINDOWS_DEPS_PREFIX="$deps" \
   -DMORWICK_WINDOWS_QT_PREFIX="$([ "$gui" = ON ] && echo "$qt")" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DMORWICK_BUILD_GUI=$gui -DMORWICK_WARNINGS_AS_ERRORS=ON >/dev/null

@@ -86,9 +86,7 @@ CopySource stored_copy_source(const StoredItem& item, const std::shared_ptr<Arch
   if (!item.in_archive()) return archive;
   // The outermost archive's state and the way through it name the member's bytes.
   CopySource member;
-  // Appended, not "member:" + key: GCC 12 at -O3 warns falsely on that (GCC bug 105329).
-  member.key = "member:";
-  member.key += archive.key;
+  member.key = "member:" + archive.key;
   for (const ArchiveStep& step : item.steps) member.key += ":" + std::to_string(step.index) + ":" + step.path;
   member.size = archives->size(item);
   member.write_to = [item, archives](const fs::path& file) { write_member(item, file, *archives); };
