@@ -2,71 +2,16 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include "unicode_text.hpp"
 
 namespace morwick {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the valid UTF-8 sequence at the start of text, or 0.
-std::size_t valid_sequence_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = valid_sequence_length(text);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string result;
-  while (!text.empty()) {
-    const std::size_t length = valid_sequence_length(text);
-    if (length == 0) {
-      result += kReplacement;
-      text.remove_prefix(1);
-    } else {
-      result += text.substr(0, length);
-      text.remove_prefix(length);
-    }
-  }
-  return result;
-}
 
 // cp866 has a character for every byte, so the conversion cannot meet invalid input.
 std::string cp866_to_utf8(std::string_view text) {
   const iconv_t converter = iconv_open("UTF-8", "CP866");
   // Without the conversion (a system without its tables) the name is still shown, damaged.
-  if (converter == reinterpret_cast<iconv_t>(-1)) return replace_invalid_utf8(text);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return make_valid_utf8(text);
   // iconv_t is a pointer to void on glibc and to a struct elsewhere; a guard closes either.
   struct Closer {
     iconv_t converter;
@@ -79,7 +24,7 @@ std::string cp866_to_utf8(std::string_view text) {
   char* out = output.data();
   std::size_t out_left = output.size();
   if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
-    return replace_invalid_utf8(text);
+    return make_valid_utf8(text);
   }
   output.resize(output.size() - out_left);
   return output;
@@ -89,7 +34,7 @@ std::string cp866_to_utf8(std::string_view text) {
 
 std::string decode_member_name(std::string_view raw_name, bool flagged_utf8) {
   if (is_valid_utf8(raw_name)) return std::string(raw_name);
-  if (flagged_utf8) return replace_invalid_utf8(raw_name);
+  if (flagged_utf8) return make_valid_utf8(raw_name);
   return cp866_to_utf8(raw_name);
 }
 
