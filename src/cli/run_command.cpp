@@ -32,6 +32,7 @@ constexpr int kExitResults = 0;
 constexpr int kExitWarning = 1;
 constexpr int kExitError = 2;
 constexpr int kExitFilesNotWritten = 3;
+constexpr int kExitListGaveNothing = 4;
 
 constexpr std::string_view kRunUsage =
     "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR] [--no-archives]\n"
@@ -64,8 +65,14 @@ constexpr std::string_view kRunUsage =
     "  2  ошибка: неверные параметры, папка результатов не создана или занята,\n"
     "     директория с XML файлами или файл списка не существует, сбой во время\n"
     "     обработки, итоги не удалось вывести\n"
-    "  3  обработка завершена, итоги выведены, но часть файлов (копии или обновленный\n"
-    "     список) записать не удалось: их число в строке \"Файлов не удалось записать\"\n";
+    "  3  обработка завершена, итоги выведены, но часть файлов (копии, подписи,\n"
+    "     обновленный список или отчет) записать не удалось: их число в строке\n"
+    "     \"Файлов не удалось записать\", их имена и причины в конце отчета\n"
+    "  4  обработка завершена, итоги выведены, но список не дал ни одного номера\n"
+    "     (не книга Excel, нет колонки с номерами); причина в итогах\n"
+    "\n"
+    "Пропущенные файлы и архивы (не XML, повреждены, обрезаны) не меняют код\n"
+    "завершения: их число в итогах, имена и причины в конце отчета.\n";
 
 constexpr std::array<OptionSpec, 2> kOptions{{{"--results", true}, {"--no-archives", false}}};
 
@@ -128,6 +135,8 @@ int exit_code_of(TerminalProgressSink::Outcome outcome) {
       return kExitResults;
     case TerminalProgressSink::Outcome::results_with_failures:
       return kExitFilesNotWritten;
+    case TerminalProgressSink::Outcome::results_with_warnings:
+      return kExitListGaveNothing;
     case TerminalProgressSink::Outcome::warning:
       return kExitWarning;
     case TerminalProgressSink::Outcome::error:

@@ -67,7 +67,17 @@ void TerminalProgressSink::show_results(const RunSummary& summary) {
   _clear_bar();
   write_text(results_stream_, compose_results_text(summary) + "\n");
   if (std::fflush(results_stream_) != 0 || std::ferror(results_stream_)) results_write_failed_ = true;
-  outcome_ = summary.failed_files > 0 ? Outcome::results_with_failures : Outcome::results;
+  switch (results_verdict(summary)) {
+    case ResultsVerdict::errors:
+      outcome_ = Outcome::results_with_failures;
+      break;
+    case ResultsVerdict::warnings:
+      outcome_ = Outcome::results_with_warnings;
+      break;
+    case ResultsVerdict::success:
+      outcome_ = Outcome::results;
+      break;
+  }
 }
 
 DiagnosticWriter TerminalProgressSink::diagnostic_writer() {

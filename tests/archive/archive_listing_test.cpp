@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"Ошибка при чтении архива hostile/truncated.zip: не является ZIP архивом"}},
         ListingCase{
-            "CrcMismatch", "hostile/crc.zip", {"hostile/crc.zip/doc.xml => ! контрольная сумма не совпадает"}, {}},
+            "CrcMismatch", "hostile/crc.zip", {"hostile/crc.zip/doc.xml => ! архив повреждён: контрольная сумма не совпадает"}, {}},
         ListingCase{
             "UnknownMethod", "hostile/method.zip", {"hostile/method.zip/doc.xml => ! неизвестный метод сжатия 77"}, {}},
         ListingCase{

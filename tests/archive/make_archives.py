@@ -254,6 +254,20 @@ def make_run_inputs(out):
     ]))
 
 
+def make_faulty_folder(out):
+    """A folder as a user may have it after failed downloads: one good delivery, one cut short,
+    one with a flipped byte, and a document that is not well-formed."""
+    good = delivery("report-good", extract("21:05:0000001:1"))
+    write(f"{out}/faulty/Response-1.zip", good)
+    cut = delivery("report-cut", extract("21:05:0000001:2"))
+    write(f"{out}/faulty/Response-2.zip", cut[: len(cut) * 3 // 5])
+    # Stored throughout, so that the flipped digit lies in the bytes the CRC covers.
+    inner = zip_bytes([("report-flip.xml", extract("21:05:0000001:3"))], zipfile.ZIP_STORED)
+    flipped = zip_bytes([("report-flip.zip", inner)], zipfile.ZIP_STORED)
+    write(f"{out}/faulty/Response-3.zip", flipped.replace(b"21:05:0000001:3", b"21:05:0000001:8", 1))
+    write(f"{out}/faulty/broken.xml", b"<root><cad_number>21:05:0000001:4</cad_number></wrong>\n")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -262,6 +276,7 @@ def main():
     make_good(out)
     make_hostile(out)
     make_run_inputs(out)
+    make_faulty_folder(out)
 
 
 if __name__ == "__main__":

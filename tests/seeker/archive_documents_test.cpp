@@ -76,7 +76,7 @@ TEST_F(ArchiveDocumentsTest, DamagedMemberIsOneLineAndCountsAsAFileWithoutNumber
 
   EXPECT_EQ(capture.lines(),
             (std::vector<std::string>{
-                "Ошибка при обработке файла " + under(input(), "crc.zip/doc.xml") + ": контрольная сумма не совпадает",
+                "Ошибка при обработке файла " + under(input(), "crc.zip/doc.xml") + ": архив повреждён: контрольная сумма не совпадает",
                 "Всего найдено кадастровых номеров: 0"}));
   EXPECT_EQ(seeker.get_statistics().total_xml_files, 1u);
   EXPECT_EQ(seeker.get_statistics().files_with_numbers, 0u);

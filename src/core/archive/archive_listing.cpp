@@ -8,8 +8,10 @@
 
 #include "archive_error.hpp"
 #include "archive_limits.hpp"
+#include "detached_signature.hpp"
 #include "member_name.hpp"
 #include "member_stream.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 #include "zip_archive.hpp"
 
@@ -67,21 +69,30 @@ class Lister {
   void _list(const ZipArchive& archive, const StoredItem& at, int depth) {
     std::vector<NamedMember> members;
     std::unordered_map<std::string, std::uint64_t> first_by_path;
+    // Signatures are found in any letter case ("REPORT.XML.SIG"): by lower-cased path.
+    std::unordered_map<std::string, std::uint64_t> first_by_lowered_path;
     for (std::uint64_t index = 0; index < archive.member_count(); ++index) {
       NamedMember member;
       member.index = index;
       member.entry = archive.entry(index);
       member.name = decode_member_name(member.entry.raw_name, member.entry.flagged_utf8);
       member.path = make_member_path(member.name);
-      if (!member.path.is_folder && !member.path.path.empty()) first_by_path.try_emplace(member.path.path, index);
+      if (!member.path.is_folder && !member.path.path.empty()) {
+        first_by_path.try_emplace(member.path.path, index);
+        first_by_lowered_path.try_emplace(to_lower_unicode(member.path.path), index);
+      }
       members.push_back(std::move(member));
     }
     for (const NamedMember& member : members) {
       if (member.path.is_folder || member.path.path.empty()) continue;
       const StoredItem item = _step_into(at, member.index, member.path.path);
-      if (member.path.climbed) _fault(item, "имя «" + member.name + "» выходит за пределы архива и сокращено");
+      if (member.path.climbed) {
+        _fault(item, "имя «" + member.name + "» выходит за пределы архива и сокращено", Left::read);
+      }
       if (first_by_path.at(member.path.path) != member.index) {
-        _fault(item, "повторное имя в архиве, элемент пропущен");
+        // Only a dropped document or archive leaves something unread.
+        const bool input = has_extension(member.path.path, ".xml") || has_extension(member.path.path, ".zip");
+        _fault(item, "повторное имя в архиве, элемент пропущен", input ? Left::unread : Left::read);
         continue;
       }
       const bool document = has_extension(member.path.path, ".xml");
@@ -90,7 +101,7 @@ class Lister {
       budget_ += member.entry.size;
       if (budget_ > ArchiveLimits::kMaxBytesPerArchive) throw BudgetSpent{};
       if (document) {
-        listing_.documents.push_back({item, _signatures_of(at, member.path.path, first_by_path)});
+        listing_.documents.push_back({item, _signatures_of(at, member.path.path, members, first_by_lowered_path)});
         if (read_small_ && members.size() <= kSmallArchiveMembers) _read(archive, member.index);
       } else {
         _open_nested(archive, member.index, item, depth + 1);
@@ -145,14 +156,18 @@ class Lister {
   }
 
   std::vector<SignatureItem> _signatures_of(const StoredItem& at, const std::string& document_path,
-                                            const std::unordered_map<std::string, std::uint64_t>& first_by_path) {
+                                            const std::vector<NamedMember>& members,
+                                            const std::unordered_map<std::string, std::uint64_t>& first_by_lowered_path) {
     const std::size_t slash = document_path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : document_path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? document_path : document_path.substr(slash + 1);
     std::vector<SignatureItem> signatures;
     for (auto& [candidate, form] : signature_names(name)) {
-      const auto found = first_by_path.find(folder + candidate);
-      if (found != first_by_path.end()) signatures.push_back({_step_into(at, found->second, found->first), form});
+      const auto found = first_by_lowered_path.find(to_lower_unicode(folder + candidate));
+      if (found == first_by_lowered_path.end()) continue;
+      const std::string& path = members[found->second].path.path;
+      if (path == document_path) continue;
+      signatures.push_back({_step_into(at, found->second, path), signature_form_as_found(path, form)});
     }
     return signatures;
   }
@@ -163,8 +178,12 @@ class Lister {
     return item;
   }
 
-  void _fault(const StoredItem& item, const std::string& reason) {
-    listing_.fault_lines.push_back(archive_fault_line(display_path(item), reason));
+  enum class Left { unread, read };
+
+  void _fault(const StoredItem& item, const std::string& reason, Left left = Left::unread) {
+    const std::string display = display_path(item);
+    listing_.fault_lines.push_back(archive_fault_line(display, reason));
+    if (left == Left::unread) listing_.skipped.push_back({display, reason});
   }
 
   fs::path file_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
+#include "failure_reason.hpp"
 #include "stored_item.hpp"
 
 namespace morwick {
@@ -17,6 +18,8 @@ namespace morwick {
 struct ArchiveListing {
   std::vector<StoredDocument> documents;  // members named *.xml, in archive order, nested ones in place
   std::vector<std::string> fault_lines;   // "Ошибка при чтении архива {display}: {reason}"
+  // What was left unread: the archive or member shown as display, and why.
+  std::vector<NamedFailure> skipped;
 };
 
 // Reads one listed document (index into ArchiveListing::documents) while its archive is open.

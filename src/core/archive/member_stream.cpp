@@ -93,7 +93,7 @@ void MemberStream::_account(const char* buffer, std::size_t produced) {
 void MemberStream::_finish() {
   finished_ = true;
   if (produced_ != entry_.size) throw ArchiveError("данных меньше, чем объявлено в архиве");
-  if (crc_ != entry_.crc) throw ArchiveError("контрольная сумма не совпадает");
+  if (crc_ != entry_.crc) throw ArchiveError("архив повреждён: контрольная сумма не совпадает");
 }
 
 std::string read_whole_member(const ZipArchive& archive, std::uint64_t index, std::uint64_t max_bytes) {

@@ -1,6 +1,8 @@
 #include "zip_archive.hpp"
 
 #include <cstring>
+#include <fstream>
+#include <string_view>
 #include <mutex>
 
 #include "archive_error.hpp"
@@ -9,8 +11,19 @@
 namespace morwick {
 namespace {
 
+constexpr std::string_view kLocalHeaderSignature = "PK\x03\x04";
+
+// A file that starts like a ZIP archive but has no directory at its end was cut short: a
+// download that broke off, most often.
+bool starts_like_zip(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == sizeof head && std::string_view(head, sizeof head) == kLocalHeaderSignature;
+}
+
 // The archive takes ownership of source, also when opening fails.
-zip_t* open_source(zip_source_t* source) {
+zip_t* open_source(zip_source_t* source, bool looks_like_zip) {
   zip_error_t error;
   zip_error_init(&error);
   // Opening converts the members' times with mktime, whose time-zone set-up writes state of the
@@ -23,6 +36,7 @@ zip_t* open_source(zip_source_t* source) {
   zip_error_fini(&error);
   if (archive == nullptr) {
     zip_source_free(source);
+    if (code == ZIP_ER_NOZIP && looks_like_zip) throw ArchiveError("архив обрезан (скачан не полностью?)");
     throw ArchiveError(describe_zip_error(code));
   }
   return archive;
@@ -46,7 +60,7 @@ std::string describe_zip_error(int code) {
     case ZIP_ER_READ:
       return "архив повреждён или обрезан";
     case ZIP_ER_CRC:
-      return "контрольная сумма не совпадает";
+      return "архив повреждён: контрольная сумма не совпадает";
     case ZIP_ER_COMPNOTSUPP:
       return "неизвестный метод сжатия";
     case ZIP_ER_ENCRNOTSUPP:
@@ -78,7 +92,7 @@ ZipArchive ZipArchive::open_file(const std::filesystem::path& path) {
   if (source == nullptr) throw_source_error(&error);
   zip_error_fini(&error);
   ZipArchive archive;
-  archive.zip_.reset(open_source(source));
+  archive.zip_.reset(open_source(source, starts_like_zip(path)));
   return archive;
 }
 
@@ -90,7 +104,7 @@ ZipArchive ZipArchive::open_bytes(std::string bytes) {
   zip_source_t* source = zip_source_buffer_create(archive.bytes_->data(), archive.bytes_->size(), 0, &error);
   if (source == nullptr) throw_source_error(&error);
   zip_error_fini(&error);
-  archive.zip_.reset(open_source(source));
+  archive.zip_.reset(open_source(source, archive.bytes_->starts_with(kLocalHeaderSignature)));
   return archive;
 }
 

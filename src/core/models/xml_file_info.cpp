@@ -6,6 +6,7 @@
 #include "cadastral_number.hpp"
 #include "cadastral_xml_scanner.hpp"
 #include "diagnostics.hpp"
+#include "failure_reason.hpp"
 #include "path_kind.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -23,16 +24,19 @@ NumberSet XMLFileInfo::extract_cadastral_numbers() {
 
 ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
   try {
-    return {ExtractionOutcome::Status::extracted, read(), {}};
+    return {ExtractionOutcome::Status::extracted, read(), {}, {}};
+  } catch (const XmlScanError& failure) {
+    return {ExtractionOutcome::Status::failed, {}, failure.what(),
+            std::string("документ повреждён или не является XML (") + failure.what() + ")"};
   } catch (const std::exception& failure) {
-    return {ExtractionOutcome::Status::failed, {}, failure.what()};
+    return {ExtractionOutcome::Status::failed, {}, failure.what(), failure_reason(failure)};
   }
 }
 
 ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
   // A broken link is a missing file; a failing test (no permission to look) is not, and
   // reaches the caller.
-  if (!exists_following_links(file_path_)) return {ExtractionOutcome::Status::file_missing, {}, {}};
+  if (!exists_following_links(file_path_)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}};
   return outcome_of([&] {
     FileByteSource source(file_path_);
     return scan_cadastral_numbers(source, search);

@@ -19,7 +19,8 @@ struct ExtractionOutcome {
   enum class Status { extracted, file_missing, failed };
   Status status = Status::file_missing;
   NumberSet numbers;  // when extracted
-  std::string error;  // when failed: the parser's or the system's description
+  std::string error;   // when failed: the parser's or the system's description
+  std::string reason;  // when failed: what the user reads of it (a system reason in Russian)
 };
 
 // The outcome of one reading: extracted with what read gives, or failed with the text of

@@ -7,6 +7,7 @@
 
 #include "atomic_file.hpp"
 #include "diagnostics.hpp"
+#include "failure_reason.hpp"
 #include "fitting_copy_name.hpp"
 #include "stored_documents.hpp"
 #include "utf8_path.hpp"
@@ -38,19 +39,25 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
     if (next != selected.end() && next->first == &number) {
       const std::string& source_path = *next->second;
       const std::string file_name = file_name_of(source_path);
-      const fs::path dest_path = target_directory / path_from_utf8(fitting_copy_name(number, file_name));
+      const PlannedDocumentCopy& planned_copy = planned[static_cast<std::size_t>(next - selected.begin())];
+      const fs::path dest_path =
+          target_directory /
+          path_from_utf8(fitting_copy_name(number, file_name, 1, copy_name_limit(planned_copy.document)));
       try {
-        copy_planned_document(planned[static_cast<std::size_t>(next - selected.begin())], dest_path, copier);
+        for (NamedFailure& failure : copy_planned_document(planned_copy, dest_path, copier)) {
+          counts.failures.push_back(std::move(failure));
+        }
         ++counts.made;
         write_diagnostic("Файл скопирован в matching: " + file_name + " -> " + path_to_utf8(dest_path));
       } catch (const std::exception& failure) {
         write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
-        ++counts.failed;
+        counts.failures.push_back({path_to_utf8(dest_path), failure_reason(failure)});
       }
       ++next;
     }
     if (progress) progress(++done, matching_numbers.size());
   }
+  counts.failed = counts.failures.size();
   return counts;
 }
 

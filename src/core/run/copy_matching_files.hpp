@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <vector>
+
+#include "failure_reason.hpp"
 #include "file_seeker.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
@@ -17,7 +20,8 @@ using CopyProgressCallback = std::function<void(std::size_t done, std::size_t to
 
 struct CopyCounts {
   std::size_t made = 0;
-  std::size_t failed = 0;
+  std::size_t failed = 0;                 // failures.size()
+  std::vector<NamedFailure> failures;  // copies and signatures' copies not written, with the reason
 };
 
 // For each number (in code-point order) copies the file that cadastral_to_file_map gives

@@ -11,8 +11,11 @@
 #include "copy_matching_files.hpp"
 #include "diagnostics.hpp"
 #include "excel_processor.hpp"
+#include "failure_reason.hpp"
+#include "file_identity.hpp"
 #include "file_seeker.hpp"
 #include "free_space.hpp"
+#include "last_path_component.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
 #include "path_kind.hpp"
@@ -77,8 +80,41 @@ void create_directory_if_absent(const fs::path& directory) {
 struct ListOutcome {
   bool excel_updated = false;
   std::size_t matching_files_moved = 0;
-  std::size_t failed_files = 0;  // matching copies, and the workbook when its update failed
+  std::vector<NamedFailure> failed_writes;  // matching copies, and the workbook when its update failed
+  std::optional<ListFindings> findings;
+  std::optional<WorkbookFailure> workbook_failure;
 };
+
+// A warning that ends the run without a report names what could not be read, as the
+// report would have: the person has nothing else to read.
+constexpr std::size_t kSkippedNamedInWarning = 10;
+
+std::string with_skipped_inputs(std::string_view warning, const std::vector<NamedFailure>& skipped) {
+  std::string text(warning);
+  if (skipped.empty()) return text;
+  text += "\n\n⚠️ Пропущено файлов и архивов: " + std::to_string(skipped.size());
+  for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamedInWarning; ++i) {
+    text += "\n• " + skipped[i].path + ": " + skipped[i].reason;
+  }
+  if (skipped.size() > kSkippedNamedInWarning) {
+    text += "\n• и ещё " + std::to_string(skipped.size() - kSkippedNamedInWarning);
+  }
+  return text;
+}
+
+// Whether directory is the results folder or lies inside it (compared by identity, so that
+// another spelling of the same folder counts too).
+bool lies_in(const fs::path& directory, const fs::path& results_directory) {
+  const std::optional<FileIdentity> results = file_identity(results_directory);
+  if (!results) return false;
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(directory, ec);
+  if (ec) return false;
+  for (fs::path folder = canonical;; folder = folder.parent_path()) {
+    if (file_identity(folder) == results) return true;
+    if (!folder.has_relative_path()) return false;
+  }
+}
 
 // The worker's state for one run; every step of it runs on the worker thread.
 class Worker {
@@ -113,12 +149,23 @@ class Worker {
     seeker.set_progress_callback([this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
 
     progress_->show_stage(kAnalysing, 30, 50);
-    if (seeker.find_xml_files().empty()) return _end_with_warning("XML файлы не найдены в указанной директории");
+    if (seeker.find_xml_files().empty()) {
+      if (lies_in(path_from_utf8(settings_.xml_directory), settings_.output_directory)) {
+        return _end_with_warning(
+            "Выбрана папка результатов Morwick (или папка внутри неё): её файлы — копии прошлых обработок, они не "
+            "читаются. Выберите папку с исходными XML файлами");
+      }
+      return _end_with_warning(
+          with_skipped_inputs("XML файлы не найдены в указанной директории", seeker.skipped_inputs()));
+    }
 
     const bool list_given = names_something(settings_.excel_file_path);
     progress_->show_stage(kExtracting, 50, list_given ? 60 : 75);
     const std::vector<CadastralRecord>& records = seeker.process_files();
-    if (records.empty()) return _end_with_warning("Кадастровые номера не найдены в XML файлах");
+    if (records.empty()) {
+      return _end_with_warning(
+          with_skipped_inputs("Кадастровые номера не найдены в XML файлах", seeker.skipped_inputs()));
+    }
 
     CadastralToFileMap cadastral_to_file_map;
     for (const CadastralRecord& record : records) {
@@ -145,11 +192,28 @@ class Worker {
     summary.total_moved = all_files_moved.copies.size();
     summary.excel_updated = list.excel_updated;
     summary.matching_files_count = list.matching_files_moved;
-    summary.failed_files = all_files_moved.failed + list.failed_files;
+    RunFindings& findings = summary.findings;
+    findings.skipped_inputs = seeker.skipped_inputs();
+    findings.failed_writes = std::move(list.failed_writes);
+    findings.failed_writes.insert(findings.failed_writes.end(), seeker.failed_copies().begin(),
+                                  seeker.failed_copies().end());
+    findings.list = std::move(list.findings);
+    findings.workbook_failure = std::move(list.workbook_failure);
+    summary.failed_files = findings.failed_writes.size();
 
     progress_->show_stage(kWritingReport, 95, 100);
-    create_report(path_to_utf8(settings_.output_directory), summary.stats, unique_numbers, all_files_moved.copies,
-                  summary.excel_updated, settings_.excel_file_path, summary.matching_files_count, summary.failed_files);
+    try {
+      create_report(path_to_utf8(settings_.output_directory), summary.stats, unique_numbers, all_files_moved.copies,
+                    summary.excel_updated, settings_.excel_file_path, summary.matching_files_count,
+                    summary.failed_files, kPlatformLineBreak, findings);
+    } catch (const std::exception& failure) {
+      // The copies and the workbook are written: the report's failure is one more file not written.
+      write_diagnostic("Ошибка при создании отчета: " + failure_text(failure));
+      findings.report_failure = failure_reason(failure);
+      findings.failed_writes.push_back(
+          {path_to_utf8(settings_.output_directory / path_from_utf8(kReportFileName)), *findings.report_failure});
+      summary.failed_files = findings.failed_writes.size();
+    }
 
     sink_.close_progress_window(*window_);
     sink_.show_results(summary);
@@ -157,18 +221,14 @@ class Worker {
 
   struct CopiesOfAll {
     CopyList copies;
-    std::size_t failed = 0;
   };
 
-  // The copy of all: each record's file into "all_xml_files" under its copy name.
+  // The copy of all: each record's file into "all_xml_files" under its copy name; what
+  // failed is the seeker's failed_copies().
   static CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
     CopiesOfAll result;
     seeker.set_copy_callback([&](const std::string& number, const std::optional<std::string>& copy_path) {
-      if (copy_path) {
-        result.copies.emplace_back(number, *copy_path);
-      } else {
-        ++result.failed;
-      }
+      if (copy_path) result.copies.emplace_back(number, *copy_path);
     });
     seeker.move_files_to_temp(found_numbers);
     seeker.set_copy_callback({});  // it refers to result
@@ -195,25 +255,35 @@ class Worker {
                    ListOutcome& list) {
     ExcelProcessor excel_processor(settings_.excel_file_path);
     NumberSet matching_numbers;
+    ListFindings& findings = list.findings.emplace();
+    findings.file_name = last_path_component(settings_.excel_file_path);
     if (excel_processor.load_excel_file()) {
+      findings.column = excel_processor.cadastral_column_title();
       for (const std::string& number : excel_processor.get_cadastral_numbers()) {
-        if (cadastral_to_file_map.contains(number)) matching_numbers.insert(number);
+        ++findings.numbers;
+        if (cadastral_to_file_map.contains(number)) {
+          matching_numbers.insert(number);
+        } else {
+          findings.not_found.push_back(number);
+        }
       }
     }
+    findings.problem = excel_processor.load_problem();
     // A list that could not be read, or that names none of the numbers found.
     if (matching_numbers.empty()) return progress_->show_stage(kCopyingAll, 75, 85);
 
     const std::string output_excel_path =
         path_to_utf8(settings_.output_directory / path_from_utf8("updated_cadastral_list.xlsx"));
     list.excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
-    if (!list.excel_updated) ++list.failed_files;
+    if (!list.excel_updated) _record_workbook_failure(excel_processor.update_failure(), output_excel_path, list);
     progress_->show_stage(kCopyingListed, 70, 80);
     _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
     const CopyCounts matching_copies = copy_matching_files(
         matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
         [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker);
     list.matching_files_moved = matching_copies.made;
-    list.failed_files += matching_copies.failed;
+    list.failed_writes.insert(list.failed_writes.end(), matching_copies.failures.begin(),
+                              matching_copies.failures.end());
     progress_->show_stage(kCopyingAllAfterList, 80, 85);
   }
 
@@ -227,6 +297,21 @@ class Worker {
         sources.push_back(seeker.document_at(*source));
     }
     plan_document_copies(sources, settings_.output_directory, seeker.copier());
+  }
+
+  static void _record_workbook_failure(const std::exception_ptr& failure, const std::string& path,
+                                       ListOutcome& list) {
+    WorkbookFailure& workbook = list.workbook_failure.emplace();
+    workbook.reason = "не удалось записать";
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const std::system_error& system_failure) {
+      workbook.reason = failure_reason(system_failure);
+      workbook.may_be_open_elsewhere = may_be_open_elsewhere(system_failure.code());
+    } catch (const std::exception& other) {
+      workbook.reason = failure_reason(other);
+    }
+    list.failed_writes.push_back({path, workbook.reason});
   }
 
   void _recover_from_list_failure(const std::string& error) {

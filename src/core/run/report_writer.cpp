@@ -32,11 +32,40 @@ class LineWriter {
   std::string text_;
 };
 
+void write_failures(LineWriter& out, std::string_view heading, const std::vector<NamedFailure>& failures) {
+  if (failures.empty()) return;
+  out.line();
+  out.line(heading);
+  for (const NamedFailure& failure : failures) out.line("- " + failure.path + ": " + failure.reason);
+}
+
+void write_findings(LineWriter& out, const RunFindings& findings) {
+  if (const std::optional<ListFindings>& list = findings.list) {
+    out.line();
+    out.line("Список номеров: " + list->file_name);
+    if (list->problem) {
+      out.line("- Номера не получены: " + *list->problem);
+    } else {
+      if (list->column) out.line("- Колонка: " + *list->column);
+      out.line("- Номеров в списке: ", list->numbers);
+      out.line("- Не найдено в XML файлах: ", list->not_found.size());
+    }
+    if (!list->not_found.empty()) {
+      out.line();
+      out.line("Номера из списка, не найденные в XML файлах:");
+      for (const std::string& number : list->not_found) out.line("- " + number);
+    }
+  }
+  write_failures(out, "Пропущенные файлы и архивы (не прочитаны):", findings.skipped_inputs);
+  write_failures(out, "Файлы, которые не удалось записать:", findings.failed_writes);
+}
+
 }  // namespace
 
 std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
                            bool excel_updated, const std::optional<std::string>& excel_file_path,
-                           std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break) {
+                           std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
+                           const RunFindings& findings) {
   LineWriter out(line_break);
   out.line("=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===");
   out.line();
@@ -78,14 +107,16 @@ std::string compose_report(const SeekerStatistics& stats, const NumberSet& uniqu
     out.line("Скопированные файлы:");
     for (const auto& [number, copy_path] : moved_files) out.line("- " + number + ": " + last_path_component(copy_path));
   }
+  write_findings(out, findings);
   return out.take();
 }
 
 void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
                    const CopyList& moved_files, bool excel_updated, const std::optional<std::string>& excel_file_path,
-                   std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break) {
+                   std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
+                   const RunFindings& findings) {
   const std::string text = compose_report(stats, unique_numbers, moved_files, excel_updated, excel_file_path,
-                                          matching_files_count, failed_files, line_break);
+                                          matching_files_count, failed_files, line_break, findings);
   const fs::path report_path = path_from_utf8(output_directory) / path_from_utf8(kReportFileName);
   write_file_atomically(report_path, text);
 }

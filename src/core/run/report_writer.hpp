@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "number_set.hpp"
+#include "run_summary.hpp"
 #include "seeker_statistics.hpp"
 
 namespace morwick {
@@ -27,11 +28,13 @@ using CopyList = std::vector<std::pair<std::string, std::string>>;
 
 // The whole text of the report. Numbers in code-point order, copies in the order made;
 // the spreadsheet section only when excel_updated and a non-empty path was given; the line
-// of files not written only when failed_files is not 0.
+// of files not written only when failed_files is not 0. Then, each only when it has
+// something to tell: what the list gave, its numbers found in no document, the inputs
+// skipped and the files not written, each named with its reason.
 std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
                            bool excel_updated, const std::optional<std::string>& excel_file_path,
                            std::size_t matching_files_count, std::size_t failed_files = 0,
-                           std::string_view line_break = kPlatformLineBreak);
+                           std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {});
 
 // Writes the report into output_directory under a temporary name and renames it over
 // any earlier report, so that a failed or interrupted write keeps the earlier one whole.
@@ -40,6 +43,6 @@ void create_report(const std::string& output_directory, const SeekerStatistics& 
                    const CopyList& moved_files, bool excel_updated = false,
                    const std::optional<std::string>& excel_file_path = std::nullopt,
                    std::size_t matching_files_count = 0, std::size_t failed_files = 0,
-                   std::string_view line_break = kPlatformLineBreak);
+                   std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {});
 
 }  // namespace morwick

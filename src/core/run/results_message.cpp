@@ -3,10 +3,76 @@
 #include <vector>
 
 namespace morwick {
+namespace {
+
+// "1 номер", "3 номера", "3000 номеров".
+std::string count_of_numbers(std::size_t count) {
+  const std::size_t last_two = count % 100;
+  const std::size_t last = count % 10;
+  const char* word = "номеров";
+  if (last_two < 11 || last_two > 14) {
+    if (last == 1) {
+      word = "номер";
+    } else if (last >= 2 && last <= 4) {
+      word = "номера";
+    }
+  }
+  return std::to_string(count) + " " + word;
+}
+
+std::string heading_of(const RunSummary& summary) {
+  switch (results_verdict(summary)) {
+    case ResultsVerdict::errors:
+      return "⚠️ Обработка завершена с ошибками";
+    case ResultsVerdict::warnings:
+      return "⚠️ Обработка завершена с предупреждениями";
+    case ResultsVerdict::success:
+      break;
+  }
+  return "✅ Обработка завершена успешно!";
+}
+
+// What the run could not read, write or find: after the lines every run shows.
+std::vector<std::string> findings_lines(const RunFindings& findings) {
+  std::vector<std::string> lines;
+  if (const std::optional<ListFindings>& list = findings.list) {
+    if (list->problem) {
+      lines.push_back("⚠️ Список «" + list->file_name + "» не дал ни одного номера: " + *list->problem);
+    } else {
+      lines.push_back("📋 Из списка (колонка «" + list->column.value_or("") + "»): " + count_of_numbers(list->numbers));
+      if (!list->not_found.empty()) {
+        lines.push_back("🔍 Не найдено в XML файлах: " + count_of_numbers(list->not_found.size()) +
+                        " из списка (подробно в отчете)");
+      }
+    }
+  }
+  if (!findings.skipped_inputs.empty()) {
+    lines.push_back("⚠️ Пропущено файлов и архивов: " + std::to_string(findings.skipped_inputs.size()) +
+                    " (подробно в отчете)");
+  }
+  if (const std::optional<WorkbookFailure>& workbook = findings.workbook_failure) {
+    std::string line = "⚠️ Обновленный Excel файл не записан: " + workbook->reason;
+    if (workbook->may_be_open_elsewhere) {
+      line += " (возможно, updated_cadastral_list.xlsx открыт в другой программе: закройте его и начните обработку снова)";
+    }
+    lines.push_back(line);
+  }
+  if (findings.report_failure) lines.push_back("⚠️ Отчет processing_report.txt не записан: " + *findings.report_failure);
+  return lines;
+}
+
+}  // namespace
+
+ResultsVerdict results_verdict(const RunSummary& summary) {
+  const RunFindings& findings = summary.findings;
+  if (summary.failed_files > 0 || findings.report_failure) return ResultsVerdict::errors;
+  if (findings.list && findings.list->problem) return ResultsVerdict::warnings;
+  return ResultsVerdict::success;
+}
 
 std::string compose_results_text(const RunSummary& summary) {
   std::vector<std::string> lines = {
-      "✅ Обработка завершена успешно!",
+      heading_of(summary),
       "",
       "📊 Результаты:",
       "• XML файлов обработано: " + std::to_string(summary.stats.total_xml_files),
@@ -25,8 +91,9 @@ std::string compose_results_text(const RunSummary& summary) {
                                 "📁 Результаты сохранены в папке 'results':",
                                 "• all_xml_files/ - все найденные файлы",
                                 "• matching_cadastral_files/ - файлы из Excel",
-                                "📋 Создан подробный отчет: processing_report.txt",
                             });
+  // A report that could not be written is not announced as made.
+  if (!summary.findings.report_failure) lines.push_back("📋 Создан подробный отчет: processing_report.txt");
   if (summary.excel_updated) {
     lines.insert(lines.end(), {
                                   "📊 Excel файл обновлен с дополнительной информацией:",
@@ -34,6 +101,11 @@ std::string compose_results_text(const RunSummary& summary) {
                                   "• Смежные кадастровые номера из тех же файлов",
                                   "• Кадастровые блоки",
                               });
+  }
+  const std::vector<std::string> findings = findings_lines(summary.findings);
+  if (!findings.empty()) {
+    lines.emplace_back();
+    lines.insert(lines.end(), findings.begin(), findings.end());
   }
 
   std::string text;

@@ -11,6 +11,14 @@ namespace morwick {
 // written (copies and the updated workbook) appears only when there was at least one.
 std::string compose_results_text(const RunSummary& summary);
 
+// What the results message's heading says of the run.
+enum class ResultsVerdict {
+  success,
+  warnings,  // the list gave no number: the results stand, but not what was asked
+  errors,    // some files (copies, the workbook, the report) could not be written
+};
+ResultsVerdict results_verdict(const RunSummary& summary);
+
 inline constexpr const char* kResultsTitle = "Результаты обработки";
 
 }  // namespace morwick

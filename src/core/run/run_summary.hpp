@@ -1,12 +1,47 @@
-// What a finished run hands to the results message: the counts that the message shows.
+// What a finished run hands to the results message and the report: the counts that the
+// message shows, and what the run could not read, could not write or did not find.
 // New outcomes of a run are added here, not to every sink.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "failure_reason.hpp"
 #include "seeker_statistics.hpp"
 
 namespace morwick {
+
+// What the spreadsheet list gave.
+struct ListFindings {
+  std::string file_name;              // the list's own file name
+  std::optional<std::string> column;  // the label of the column the numbers came from
+  std::size_t numbers = 0;            // distinct well-formed numbers listed
+  std::vector<std::string> not_found;  // listed numbers found in no document, in code-point order
+  // Why the list gave no number (not a workbook, no column of numbers, ...); absent when it gave some.
+  std::optional<std::string> problem;
+
+  friend bool operator==(const ListFindings&, const ListFindings&) = default;
+};
+
+// The updated workbook that could not be written.
+struct WorkbookFailure {
+  std::string reason;
+  bool may_be_open_elsewhere = false;  // the system's reason fits a workbook open in Excel
+
+  friend bool operator==(const WorkbookFailure&, const WorkbookFailure&) = default;
+};
+
+struct RunFindings {
+  std::vector<NamedFailure> skipped_inputs;  // folders, files, archives and members not read
+  std::vector<NamedFailure> failed_writes;   // copies, signatures' copies, the workbook, the report
+  std::optional<ListFindings> list;          // when a list was given
+  std::optional<WorkbookFailure> workbook_failure;
+  std::optional<std::string> report_failure;  // why processing_report.txt was not written
+
+  friend bool operator==(const RunFindings&, const RunFindings&) = default;
+};
 
 struct RunSummary {
   SeekerStatistics stats;
@@ -14,7 +49,8 @@ struct RunSummary {
   std::size_t total_moved = 0;           // copies made in "all_xml_files"
   bool excel_updated = false;            // the updated workbook was written
   std::size_t matching_files_count = 0;  // copies made in "matching_cadastral_files"
-  std::size_t failed_files = 0;          // copies and the updated workbook that could not be written
+  std::size_t failed_files = 0;          // files that could not be written (findings.failed_writes)
+  RunFindings findings;
 
   friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };

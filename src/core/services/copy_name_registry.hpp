@@ -9,14 +9,17 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "fitting_copy_name.hpp"
+
 namespace morwick {
 
 class CopyNameRegistry {
  public:
   // The name under which to write the copy of source_path (whose file name is source_name)
   // made for number: its copy name unless this round already wrote that name from
-  // another source.
-  std::string choose(std::string_view number, std::string_view source_name, const std::string& source_path) const;
+  // another source. The name is at most limit bytes long.
+  std::string choose(std::string_view number, std::string_view source_name, const std::string& source_path,
+                     std::size_t limit = kFileNameLimit) const;
 
   // Records that name was written from source_path in this round.
   void mark_written(const std::string& name, const std::string& source_path);

@@ -9,6 +9,7 @@
 #include "atomic_file.hpp"
 #include "cadastral_number.hpp"
 #include "diagnostics.hpp"
+#include "failure_reason.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
 #include "workbook_reader.hpp"
@@ -70,6 +71,7 @@ ExcelProcessor::ExcelProcessor(std::string excel_file_path)
     : excel_file_path_(path_from_utf8(excel_file_path).make_preferred()) {}
 
 bool ExcelProcessor::load_excel_file() {
+  load_problem_.reset();
   try {
     std::error_code status_error;
     if (!fs::exists(excel_file_path_, status_error)) {
@@ -77,6 +79,7 @@ bool ExcelProcessor::load_excel_file() {
                           status_error == std::errc::not_a_directory;
       if (!absent) throw fs::filesystem_error("список недоступен", excel_file_path_, status_error);
       write_diagnostic("Excel файл " + path_to_utf8(excel_file_path_) + " не найден");
+      load_problem_ = "файл не найден";
       return false;
     }
     df_ = spreadsheet::read_first_worksheet(excel_file_path_);
@@ -84,14 +87,45 @@ bool ExcelProcessor::load_excel_file() {
     if (cadastral_column_) {
       _extract_cadastral_numbers();
       write_diagnostic("Загружено " + std::to_string(cadastral_numbers_.size()) + " кадастровых номеров из Excel");
+      if (cadastral_numbers_.empty()) {
+        load_problem_ = "в колонке «" + *cadastral_column_ + "» нет кадастровых номеров вида 21:04:0501002:37";
+      }
       return true;
     }
     write_diagnostic("Не найдена колонка с кадастровыми номерами в Excel файле");
+    load_problem_ = "на первом листе нет колонки с кадастровыми номерами вида 21:04:0501002:37";
     return false;
   } catch (const std::exception& failure) {
     write_diagnostic("Ошибка при загрузке Excel файла: " + describe_failure(failure));
+    load_problem_ = "файл не прочитан: " + failure_reason(failure);
     return false;
   }
+}
+
+std::optional<std::string> ExcelProcessor::cadastral_column_title() const {
+  if (!df_ || !cadastral_column_ || !cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix)) {
+    return cadastral_column_;
+  }
+  const std::optional<std::size_t> column = df_->find_column(*cadastral_column_);
+  if (!column) return cadastral_column_;
+  std::optional<std::string> title;
+  std::string buffer;
+  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
+    const std::string_view text = trim_white_space(text_form_of(value, buffer));
+    if (!text.empty() && !_is_cadastral_number_format(text)) title = std::string(text);
+    return !title;
+  });
+  return title ? title : cadastral_column_;
+}
+
+bool ExcelProcessor::_holds_numbers(std::size_t column) const {
+  bool found = false;
+  std::string buffer;
+  df_->for_each_value(column, [&](std::size_t, const CellValue& value) {
+    found = _is_cadastral_number_format(trim_white_space(text_form_of(value, buffer)));
+    return !found;
+  });
+  return found;
 }
 
 std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
@@ -106,11 +140,19 @@ std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
     candidates.push_back(column);
     lowered.push_back(to_lower_unicode(table.label_text(column)));
   }
+  // Labels that name the numbers come first; a label such as "Кадастровая стоимость" or
+  // "Номер записи" names a column of other values, passed over for one that holds numbers.
+  std::vector<std::size_t> keyword_columns;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (contains_any(lowered[i], kCadastralKeywords)) return table.label_text(candidates[i]);
+    if (contains_any(lowered[i], kCadastralKeywords)) keyword_columns.push_back(candidates[i]);
   }
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (contains_any(lowered[i], kKeywords)) return table.label_text(candidates[i]);
+    if (!contains_any(lowered[i], kCadastralKeywords) && contains_any(lowered[i], kKeywords)) {
+      keyword_columns.push_back(candidates[i]);
+    }
+  }
+  for (const std::size_t column : keyword_columns) {
+    if (_holds_numbers(column)) return table.label_text(column);
   }
   std::string buffer;
   for (const std::size_t column : candidates) {
@@ -124,6 +166,8 @@ std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
     // Zero samples would be "0 of 0 is at least half": an empty column is no list.
     if (samples > 0 && 2 * cadastral_count >= samples) return table.label_text(column);
   }
+  // No column holds a number: the choice by label alone, which then gives none.
+  if (!keyword_columns.empty()) return table.label_text(keyword_columns.front());
   return std::nullopt;
 }
 
@@ -132,12 +176,17 @@ void ExcelProcessor::_extract_cadastral_numbers() {
   const std::optional<std::size_t> column = df_->find_column(*cadastral_column_);
   if (!column) return;
   NumberSet numbers;
-  std::string buffer;
-  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
-    const std::string_view trimmed = trim_white_space(text_form_of(value, buffer));
-    if (!_is_cadastral_number_format(trimmed)) return true;
+  const auto add = [&numbers](std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    if (!_is_cadastral_number_format(trimmed)) return;
     const auto place = numbers.lower_bound(trimmed);
     if (place == numbers.end() || *place != trimmed) numbers.emplace_hint(place, trimmed);
+  };
+  // A list without a header row has its first number where the label would be.
+  add(*cadastral_column_);
+  std::string buffer;
+  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
+    add(text_form_of(value, buffer));
     return true;
   });
   cadastral_numbers_ = std::move(numbers);
@@ -231,6 +280,7 @@ void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_m
 
 bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                                  const std::optional<std::string>& output_file_path) {
+  update_failure_ = nullptr;
   try {
     if (!df_ || !cadastral_column_) {
       write_diagnostic("Excel файл не загружен или не найдена колонка с номерами");
@@ -245,6 +295,7 @@ bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadas
     return true;
   } catch (const std::exception& failure) {
     write_diagnostic("Ошибка при обновлении Excel файла: " + describe_failure(failure));
+    update_failure_ = std::current_exception();
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,15 @@ class ExcelProcessor {
   bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                    const std::optional<std::string>& output_file_path = std::nullopt);
 
+  // The chosen column as a person names it: its label, or, for a column without one (a
+  // title row above the header), its first text that is not a number.
+  std::optional<std::string> cadastral_column_title() const;
+  // Why the last load gave no number, in the user's words: the list not found or not
+  // readable, no column of numbers, or a column without any. Absent when it gave some.
+  const std::optional<std::string>& load_problem() const { return load_problem_; }
+  // What the last update that returned false failed with; null otherwise.
+  std::exception_ptr update_failure() const { return update_failure_; }
+
   // Required by the class's interface; the run does not call it. Empty before a load has read a table.
   std::optional<ExcelStatistics> get_statistics() const;
 
@@ -52,11 +62,15 @@ class ExcelProcessor {
   const std::optional<std::string>& cadastral_column() const { return cadastral_column_; }
 
   // The chosen column: first a label that names cadastral numbers ("кадастр",
-  // "cadastral"), then a label with any keyword, then a column whose first non-missing
-  // cells are at least half well-formed numbers; a column without any is never chosen,
-  // nor is one of the three columns the update adds.
+  // "cadastral"), then a label with any keyword, each only when its values hold a
+  // well-formed number; then a column whose first non-missing cells are at least half
+  // well-formed numbers; when no column holds any number, the first keyword-labelled one.
+  // One of the three columns the update adds is never chosen.
   std::optional<std::string> _find_cadastral_column() const;
-  // Replaces the number set with the trimmed well-formed numbers of the chosen column.
+  // Whether any value of the column, trimmed, is a well-formed number.
+  bool _holds_numbers(std::size_t column) const;
+  // Replaces the number set with the trimmed well-formed numbers of the chosen column; its
+  // label too, when it is one (a list without a header row).
   void _extract_cadastral_numbers();
   // The whole text, untrimmed, is a well-formed cadastral number.
   static bool _is_cadastral_number_format(std::string_view text);
@@ -75,6 +89,8 @@ class ExcelProcessor {
   NumberSet cadastral_numbers_;
   std::optional<spreadsheet::Table> df_;
   std::optional<std::string> cadastral_column_;
+  std::optional<std::string> load_problem_;
+  std::exception_ptr update_failure_;
 };
 
 }  // namespace morwick

@@ -69,7 +69,8 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
   for (const fs::path* directory : {&temp_directory_, &results_directory_}) {
     if (!directory->empty()) left_out.push_back(*directory);
   }
-  const std::vector<fs::path> walked = walk_xml_files(base_directory_, left_out, read_archives_);
+  std::vector<NamedFailure> listing_failures;
+  const std::vector<fs::path> walked = walk_xml_files(base_directory_, left_out, read_archives_, &listing_failures);
   std::vector<XMLFileInfo> files;
   std::vector<StoredDocument> documents;
   std::vector<std::optional<ExtractionOutcome>> outcomes;
@@ -81,6 +82,7 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
       [&walked](ExtractionState& state, std::size_t i) { return list_walked_file(walked[i], state); },
       [&](std::size_t, WalkedDocuments walked_file) {
         for (const std::string& line : walked_file.fault_lines) write_diagnostic(line);
+        for (NamedFailure& skipped : walked_file.skipped) listing_failures.push_back(std::move(skipped));
         for (std::size_t d = 0; d < walked_file.documents.size(); ++d) {
           const std::string path = display_path(walked_file.documents[d].item);
           document_index.try_emplace(path, files.size());
@@ -93,12 +95,15 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
   documents_ = std::move(documents);
   listed_outcomes_ = std::move(outcomes);
   document_index_ = std::move(document_index);
+  listing_failures_ = std::move(listing_failures);
+  reading_failures_.clear();
   write_diagnostic("Найдено XML файлов: " + std::to_string(xml_files_.size()));
   return xml_files_;
 }
 
 const std::vector<CadastralRecord>& FileSeeker::process_files() {
   std::vector<CadastralRecord> records;
+  std::vector<NamedFailure> reading_failures;
   const std::size_t total = xml_files_.size();
   const unsigned threads = resolve_thread_count(thread_count_);
   ordered_parallel_map(
@@ -110,12 +115,18 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
       [&](std::size_t i, ExtractionOutcome outcome) {
         if (outcome_) outcome_(i, outcome);
         XMLFileInfo& file = xml_files_[i];
-        const NumberSet numbers = file.store_outcome(std::move(outcome));
         const std::string path = file.file_path_text();
+        if (outcome.status == ExtractionOutcome::Status::failed) {
+          reading_failures.push_back({path, outcome.reason});
+        } else if (outcome.status == ExtractionOutcome::Status::file_missing) {
+          reading_failures.push_back({path, "файл не найден (удалён или перемещён во время обработки?)"});
+        }
+        const NumberSet numbers = file.store_outcome(std::move(outcome));
         for (const std::string& number : numbers) records.emplace_back(number, path);
         if (progress_) progress_(i + 1, total);
       });
   cadastral_records_ = std::move(records);
+  reading_failures_ = std::move(reading_failures);
   listed_outcomes_.clear();  // a later extraction reads every document anew
   write_diagnostic("Всего найдено кадастровых номеров: " + std::to_string(cadastral_records_.size()));
   return cadastral_records_;
@@ -138,20 +149,25 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
 
   OrderedTextMap moved_files;
   CopyNameRegistry names;
+  failed_copies_.clear();
   for (std::size_t done = 0; done < selected.size(); ++done) {
     const CadastralRecord& record = *selected[done];
     const std::string source_name = file_name_of(record.file_path());
-    const std::string name = names.choose(record.number(), source_name, record.file_path());
+    const std::string name =
+        names.choose(record.number(), source_name, record.file_path(), copy_name_limit(planned[done].document));
     const fs::path destination = temp_directory_ / path_from_utf8(name);
     std::optional<std::string> copy_path;
     try {
-      copy_planned_document(planned[done], destination, copier_);
+      for (NamedFailure& failure : copy_planned_document(planned[done], destination, copier_)) {
+        failed_copies_.push_back(std::move(failure));
+      }
       names.mark_written(name, record.file_path());
       copy_path = path_to_utf8(destination);
       moved_files.set(record.number(), *copy_path);
       write_diagnostic("Файл скопирован: " + source_name + " -> " + *copy_path);
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при копировании файла " + record.file_path() + ": " + describe_failure(failure));
+      failed_copies_.push_back({path_to_utf8(destination), failure_reason(failure)});
     }
     if (copy_callback_) copy_callback_(record.number(), copy_path);
     if (progress_) progress_(done + 1, selected.size());
@@ -171,6 +187,12 @@ StoredDocument FileSeeker::document_at(std::string_view file_path) const {
   const auto found = document_index_.find(std::string(file_path));
   if (found != document_index_.end() && found->second < documents_.size()) return documents_[found->second];
   return {{path_from_utf8(file_path), {}}, {}};
+}
+
+std::vector<NamedFailure> FileSeeker::skipped_inputs() const {
+  std::vector<NamedFailure> skipped = listing_failures_;
+  skipped.insert(skipped.end(), reading_failures_.begin(), reading_failures_.end());
+  return skipped;
 }
 
 SeekerStatistics FileSeeker::get_statistics() const {

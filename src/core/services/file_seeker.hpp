@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cadastral_record.hpp"
+#include "failure_reason.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
 #include "run_copier.hpp"
@@ -72,6 +73,14 @@ class FileSeeker {
 
   SeekerStatistics get_statistics() const;
 
+  // What the last listing and extraction could not read: folders, archives and their
+  // members, and documents, with the reason in the user's words; listing faults first, in
+  // walk order, then documents in list order.
+  std::vector<NamedFailure> skipped_inputs() const;
+  // The copies (signatures' copies among them) that the last move_files_to_temp could not
+  // write, in the order tried, each with its reason.
+  const std::vector<NamedFailure>& failed_copies() const { return failed_copies_; }
+
   // The interface requires a text form; nothing in the program reads it.
   // "FileSeeker: {total_xml_files} XML файлов, {unique_cadastral_numbers} уникальных номеров"
   std::string to_string() const;
@@ -112,6 +121,9 @@ class FileSeeker {
   std::vector<std::optional<ExtractionOutcome>> listed_outcomes_;  // read while listed; used once
   std::unordered_map<std::string, std::size_t> document_index_;    // display path -> index
   std::vector<CadastralRecord> cadastral_records_;
+  std::vector<NamedFailure> listing_failures_;
+  std::vector<NamedFailure> reading_failures_;
+  std::vector<NamedFailure> failed_copies_;
   RunCopier copier_;
   unsigned thread_count_ = 0;
   bool read_archives_ = true;

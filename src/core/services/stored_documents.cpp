@@ -1,17 +1,23 @@
 #include "stored_documents.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <memory>
 #include <unordered_map>
 
 #include "archive_listing.hpp"
 #include "atomic_file.hpp"
 #include "cadastral_xml_scanner.hpp"
+#include "detached_signature.hpp"
 #include "diagnostics.hpp"
+#include "failure_reason.hpp"
+#include "fitting_copy_name.hpp"
 #include "free_space.hpp"
 #include "path_kind.hpp"
+#include "unicode_text.hpp"
 #include "utf8_path.hpp"
 #include "xml_file_walker.hpp"
 
@@ -22,10 +28,16 @@ namespace {
 
 std::vector<SignatureItem> signatures_beside(const fs::path& document) {
   std::vector<SignatureItem> signatures;
-  for (auto& [name, form] : signature_names(path_to_utf8(document.filename()))) {
+  std::vector<std::string> found_suffixes;  // lower-cased: a file system that ignores case finds one file twice
+  for (auto& [name, form] : signature_names_in_both_cases(path_to_utf8(document.filename()))) {
+    const std::string lowered_suffix = to_lower_unicode(form.suffix);
+    if (std::find(found_suffixes.begin(), found_suffixes.end(), lowered_suffix) != found_suffixes.end()) continue;
     const fs::path candidate = document.parent_path() / path_from_utf8(name);
     try {
-      if (kind_following_links(candidate) == PathKind::regular_file) signatures.push_back({{candidate, {}}, form});
+      if (kind_following_links(candidate) == PathKind::regular_file) {
+        signatures.push_back({{candidate, {}}, form});
+        found_suffixes.push_back(lowered_suffix);
+      }
     } catch (const fs::filesystem_error&) {
       // A name longer than the file system allows (beside a document of the longest name),
       // or one that cannot be examined: no signature there to copy.
@@ -34,18 +46,31 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document) {
   return signatures;
 }
 
+[[noreturn]] void throw_write_failure(const char* what, const fs::path& file) {
+  // errno is the C library's code on every system, Windows included.
+  throw fs::filesystem_error(what, file, std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+}
+
 // Writes the member's inflated bytes and its recorded modification time into a new file.
 void write_member(const StoredItem& member, const fs::path& file, ArchiveReader& archives) {
   {
     const auto source = archives.open(member);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw fs::filesystem_error("cannot create the file", file, std::make_error_code(std::errc::io_error));
+    errno = 0;
+#ifdef _WIN32
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(_wfopen(file.c_str(), L"wb"), &std::fclose);
+#else
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+#endif
+    if (!out) throw_write_failure("cannot create the file", file);
     std::vector<char> block(1 << 20);
     while (const std::size_t got = source->read(block.data(), block.size())) {
-      out.write(block.data(), static_cast<std::streamsize>(got));
+      errno = 0;
+      if (std::fwrite(block.data(), 1, got, out.get()) != got) throw_write_failure("cannot write the file", file);
     }
-    out.close();
-    if (!out) throw fs::filesystem_error("cannot write the file", file, std::make_error_code(std::errc::io_error));
+    errno = 0;
+    if (std::fflush(out.get()) != 0) throw_write_failure("cannot write the file", file);
+    errno = 0;
+    if (std::fclose(out.release()) != 0) throw_write_failure("cannot write the file", file);
   }
   const auto modified = std::chrono::system_clock::from_time_t(archives.modification_time(member));
   fs::last_write_time(file, std::chrono::file_clock::from_sys(modified));
@@ -63,6 +88,7 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
     walked.documents = std::move(listing.documents);
     walked.outcomes.resize(walked.documents.size());
     walked.fault_lines = std::move(listing.fault_lines);
+    walked.skipped = std::move(listing.skipped);
   } else {
     std::vector<SignatureItem> signatures = signatures_beside(walked_file);
     walked.documents.push_back({{walked_file, {}}, std::move(signatures)});
@@ -131,21 +157,29 @@ std::vector<PlannedDocumentCopy> plan_document_copies(const std::vector<StoredDo
   return planned;
 }
 
-void copy_planned_document(const PlannedDocumentCopy& planned, const fs::path& destination, RunCopier& copier) {
+std::size_t copy_name_limit(const StoredDocument& document) {
+  return document.signatures.empty() ? kFileNameLimit : kFileNameLimit - kMaxSignatureNameGrowth;
+}
+
+std::vector<NamedFailure> copy_planned_document(const PlannedDocumentCopy& planned, const fs::path& destination,
+                                                RunCopier& copier) {
   if (!planned.copy.source) std::rethrow_exception(planned.copy.failure);
   copier.copy(*planned.copy.source, destination);
   const std::string copy_name = path_to_utf8(destination.filename());
+  std::vector<NamedFailure> failed_signatures;
   for (std::size_t i = 0; i < planned.signatures.size(); ++i) {
     const SignatureItem& signature = planned.document.signatures[i];
+    const fs::path signature_copy = destination.parent_path() / path_from_utf8(signature_copy_name(copy_name, signature.form));
     try {
       if (!planned.signatures[i].source) std::rethrow_exception(planned.signatures[i].failure);
-      copier.copy(*planned.signatures[i].source,
-                  destination.parent_path() / path_from_utf8(signature_copy_name(copy_name, signature.form)));
+      copier.copy(*planned.signatures[i].source, signature_copy);
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при копировании файла " + display_path(signature.item) + ": " +
                        describe_failure(failure));
+      failed_signatures.push_back({path_to_utf8(signature_copy), failure_reason(failure)});
     }
   }
+  return failed_signatures;
 }
 
 }  // namespace morwick

@@ -11,6 +11,7 @@
 
 #include "archive_reader.hpp"
 #include "cadastral_number.hpp"
+#include "failure_reason.hpp"
 #include "run_copier.hpp"
 #include "stored_item.hpp"
 #include "xml_file_info.hpp"
@@ -29,6 +30,7 @@ struct WalkedDocuments {
   // archives: a delivery is inflated once); the others are read later.
   std::vector<std::optional<ExtractionOutcome>> outcomes;
   std::vector<std::string> fault_lines;  // diagnostic lines of a faulty archive, in order
+  std::vector<NamedFailure> skipped;     // what of the archive was left unread, and why
 };
 
 // A file named *.zip (any letter case) is listed as an archive; any other walked file is
@@ -65,11 +67,15 @@ struct PlannedDocumentCopy {
 std::vector<PlannedDocumentCopy> plan_document_copies(const std::vector<StoredDocument>& documents,
                                                       const std::filesystem::path& folder, RunCopier& copier);
 
+// The longest copy name the document may have: one that leaves room for its signatures'
+// copy names, which follow it.
+std::size_t copy_name_limit(const StoredDocument& document);
+
 // Copies the planned document to destination through the copier, then each signature
 // beside it under the name that follows destination's. Throws when the document's copy
 // fails (its saved failure when it could not be examined); a failed signature copy is a
-// diagnostic line of its own.
-void copy_planned_document(const PlannedDocumentCopy& planned, const std::filesystem::path& destination,
-                           RunCopier& copier);
+// diagnostic line of its own and is returned with its reason.
+std::vector<NamedFailure> copy_planned_document(const PlannedDocumentCopy& planned,
+                                                const std::filesystem::path& destination, RunCopier& copier);
 
 }  // namespace morwick

@@ -8,6 +8,7 @@
 
 #include "atomic_file.hpp"
 #include "diagnostics.hpp"
+#include "failure_reason.hpp"
 #include "file_identity.hpp"
 #include "member_name.hpp"
 #include "path_kind.hpp"
@@ -28,13 +29,10 @@ void sort_by_name(std::vector<NamedPath>& entries) {
   std::sort(entries.begin(), entries.end(), [](const NamedPath& a, const NamedPath& b) { return a.name < b.name; });
 }
 
-void report_unreadable_directory(const fs::path& directory, const std::error_code& ec) {
-  write_diagnostic("Ошибка при чтении директории " + path_to_utf8(directory) + ": " + ec.message());
-}
-
 class Walk {
  public:
-  Walk(const std::vector<fs::path>& left_out, bool with_archives) : with_archives_(with_archives) {
+  Walk(const std::vector<fs::path>& left_out, bool with_archives, std::vector<NamedFailure>* unreadable)
+      : with_archives_(with_archives), unreadable_(unreadable) {
     for (const fs::path& directory : left_out) {
       // A folder that does not exist (yet) cannot be under the base.
       if (const std::optional<FileIdentity> identity = file_identity(directory)) left_out_.push_back(*identity);
@@ -55,7 +53,7 @@ class Walk {
     std::error_code ec;
     fs::directory_iterator it(directory, ec);
     if (ec) {
-      report_unreadable_directory(directory, ec);
+      _report_unreadable_directory(directory, ec);
       return sub_directories;
     }
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -69,6 +67,7 @@ class Walk {
       const bool is_file = !kind_error && !is_link && !is_directory && entry.is_regular_file(kind_error);
       if (kind_error) {
         write_diagnostic("Ошибка при обработке файла " + path_to_utf8(entry.path()) + ": " + kind_error.message());
+        _record_unreadable(entry.path(), system_reason(kind_error));
         continue;
       }
       if (is_directory) {
@@ -78,7 +77,7 @@ class Walk {
       }
     }
     // A listing that broke off mid-way keeps what it gave before.
-    if (ec) report_unreadable_directory(directory, ec);
+    if (ec) _report_unreadable_directory(directory, ec);
     sort_by_name(files);
     for (NamedPath& file : files) found.push_back(std::move(file.path));
     sort_by_name(sub_directories);
@@ -86,6 +85,15 @@ class Walk {
   }
 
  private:
+  void _report_unreadable_directory(const fs::path& directory, const std::error_code& ec) const {
+    write_diagnostic("Ошибка при чтении директории " + path_to_utf8(directory) + ": " + ec.message());
+    _record_unreadable(directory, "папку не удалось прочитать: " + system_reason(ec));
+  }
+
+  void _record_unreadable(const fs::path& path, std::string reason) const {
+    if (unreadable_ != nullptr) unreadable_->push_back({path_to_utf8(path), std::move(reason)});
+  }
+
   bool _is_wanted_name(std::string_view name) const {
     return has_xml_file_name(name) || (with_archives_ && has_zip_file_name(name));
   }
@@ -95,6 +103,7 @@ class Walk {
       return kind_following_links(path) == PathKind::regular_file && !_points_into_left_out(path);
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при обработке файла " + path_to_utf8(path) + ": " + describe_failure(failure));
+      _record_unreadable(path, failure_reason(failure));
       return false;
     }
   }
@@ -114,6 +123,7 @@ class Walk {
 
   std::vector<FileIdentity> left_out_;
   bool with_archives_;
+  std::vector<NamedFailure>* unreadable_;
 };
 
 }  // namespace
@@ -122,10 +132,11 @@ bool has_xml_file_name(std::string_view name) { return has_extension(name, ".xml
 
 bool has_zip_file_name(std::string_view name) { return has_extension(name, ".zip"); }
 
-std::vector<fs::path> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out, bool with_archives) {
+std::vector<fs::path> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out, bool with_archives,
+                                     std::vector<NamedFailure>* unreadable) {
   std::vector<fs::path> found;
   if (kind_following_links(base) != PathKind::directory) return found;
-  const Walk walk(left_out, with_archives);
+  const Walk walk(left_out, with_archives, unreadable);
   if (walk.is_left_out(base)) return found;
   // An explicit stack: deep trees must not exhaust the call stack. Sub-directories are
   // pushed in reverse so that the first in order is walked first.

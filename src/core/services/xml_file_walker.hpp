@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "failure_reason.hpp"
+
 namespace morwick {
 
 // The name ends in ".xml" in any mix of letter case (".xml" itself and hidden names too).
@@ -26,9 +28,11 @@ bool has_zip_file_name(std::string_view utf8_name);
 // nothing. A directory that cannot be read (no permission, a path longer than the platform
 // allows, gone meanwhile) gives the line "Ошибка при чтении директории {path}: {error}",
 // an entry whose kind cannot be told gives "Ошибка при обработке файла {path}: {error}",
-// and the walk goes on with the rest.
+// and the walk goes on with the rest; each of these is also added to unreadable, when given,
+// with its reason in the user's words.
 std::vector<std::filesystem::path> walk_xml_files(const std::filesystem::path& base,
                                                   const std::vector<std::filesystem::path>& left_out = {},
-                                                  bool with_archives = false);
+                                                  bool with_archives = false,
+                                                  std::vector<NamedFailure>* unreadable = nullptr);
 
 }  // namespace morwick

@@ -16,6 +16,9 @@
 
 namespace morwick::spreadsheet {
 
+// The label a table gives a column whose label cell is blank: this, then the column's index.
+inline constexpr std::string_view kUnnamedLabelPrefix = "Unnamed: ";
+
 // The cells of one column. Dense while every entry i is row i (rows past the last entry
 // are missing); sparse, with the row of every entry, once values lie far apart.
 class Column {

@@ -80,7 +80,7 @@ Table TableBuilder::finish() {
     Table::Stored label = header_[index];
     std::string text;
     if (label.kind == CellKind::missing) {
-      text = "Unnamed: " + std::to_string(index);
+      text = std::string(kUnnamedLabelPrefix) + std::to_string(index);
     } else {
       append_text_form(table_._value(label.kind, label.payload), text);
     }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "spreadsheet_error.hpp"
+#include "unicode_text.hpp"
+#include "utf8_path.hpp"
 #include "xls_reader.hpp"
 #include "xlsx_reader.hpp"
 
@@ -38,7 +40,16 @@ Table read_first_worksheet(const std::filesystem::path& path, const ReaderLimits
   try {
     return read_xls_file(path);
   } catch (const SpreadsheetError&) {
-    if (starts_as_zip_archive(path)) throw SpreadsheetError(xlsx_failure);
+    // The failure told is that of the kind of file the user gave.
+    const std::string extension = to_lower_unicode(path_to_utf8(path.extension()));
+    if (extension == ".csv" || extension == ".txt") {
+      throw SpreadsheetError("это текстовый файл (" + extension +
+                             "), а не книга Excel: откройте его в Excel и сохраните как .xlsx");
+    }
+    if (starts_as_zip_archive(path) || extension == ".xlsx" || extension == ".xlsm") {
+      throw SpreadsheetError(xlsx_failure);
+    }
+    if (!starts_as_compound_file(path)) throw SpreadsheetError("это не книга Excel (.xlsx или .xls)");
     throw;
   }
 }

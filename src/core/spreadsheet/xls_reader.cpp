@@ -56,12 +56,6 @@ bool holds_encrypted_package(const std::filesystem::path& path) {
   return content.find(name) != std::string::npos;
 }
 
-bool starts_as_compound_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char signature[8] = {};
-  in.read(signature, sizeof signature);
-  return in.gcount() == 8 && std::string_view(signature, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-}
 
 CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
   switch (cell.type) {
@@ -90,6 +84,13 @@ CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
 }
 
 }  // namespace
+
+bool starts_as_compound_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char signature[8] = {};
+  in.read(signature, sizeof signature);
+  return in.gcount() == 8 && std::string_view(signature, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
 
 Table read_xls_file(const std::filesystem::path& path) {
   if (!starts_as_compound_file(path)) throw SpreadsheetError(describe_freexl_error(FREEXL_INVALID_CFBF_HEADER));

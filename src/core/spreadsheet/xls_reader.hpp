@@ -9,6 +9,9 @@
 
 namespace morwick::spreadsheet {
 
+// Whether the file begins with the signature of an OLE compound file, as every .xls does.
+bool starts_as_compound_file(const std::filesystem::path& path);
+
 // Throws SpreadsheetError with a description of what is wrong with the file.
 Table read_xls_file(const std::filesystem::path& path);
 

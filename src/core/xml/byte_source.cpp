@@ -9,9 +9,8 @@
 namespace morwick {
 namespace {
 
-std::runtime_error system_failure(int error_number) {
-  return std::runtime_error(std::system_category().message(error_number));
-}
+// errno is a C library code on every system, Windows included: generic, not the system's own.
+std::system_error system_failure(int error_number) { return {error_number, std::generic_category()}; }
 
 }  // namespace
 

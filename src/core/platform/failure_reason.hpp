@@ -1,0 +1,33 @@
+// What a user reads about a failure: the system's reason in Russian for the common cases,
+// and the path it concerns. Diagnostic lines keep the system's own text; the message and
+// the report use these.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <system_error>
+
+namespace morwick {
+
+// A file or folder that could not be read or written, and why, in the user's words.
+struct NamedFailure {
+  std::string path;
+  std::string reason;
+
+  friend bool operator==(const NamedFailure&, const NamedFailure&) = default;
+};
+
+// "нет места на диске" for ENOSPC and its Windows counterparts, and so on for no space,
+// read-only, no permission, name too long, not found, in use by another program and
+// input/output error; any other code gives "ошибка системы ({the system's text})".
+std::string system_reason(const std::error_code& error);
+
+// system_reason of a std::system_error (std::filesystem::filesystem_error among them); the
+// failure's own text for anything else.
+std::string failure_reason(const std::exception& failure);
+
+// Whether the error is one that a file held open by another program gives (sharing
+// violations on Windows, and a refused write or replace, which is how that shows there).
+bool may_be_open_elsewhere(const std::error_code& error);
+
+}  // namespace morwick
