@@ -169,12 +169,34 @@ TEST_F(RunCommandTest, FilesNotWrittenEndWithExitCodeThree) {
       << result.standard_error;
 }
 
+// A report that cannot be replaced (open elsewhere, or a folder in its place) is a file not
+// written: the results are shown and the failure named.
+TEST_F(RunCommandTest, ReportNotWrittenEndsWithExitCodeThreeAndTheResults) {
+  dir.make_dir("results/processing_report.txt");
+  const ProgramResult result = run_cli({"run", dir.text("in"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 3) << result.standard_error;
+  EXPECT_TRUE(result.standard_output.starts_with("⚠️ Обработка завершена с ошибками\n"))
+      << result.standard_output;
+  EXPECT_TRUE(contains(result.standard_output, "⚠️ Отчет processing_report.txt не записан: "))
+      << result.standard_output;
+}
+
+TEST_F(RunCommandTest, ListThatGivesNoNumberEndsWithExitCodeFour) {
+  dir.write("list.csv", "Кадастровый номер\n21:04:0501002:4\n");
+  const ProgramResult result = run_cli({"run", dir.text("in"), dir.text("list.csv"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 4) << result.standard_error;
+  EXPECT_TRUE(
+      contains(result.standard_output, "⚠️ Список «list.csv» не дал ни одного номера: "))
+      << result.standard_output;
+}
+
 TEST_F(RunCommandTest, HelpDocumentsTheExitCodesAndTheLock) {
   const ProgramResult result = run_cli({"run", "--help"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_TRUE(contains(result.standard_output, "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR]"));
   EXPECT_TRUE(contains(result.standard_output, "Коды завершения:"));
   EXPECT_TRUE(contains(result.standard_output, "  3  обработка завершена"));
+  EXPECT_TRUE(contains(result.standard_output, "  4  обработка завершена"));
   EXPECT_TRUE(contains(result.standard_output, "не ждет"));
 }
 

@@ -11,7 +11,9 @@
 #include "list_workbook.hpp"
 #include "processing_run.hpp"
 #include "recording_sink.hpp"
+#include "results_message.hpp"
 #include "support/run_fixture.hpp"
+#include "support/run_program.hpp"
 #include "utf8_path.hpp"
 #include "workbook_reader.hpp"
 
@@ -46,10 +48,11 @@ struct RunResults {
   testing::SinkCall message;
 };
 
-RunResults run_over(const TempDir& dir, std::string_view input, const fs::path& list) {
+RunResults run_over(const TempDir& dir, std::string_view input, const fs::path& list,
+                    const fs::path& inputs = kInputs) {
   RunResults results{dir.path() / path_from_utf8(std::string(input) + "-results"), {}};
   const PreparedRun prepared =
-      prepare_processing_run({path_to_utf8(kInputs / path_from_utf8(input)), path_to_utf8(list), results.folder});
+      prepare_processing_run({path_to_utf8(inputs / path_from_utf8(input)), path_to_utf8(list), results.folder});
   EXPECT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
   testing::RecordingSink sink;
   run_processing_worker(prepared.settings, sink);
@@ -92,6 +95,87 @@ TEST(DeliveredRunTest, GivesWhatTheSameDocumentsUnpackedGive) {
             workbook_text(unpacked.folder / "updated_cadastral_list.xlsx"));
   EXPECT_NE(workbook_text(packed.folder / "updated_cadastral_list.xlsx").find("\treport-a.xml\t"), std::string::npos);
 }
+
+// A folder after failed downloads: one good delivery, one cut short, one with a flipped byte,
+// and a document that is not well-formed. The run reads what it can and names the rest.
+TEST(DeliveredRunTest, SkippedDeliveriesAndDocumentsAreCountedAndNamed) {
+  TempDir dir;
+  DiagnosticCapture diagnostics;
+  const RunResults results = run_over(dir, "faulty", {}, path_from_utf8(MORWICK_ARCHIVE_FIXTURES));
+  const RunSummary& summary = results.message.summary;
+  const std::string faulty = path_to_utf8(path_from_utf8(MORWICK_ARCHIVE_FIXTURES) / "faulty");
+  const auto at = [&faulty](std::string_view relative) {
+    return path_to_utf8(path_from_utf8(faulty) / path_from_utf8(relative));
+  };
+
+  EXPECT_EQ(summary.stats.total_xml_files, 2u);  // the good delivery's document and broken.xml
+  ASSERT_EQ(summary.findings.skipped_inputs.size(), 3u);
+  EXPECT_EQ(summary.findings.skipped_inputs[0],
+            (NamedFailure{at("Response-2.zip"), "архив обрезан (скачан не полностью?)"}));
+  EXPECT_EQ(
+      summary.findings.skipped_inputs[1],
+      (NamedFailure{at("Response-3.zip") + (fs::path::preferred_separator == '/' ? "/" : "\\") + "report-flip.zip",
+                    "архив повреждён: контрольная сумма не совпадает"}));
+  EXPECT_EQ(summary.findings.skipped_inputs[2].path, at("broken.xml"));
+  EXPECT_TRUE(summary.findings.skipped_inputs[2].reason.starts_with("документ повреждён или не является XML ("))
+      << summary.findings.skipped_inputs[2].reason;
+
+  const std::string message = compose_results_text(summary);
+  EXPECT_TRUE(message.starts_with("✅ Обработка завершена успешно!\n")) << message;
+  EXPECT_TRUE(message.ends_with(
+      "\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)"))
+      << message;
+  const std::string report = testing::written_report(results.folder);
+  EXPECT_NE(report.find("\nПропущенные файлы и архивы (не прочитаны):\n- " + at("Response-2.zip") +
+                        ": архив обрезан (скачан не полностью?)\n"),
+            std::string::npos)
+      << report;
+}
+
+#ifndef _WIN32
+// A folder made read-only for the test by a read-only bind mount of itself (root only).
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const fs::path& folder) : folder_(path_to_utf8(folder)) {
+    fs::create_directories(folder);
+    mounted_ = testing::run_program("/usr/bin/mount", {"--bind", folder_, folder_}).exit_code == 0;
+    if (!mounted_) return;
+    read_only_ = testing::run_program("/usr/bin/mount", {"-o", "remount,bind,ro", folder_, folder_}).exit_code == 0;
+  }
+  ~ReadOnlyFolder() {
+    if (mounted_) testing::run_program("/usr/bin/umount", {folder_});
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool read_only() const { return read_only_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+  bool read_only_ = false;
+};
+
+// Copies of archive members that cannot be written give the system's own reason, as plain
+// files do, not "Input/output error".
+TEST(DeliveredRunTest, MembersNotWrittenGiveTheRealReason) {
+  TempDir dir;
+  DiagnosticCapture diagnostics;
+  const ReadOnlyFolder all_files(dir.path() / "packed-results" / "all_xml_files");
+  if (!all_files.read_only()) GTEST_SKIP() << "a read-only bind mount needs root";
+
+  const RunResults results = run_over(dir, "packed", {});
+  const RunSummary& summary = results.message.summary;
+  EXPECT_EQ(summary.total_moved, 0u);
+  ASSERT_FALSE(summary.findings.failed_writes.empty());
+  EXPECT_EQ(summary.failed_files, summary.findings.failed_writes.size());
+  for (const NamedFailure& failure : summary.findings.failed_writes) {
+    EXPECT_EQ(failure.reason, "диск или папка только для чтения") << failure.path;
+  }
+  EXPECT_TRUE(
+      compose_results_text(summary).starts_with("⚠️ Обработка завершена с ошибками\n"));
+}
+#endif
 
 }  // namespace
 }  // namespace morwick

@@ -22,8 +22,10 @@
 #include "list_workbook.hpp"
 #include "recording_sink.hpp"
 #include "results_folder_lock.hpp"
+#include "results_message.hpp"
 #include "support/case_name.hpp"
 #include "support/file_checks.hpp"
+#include "support/registry_documents.hpp"
 #include "support/run_fixture.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/windows_skip.hpp"
@@ -279,8 +281,13 @@ TEST_P(FailedCopyTest, CountsTheFilesNotWritten) {
   EXPECT_EQ(summary.total_moved, c.total_moved);
   EXPECT_EQ(summary.matching_files_count, c.matching_files_count);
   EXPECT_EQ(summary.failed_files, 1u);
-  EXPECT_NE(testing::written_report(dir.path() / "results").find("- Файлов не удалось записать: 1\n"),
-            std::string::npos);
+  // Named at the end of the report, with the system's reason.
+  const std::string blocked = path_to_utf8(dir.path() / "results" / path_from_utf8(c.blocked));
+  ASSERT_EQ(summary.findings.failed_writes.size(), 1u);
+  EXPECT_EQ(summary.findings.failed_writes[0].path, blocked);
+  const std::string report = testing::written_report(dir.path() / "results");
+  EXPECT_NE(report.find("- Файлов не удалось записать: 1\n"), std::string::npos);
+  EXPECT_NE(report.find("\nФайлы, которые не удалось записать:\n- " + blocked + ": "), std::string::npos) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,20 +297,116 @@ INSTANTIATE_TEST_SUITE_P(
                           "MatchingCopy", {kNumber4}, "matching_cadastral_files/21_04_0501002_4_b.xml", 5, 0}),
     testing::name_of_case<FailedCopyCase>);
 
-TEST_F(ProcessingRunTest, ReportThatCannotBeWrittenEndsInTheErrorMessage) {
+// The copies and the workbook are written by then: a report that cannot be replaced is one
+// more file not written, named in the results message.
+TEST_F(ProcessingRunTest, ReportThatCannotBeWrittenIsAFileNotWritten) {
   dir.make_dir("results/processing_report.txt");
   run(dir.text("in"));
 
   EXPECT_EQ(sink.stages(), kStagesWithoutList);
-  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::error}));
-  std::vector<SinkCall> storage;
-  const SinkCall* error = last_call(sink, Kind::error, storage);
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->title, "Ошибка");
-  EXPECT_TRUE(error->text.starts_with("Произошла ошибка при обработке: ")) << error->text;
-  EXPECT_GT(error->text.size(), std::string("Произошла ошибка при обработке: ").size());
+  EXPECT_EQ(sink.window_calls(), (std::vector<Kind>{Kind::show_window, Kind::close, Kind::results}));
+  const RunSummary summary = results_call().summary;
+  EXPECT_EQ(summary.failed_files, 1u);
+  ASSERT_TRUE(summary.findings.report_failure.has_value());
+  ASSERT_EQ(summary.findings.failed_writes.size(), 1u);
+  EXPECT_EQ(summary.findings.failed_writes[0].path, path_to_utf8(results() / "processing_report.txt"));
+  const std::string message = compose_results_text(summary);
+  EXPECT_TRUE(message.starts_with("⚠️ Обработка завершена с ошибками\n")) << message;
+  EXPECT_NE(message.find("⚠️ Отчет processing_report.txt не записан: "), std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("Создан подробный отчет"), std::string::npos) << message;
   EXPECT_EQ(names_in(results() / "all_xml_files"), testing::all_copy_names());
   EXPECT_TRUE(fs::is_directory(results() / "processing_report.txt"));
+}
+
+// What the list gave is told: its column, its count, and each listed number that no
+// document holds, in the message and at the end of the report.
+TEST_F(ProcessingRunTest, ListedNumbersFoundNowhereAreCountedAndNamed) {
+  write_list({kNumber4, "1:1:111111:1", "1:1:111111:2"});
+  run(dir.text("in"), path_to_utf8(list_path()));
+
+  const RunSummary summary = results_call().summary;
+  ASSERT_TRUE(summary.findings.list.has_value());
+  EXPECT_EQ(*summary.findings.list,
+            (ListFindings{"список.xlsx", "Кадастровый номер", 3, {"1:1:111111:1", "1:1:111111:2"}, std::nullopt}));
+  const std::string message = compose_results_text(summary);
+  EXPECT_TRUE(message.starts_with("✅ Обработка завершена успешно!\n")) << message;
+  EXPECT_NE(message.find("\n📋 Из списка (колонка «Кадастровый номер»): 3 номера\n"
+                         "🔍 Не найдено в XML файлах: 2 номера из списка (подробно в отчете)"),
+            std::string::npos)
+      << message;
+  EXPECT_TRUE(
+      testing::written_report(results()).ends_with("\nСписок номеров: список.xlsx\n"
+                                                   "- Колонка: Кадастровый номер\n"
+                                                   "- Номеров в списке: 3\n"
+                                                   "- Не найдено в XML файлах: 2\n"
+                                                   "\n"
+                                                   "Номера из списка, не найденные в XML файлах:\n"
+                                                   "- 1:1:111111:1\n"
+                                                   "- 1:1:111111:2\n"))
+      << testing::written_report(results());
+}
+
+// A list that gives no number is not a success: the heading and a line say so.
+TEST_F(ProcessingRunTest, ListThatGivesNoNumberIsAWarningThatSaysWhy) {
+  dir.write("список.csv", "Кадастровый номер\n21:04:0501002:4\n");
+  run(dir.text("in"), dir.text("список.csv"));
+
+  const RunSummary summary = results_call().summary;
+  EXPECT_EQ(results_verdict(summary), ResultsVerdict::warnings);
+  const std::string message = compose_results_text(summary);
+  EXPECT_TRUE(message.starts_with("⚠️ Обработка завершена с предупреждениями\n"))
+      << message;
+  EXPECT_NE(message.find("⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это текстовый "
+                         "файл "
+                         "(.csv)"),
+            std::string::npos)
+      << message;
+  EXPECT_NE(testing::written_report(results()).find("\nСписок номеров: список.csv\n- Номера не получены: "),
+            std::string::npos);
+}
+
+// A document named as long as a name may be, with its signature: the document's copy is
+// shortened so that its signature's copy, which follows its name, fits too.
+TEST_F(ProcessingRunTest, LongNamedDocumentKeepsItsSignature) {
+  std::string stem;
+  for (int i = 0; i < 120; ++i) stem += "ж";  // 240 bytes
+  dir.write("long/" + stem + ".xml", testing::extract_holding({kNumber37}));
+  dir.write("long/" + stem + ".xml.sig", "signature");
+  run(dir.text("long"));
+
+  const RunSummary summary = results_call().summary;
+  EXPECT_EQ(summary.failed_files, 0u);
+  const std::vector<std::string> copies = names_in(results() / "all_xml_files");
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[1], copies[0] + ".sig");
+  EXPECT_LE(copies[1].size(), 255u);
+  EXPECT_EQ(read_file(results() / "all_xml_files" / path_from_utf8(copies[1])), "signature");
+}
+
+// Signatures beside a document are found in any letter case of their suffix and keep it.
+TEST_F(ProcessingRunTest, SignatureSuffixInCapitalsIsASignature) {
+  dir.write("caps/REPORT.XML", testing::extract_holding({kNumber37}));
+  dir.write("caps/REPORT.XML.SIG", "signature");
+  run(dir.text("caps"));
+
+  EXPECT_EQ(names_in(results() / "all_xml_files"),
+            (std::vector<std::string>{"21_04_0501002_37_REPORT.XML", "21_04_0501002_37_REPORT.XML.SIG"}));
+}
+
+// The results folder given as the input holds only copies of earlier runs, which are never
+// read: the warning says so instead of "no XML files".
+TEST_F(ProcessingRunTest, ResultsFolderAsInputIsNamedAsSuch) {
+  run(dir.text("in"));
+  for (const fs::path& input : {results(), results() / "all_xml_files"}) {
+    RecordingSink second;
+    const PreparedRun prepared = prepare_processing_run({path_to_utf8(input), "", results()});
+    ASSERT_EQ(prepared.status, RunPreparation::ready);
+    run_processing_worker(prepared.settings, second);
+    ASSERT_EQ(second.calls().back().kind, Kind::warning);
+    EXPECT_TRUE(second.calls().back().text.starts_with("Выбрана папка результатов Morwick"))
+        << second.calls().back().text;
+  }
 }
 
 struct WarningCase {
@@ -683,6 +786,29 @@ TEST_F(ProcessingRunTest, CopiesThatCannotFitEndTheRunBeforeAnyCopy) {
                                       path_to_utf8(disk->path() / "all_xml_files") + ": нужно "))
       << error->text;
   EXPECT_TRUE(names_in(disk->path() / "all_xml_files").empty());
+}
+
+// A second run into the same folder replaces its earlier copies: only what it adds, and room
+// to write one replacement beside the file it replaces, must be free.
+TEST_F(ProcessingRunTest, SecondRunOnANearlyFullDiskNeedsOnlyWhatItAdds) {
+  std::string why_not;
+  const std::unique_ptr<testing::ScratchMount> disk =
+      testing::ScratchMount::try_mount(testing::ScratchMount::Kind::tmpfs, 768, dir.path(), why_not);
+  if (!disk) GTEST_SKIP() << why_not;
+  for (int i = 0; i < 6; ++i) {
+    dir.write("in-many/f" + std::to_string(i) + ".xml",
+              xml_with_padding(("21:04:0501002:" + std::to_string(i + 1)).c_str(), 100 * 1024));
+  }
+  for (int round = 0; round < 2; ++round) {
+    RecordingSink round_sink;
+    const PreparedRun prepared = prepare_processing_run({dir.text("in-many"), "", disk->path()});
+    ASSERT_EQ(prepared.status, RunPreparation::ready) << prepared.error;
+    run_processing_worker(prepared.settings, round_sink);
+    ASSERT_EQ(round_sink.calls().back().kind, Kind::results)
+        << "round " << round << ": " << round_sink.calls().back().text;
+    EXPECT_EQ(round_sink.calls().back().summary.total_moved, 6u);
+    EXPECT_EQ(round_sink.calls().back().summary.failed_files, 0u);
+  }
 }
 
 TEST_F(ProcessingRunTest, ListedCopiesAreNotMadeWhenTheCopiesOfAllCannotFit) {

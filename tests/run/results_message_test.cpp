@@ -10,8 +10,12 @@
 namespace morwick {
 namespace {
 
-constexpr const char* kHead =
-    "✅ Обработка завершена успешно!\n"
+constexpr const char* kSuccess = "✅ Обработка завершена успешно!";
+constexpr const char* kWithErrors = "⚠️ Обработка завершена с ошибками";
+constexpr const char* kWithWarnings =
+    "⚠️ Обработка завершена с предупреждениями";
+constexpr const char* kCounts =
+    "\n"
     "\n"
     "📊 Результаты:\n"
     "• XML файлов обработано: 12\n"
@@ -33,6 +37,9 @@ constexpr const char* kExcelLines =
     "• Файлы с найденными номерами\n"
     "• Смежные кадастровые номера из тех же файлов\n"
     "• Кадастровые блоки";
+
+const std::string kHead = std::string(kSuccess) + kCounts;
+const std::string kHeadWithErrors = std::string(kWithErrors) + kCounts;
 
 struct ResultsCase {
   const char* name;
@@ -63,10 +70,102 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultsCase{"WorkbookWithoutListCopies", true, 0, 0, std::string(kHead) + kFolders + kExcelLines},
                       ResultsCase{"WorkbookAndListCopies", true, 1, 0,
                                   std::string(kHead) + "\n📋 Файлов из Excel списка: 1" + kFolders + kExcelLines},
-                      ResultsCase{"FailedCopies", false, 0, 2, std::string(kHead) + kFailed2 + kFolders},
+                      ResultsCase{"FailedCopies", false, 0, 2, kHeadWithErrors + kFailed2 + kFolders},
                       ResultsCase{"FailedCopiesAndListCopies", false, 3, 1,
-                                  std::string(kHead) + "\n📋 Файлов из Excel списка: 3" + kFailed1 + kFolders}),
+                                  kHeadWithErrors + "\n📋 Файлов из Excel списка: 3" + kFailed1 + kFolders}),
     testing::name_of_case<ResultsCase>);
+
+// What a run could not read, write or find comes after the lines every run shows.
+struct FindingsCase {
+  const char* name;
+  RunFindings findings;
+  std::size_t failed_files;
+  std::string heading;
+  std::string added_lines;  // after the usual lines, behind a blank line
+  bool report_announced;
+
+  friend void PrintTo(const FindingsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ResultsFindingsTest : public ::testing::TestWithParam<FindingsCase> {};
+
+TEST_P(ResultsFindingsTest, AddsItsLinesAfterTheUsualOnes) {
+  const FindingsCase& c = GetParam();
+  RunSummary summary{{12, 7, 30, 99}, 9, 8, false, 0, c.failed_files, c.findings};
+  const std::string folders =
+      c.report_announced ? std::string(kFolders) : std::string(kFolders).substr(0, std::string(kFolders).rfind('\n'));
+  const std::string failed = c.failed_files > 0 ? "\n⚠️ Файлов не удалось записать: " +
+                                                      std::to_string(c.failed_files)
+                                                : "";
+  EXPECT_EQ(compose_results_text(summary), c.heading + kCounts + failed + folders + "\n\n" + c.added_lines);
+}
+
+ListFindings list_of(std::size_t numbers, std::vector<std::string> not_found) {
+  return {"список.xlsx", "Кадастровый номер", numbers, std::move(not_found), std::nullopt};
+}
+
+ListFindings list_problem(std::string problem) { return {"список.csv", std::nullopt, 0, {}, std::move(problem)}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, ResultsFindingsTest,
+    ::testing::Values(
+        FindingsCase{"SkippedInputsKeepTheHeading",
+                     {{{"a.zip", "архив обрезан (скачан не полностью?)"}, {"b.xml", "x"}}, {}, {}, {}, {}},
+                     0,
+                     kSuccess,
+                     "⚠️ Пропущено файлов и архивов: 2 (подробно в отчете)",
+                     true},
+        FindingsCase{"ListNumbersAndColumn",
+                     {{}, {}, list_of(3000, {}), {}, {}},
+                     0,
+                     kSuccess,
+                     "📋 Из списка (колонка «Кадастровый номер»): 3000 номеров",
+                     true},
+        FindingsCase{"ListNumbersNotFound",
+                     {{}, {}, list_of(21, {"1:1:111111:1", "1:1:111111:2"}), {}, {}},
+                     0,
+                     kSuccess,
+                     "📋 Из списка (колонка «Кадастровый номер»): 21 номер\n"
+                     "🔍 Не найдено в XML файлах: 2 номера из списка (подробно в отчете)",
+                     true},
+        FindingsCase{"ListThatGaveNothingIsAWarning",
+                     {{}, {}, list_problem("файл не прочитан: это текстовый файл (.csv), а не книга Excel"), {}, {}},
+                     0,
+                     kWithWarnings,
+                     "⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это текстовый файл (.csv), "
+                     "а "
+                     "не книга Excel",
+                     true},
+        FindingsCase{"WorkbookOpenInAnotherProgram",
+                     {{},
+                      {{"/r/updated_cadastral_list.xlsx", "файл занят другой программой"}},
+                      {},
+                      WorkbookFailure{"файл занят другой программой", true},
+                      {}},
+                     1,
+                     kWithErrors,
+                     "⚠️ Обновленный Excel файл не записан: файл занят другой программой "
+                     "(возможно, "
+                     "updated_cadastral_list.xlsx открыт в другой программе: закройте его и начните обработку снова)",
+                     true},
+        FindingsCase{
+            "WorkbookOnAFullDisk",
+            {{},
+             {{"/r/updated_cadastral_list.xlsx", "нет места на диске"}},
+             {},
+             WorkbookFailure{"нет места на диске", false},
+             {}},
+            1,
+            kWithErrors,
+            "⚠️ Обновленный Excel файл не записан: нет места на диске",
+            true},
+        FindingsCase{"ReportNotWrittenIsNotAnnounced",
+                     {{}, {{"/r/processing_report.txt", "нет доступа"}}, {}, {}, "нет доступа"},
+                     1,
+                     kWithErrors,
+                     "⚠️ Отчет processing_report.txt не записан: нет доступа",
+                     false}),
+    testing::name_of_case<FindingsCase>);
 
 }  // namespace
 }  // namespace morwick

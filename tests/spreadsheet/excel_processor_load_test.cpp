@@ -54,14 +54,41 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{
             "KeywordAfterLowerCasing", {{"Участок", "КАДАСТРОВЫЙ НОМЕР"}, {"x", kN37}}, "КАДАСТРОВЫЙ НОМЕР", {kN37}},
         DetectionCase{
-            "KeywordAsPlainSubstring", {{"Участок", "Номер телефона"}, {kN37, "+7 900"}}, "Номер телефона", {}},
+            "KeywordAsPlainSubstring", {{"Участок", "Номер телефона"}, {"x", kN37}}, "Номер телефона", {kN37}},
+        // A keyword column without numbers gives way to the sample pass's column.
+        DetectionCase{"KeywordColumnWithoutNumbersGivesWayToSamples",
+                      {{"Участок", "Номер телефона"}, {kN37, "+7 900"}},
+                      "Участок",
+                      {kN37}},
         DetectionCase{"EnglishKeywordSubstring", {{"Участок", "Decade"}, {kN37, kN4}}, "Decade", {kN4}},
         DetectionCase{"KeywordKnInsideAWord", {{"Участок", "Окно"}, {kN37, kN4}}, "Окно", {kN4}},
-        // A keyword column wins over a column of numbers: the list yields none, yet loads.
-        DetectionCase{"KeywordWinsOverBetterColumn",
+        DetectionCase{"ColumnOfNumbersWinsOverKeywordColumnWithoutThem",
                       {{"Участок", "Номер п/п"}, {kN37, 1.0}, {kN4, 2.0}, {kN5, 3.0}},
-                      "Номер п/п",
-                      {}},
+                      "Участок",
+                      {kN37, kN4, kN5}},
+        // Lists as people keep them: a money, block or record column labelled with a keyword
+        // before the numbers.
+        DetectionCase{"MoneyColumnBeforeNumbers",
+                      {{"Кадастровая стоимость, руб.", "Кадастровый номер"}, {1234567.89, kN37}, {99.5, kN4}},
+                      "Кадастровый номер",
+                      {kN37, kN4}},
+        DetectionCase{"BlockColumnBeforeNumbers",
+                      {{"Кадастровый квартал", "Кадастровый номер"}, {"21:04:0501002", kN37}},
+                      "Кадастровый номер",
+                      {kN37}},
+        DetectionCase{"RecordNumberBeforeUnlabelledNumbers",
+                      {{"Номер записи", "Объект"}, {1.0, kN37}, {2.0, kN4}},
+                      "Объект",
+                      {kN37, kN4}},
+        // When no column holds a number, the label still chooses; the list gives none.
+        DetectionCase{
+            "KeywordColumnKeptWhenNoColumnHoldsNumbers", {{"Участок", "Номер п/п"}, {"a", 1.0}}, "Номер п/п", {}},
+        // The first row is a title above the real header, or already the first number.
+        DetectionCase{"TitleRowAboveTheHeader",
+                      {{"Перечень кадастровых номеров", kMissing}, {"№", "Кадастровый номер"}, {1.0, kN37}, {2.0, kN4}},
+                      "Unnamed: 1",
+                      {kN37, kN4}},
+        DetectionCase{"NoHeaderRow", {{kN37, "a"}, {kN4, "b"}, {kN5, "c"}}, kN37, {kN37, kN4, kN5}},
         DetectionCase{"FiveSamplesTwoWellFormedNotEnough",
                       {{"A", "B"}, {kN37, "x"}, {kN4, "x"}, {"a", "x"}, {"b", "x"}, {"c", "x"}, {kN5, "x"}},
                       std::nullopt,
@@ -141,6 +168,81 @@ TEST(ColumnDetectionRegression, SamplePassSkipsColumnWithoutValues) {
   // Labels without data rows: no column has a sample, so none is chosen.
   TempDir labels_only;
   EXPECT_EQ(loaded(labels_only, {{"Участок", "Список"}}).cadastral_column(), std::nullopt);
+}
+
+// A title row leaves the column unlabelled: people know it by its header below.
+TEST(ColumnTitle, TitleOfAnUnlabelledColumnIsItsHeaderCell) {
+  TempDir dir;
+  const ExcelProcessor processor =
+      loaded(dir, {{"Перечень объектов", kMissing}, {"№", "Кадастровый номер"}, {1.0, kN37}});
+  EXPECT_EQ(processor.cadastral_column_title(), "Кадастровый номер");
+  TempDir labelled;
+  EXPECT_EQ(loaded(labelled, {{"КН"}, {kN37}}).cadastral_column_title(), "КН");
+}
+
+struct ProblemCase {
+  const char* name;
+  const char* file_name;
+  std::string content;  // written as it stands; empty: a workbook of rows
+  ListRows rows;
+  std::string problem;
+
+  friend void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ListProblem : public ::testing::TestWithParam<ProblemCase> {};
+
+// A list that gives no number says why, in the words of the file the user gave.
+TEST_P(ListProblem, SaysWhyTheListGaveNoNumber) {
+  const ProblemCase& c = GetParam();
+  TempDir dir;
+  if (c.content.empty()) {
+    write_list(dir.path() / c.file_name, c.rows);
+  } else {
+    dir.write(c.file_name, c.content);
+  }
+  ExcelProcessor processor(dir.text(c.file_name));
+  DiagnosticCapture quiet;
+  processor.load_excel_file();
+  EXPECT_TRUE(processor.get_cadastral_numbers().empty());
+  EXPECT_EQ(processor.load_problem(), c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListProblem,
+    ::testing::Values(
+        ProblemCase{"CsvFile",
+                    "list.csv",
+                    "Кадастровый номер\n" + kN37 + "\n",
+                    {},
+                    "файл не прочитан: это текстовый файл (.csv), а не книга Excel: откройте его в Excel и сохраните "
+                    "как .xlsx"},
+        ProblemCase{
+            "OtherFile", "list.xls", "просто текст", {}, "файл не прочитан: это не книга Excel (.xlsx или .xls)"},
+        ProblemCase{"DamagedXlsxIsNotCalledAnXls",
+                    "list.xlsx",
+                    "PK\x03\x04 damaged",
+                    {},
+                    "файл не прочитан: пакет .xlsx не читается: архив повреждён или обрезан"},
+        ProblemCase{"NoColumnOfNumbers",
+                    "list.xlsx",
+                    "",
+                    {{"Адрес", "Площадь"}, {"ул. Ленина, 1", 600.0}},
+                    "на первом листе нет колонки с кадастровыми номерами вида 21:04:0501002:37"},
+        ProblemCase{"KeywordColumnWithoutNumbers",
+                    "list.xlsx",
+                    "",
+                    {{"Кадастровая стоимость"}, {1000.0}},
+                    "в колонке «Кадастровая стоимость» нет кадастровых номеров вида 21:04:0501002:37"}),
+    testing::name_of_case<ProblemCase>);
+
+TEST(ExcelProcessorLoad, MissingListIsAProblemAndALoadThatGivesNumbersIsNone) {
+  TempDir dir;
+  DiagnosticCapture quiet;
+  ExcelProcessor missing(dir.text("gone.xlsx"));
+  EXPECT_FALSE(missing.load_excel_file());
+  EXPECT_EQ(missing.load_problem(), "файл не найден");
+  EXPECT_EQ(loaded(dir, {{"КН"}, {kN37}}).load_problem(), std::nullopt);
 }
 
 TEST(ExcelProcessorLoad, NothingAtPathCallsNoReader) {

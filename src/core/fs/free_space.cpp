@@ -1,8 +1,12 @@
 #include "free_space.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <set>
 #include <system_error>
 
+#include "file_identity.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -21,6 +25,21 @@ std::string format_size(std::uintmax_t bytes) {
   }
   const std::uintmax_t tenths = (bytes * 10 + scale - 1) / scale;
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+std::uintmax_t bytes_added(std::uintmax_t bytes, const std::vector<fs::path>& destinations) {
+  std::set<FileIdentity> counted;
+  std::uintmax_t replaced = 0;
+  std::uintmax_t largest = 0;
+  for (const fs::path& destination : destinations) {
+    std::error_code ec;
+    const std::optional<FileFacts> facts = file_facts(destination, ec);
+    if (!facts || !counted.insert(facts->identity).second) continue;
+    replaced += facts->size;
+    largest = std::max(largest, facts->size);
+  }
+  if (replaced == 0) return bytes;
+  return std::min(bytes, (bytes > replaced ? bytes - replaced : 0) + largest);
 }
 
 void ensure_free_space(const fs::path& folder, std::uintmax_t bytes) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace morwick {
 
@@ -17,6 +18,12 @@ class NotEnoughSpaceError : public std::runtime_error {
 
 // A size for people: "512 Б", "1,5 КБ", "300,0 МБ", "8,6 ТБ" (binary units, one decimal).
 std::string format_size(std::uintmax_t bytes);
+
+// The space that copies needing bytes will really add to a disk where they replace the
+// files at destinations (a second run into the same folder): the bytes of the files found
+// there, each file counted once however many names it has, come back as they are replaced;
+// the largest replaced file's bytes are needed while its replacement is written beside it.
+std::uintmax_t bytes_added(std::uintmax_t bytes, const std::vector<std::filesystem::path>& destinations);
 
 // Throws NotEnoughSpaceError when bytes exceed the space available to this user on the file
 // system of folder: "Недостаточно места на диске для копий в {folder}: нужно {need},

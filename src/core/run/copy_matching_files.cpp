@@ -16,6 +16,28 @@ namespace fs = std::filesystem;
 
 namespace morwick {
 
+namespace {
+
+StoredDocument stored_document(const std::string& source_path, const FileSeeker* seeker) {
+  return seeker != nullptr ? seeker->document_at(source_path) : StoredDocument{{path_from_utf8(source_path), {}}, {}};
+}
+
+}  // namespace
+
+std::vector<fs::path> matching_copy_destinations(const NumberSet& matching_numbers,
+                                                 const CadastralToFileMap& cadastral_to_file_map,
+                                                 const fs::path& target_directory, const FileSeeker* seeker) {
+  std::vector<fs::path> destinations;
+  for (const std::string& number : matching_numbers) {
+    const std::string* source_path = cadastral_to_file_map.find(number);
+    if (source_path == nullptr) continue;
+    const std::size_t limit = copy_name_limit(stored_document(*source_path, seeker));
+    destinations.push_back(target_directory /
+                           path_from_utf8(fitting_copy_name(number, file_name_of(*source_path), 1, limit)));
+  }
+  return destinations;
+}
+
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
                                const fs::path& target_directory, const CopyProgressCallback& progress,
                                FileSeeker* seeker) {
@@ -27,10 +49,11 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
     const std::string* source_path = cadastral_to_file_map.find(number);
     if (source_path == nullptr) continue;
     selected.emplace_back(&number, source_path);
-    documents.push_back(seeker != nullptr ? seeker->document_at(*source_path)
-                                          : StoredDocument{{path_from_utf8(*source_path), {}}, {}});
+    documents.push_back(stored_document(*source_path, seeker));
   }
-  const std::vector<PlannedDocumentCopy> planned = plan_document_copies(documents, target_directory, copier);
+  const std::vector<fs::path> destinations =
+      matching_copy_destinations(matching_numbers, cadastral_to_file_map, target_directory, seeker);
+  const std::vector<PlannedDocumentCopy> planned = plan_document_copies(documents, target_directory, copier, destinations);
 
   CopyCounts counts;
   std::size_t done = 0;
@@ -39,10 +62,9 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
     if (next != selected.end() && next->first == &number) {
       const std::string& source_path = *next->second;
       const std::string file_name = file_name_of(source_path);
-      const PlannedDocumentCopy& planned_copy = planned[static_cast<std::size_t>(next - selected.begin())];
-      const fs::path dest_path =
-          target_directory /
-          path_from_utf8(fitting_copy_name(number, file_name, 1, copy_name_limit(planned_copy.document)));
+      const auto index = static_cast<std::size_t>(next - selected.begin());
+      const PlannedDocumentCopy& planned_copy = planned[index];
+      const fs::path& dest_path = destinations[index];
       try {
         for (NamedFailure& failure : copy_planned_document(planned_copy, dest_path, copier)) {
           counts.failures.push_back(std::move(failure));

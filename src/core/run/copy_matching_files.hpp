@@ -32,6 +32,13 @@ struct CopyCounts {
 // skipped silently; a failed copy (a file gone meanwhile too) is written as a diagnostic
 // and never ends the loop. Before any copy, throws NotEnoughSpaceError when the copies
 // cannot fit. Returns the counts of copies made and of copies that failed.
+// Where copy_matching_files puts the copy of each number's file, for the numbers that
+// cadastral_to_file_map holds, in code-point order.
+std::vector<std::filesystem::path> matching_copy_destinations(const NumberSet& matching_numbers,
+                                                              const CadastralToFileMap& cadastral_to_file_map,
+                                                              const std::filesystem::path& target_directory,
+                                                              const FileSeeker* seeker = nullptr);
+
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
                                const std::filesystem::path& target_directory, const CopyProgressCallback& progress = {},
                                FileSeeker* seeker = nullptr);

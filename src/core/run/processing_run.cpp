@@ -292,11 +292,16 @@ class Worker {
   void _ensure_space_for_both_rounds(FileSeeker& seeker, const NumberSet& matching_numbers,
                                      const CadastralToFileMap& cadastral_to_file_map, const NumberSet& found_numbers) {
     std::vector<StoredDocument> sources = seeker.copy_sources(found_numbers);
+    std::vector<fs::path> destinations = seeker.copy_destinations(found_numbers);
     for (const std::string& number : matching_numbers) {
       if (const std::string* source = cadastral_to_file_map.find(number))
         sources.push_back(seeker.document_at(*source));
     }
-    plan_document_copies(sources, settings_.output_directory, seeker.copier());
+    for (fs::path& destination :
+         matching_copy_destinations(matching_numbers, cadastral_to_file_map, settings_.matching_files_dir, &seeker)) {
+      destinations.push_back(std::move(destination));
+    }
+    plan_document_copies(sources, settings_.output_directory, seeker.copier(), destinations);
   }
 
   static void _record_workbook_failure(const std::exception_ptr& failure, const std::string& path,

@@ -144,24 +144,21 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
   for (const CadastralRecord& record : cadastral_records_) {
     if (cadastral_numbers_to_move.contains(record.number())) selected.push_back(&record);
   }
+  const std::vector<fs::path> destinations = copy_destinations(cadastral_numbers_to_move);
   const std::vector<PlannedDocumentCopy> planned =
-      plan_document_copies(copy_sources(cadastral_numbers_to_move), temp_directory_, copier_);
+      plan_document_copies(copy_sources(cadastral_numbers_to_move), temp_directory_, copier_, destinations);
 
   OrderedTextMap moved_files;
-  CopyNameRegistry names;
   failed_copies_.clear();
   for (std::size_t done = 0; done < selected.size(); ++done) {
     const CadastralRecord& record = *selected[done];
     const std::string source_name = file_name_of(record.file_path());
-    const std::string name =
-        names.choose(record.number(), source_name, record.file_path(), copy_name_limit(planned[done].document));
-    const fs::path destination = temp_directory_ / path_from_utf8(name);
+    const fs::path& destination = destinations[done];
     std::optional<std::string> copy_path;
     try {
       for (NamedFailure& failure : copy_planned_document(planned[done], destination, copier_)) {
         failed_copies_.push_back(std::move(failure));
       }
-      names.mark_written(name, record.file_path());
       copy_path = path_to_utf8(destination);
       moved_files.set(record.number(), *copy_path);
       write_diagnostic("Файл скопирован: " + source_name + " -> " + *copy_path);
@@ -181,6 +178,19 @@ std::vector<StoredDocument> FileSeeker::copy_sources(const NumberSet& numbers) c
     if (numbers.contains(record.number())) sources.push_back(document_at(record.file_path()));
   }
   return sources;
+}
+
+std::vector<fs::path> FileSeeker::copy_destinations(const NumberSet& numbers) const {
+  std::vector<fs::path> destinations;
+  CopyNameRegistry names;
+  for (const CadastralRecord& record : cadastral_records_) {
+    if (!numbers.contains(record.number())) continue;
+    const std::string name = names.choose(record.number(), file_name_of(record.file_path()), record.file_path(),
+                                          copy_name_limit(document_at(record.file_path())));
+    names.mark_written(name, record.file_path());
+    destinations.push_back(temp_directory_ / path_from_utf8(name));
+  }
+  return destinations;
 }
 
 StoredDocument FileSeeker::document_at(std::string_view file_path) const {

@@ -70,6 +70,8 @@ class FileSeeker {
 
   // The documents that move_files_to_temp(numbers) copies, one per copy, in record order.
   std::vector<StoredDocument> copy_sources(const NumberSet& numbers) const;
+  // Where move_files_to_temp(numbers) puts each of those copies (same order).
+  std::vector<std::filesystem::path> copy_destinations(const NumberSet& numbers) const;
 
   SeekerStatistics get_statistics() const;
 

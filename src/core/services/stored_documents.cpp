@@ -120,7 +120,8 @@ CopySource stored_copy_source(const StoredItem& item, const std::shared_ptr<Arch
 }
 
 std::vector<PlannedDocumentCopy> plan_document_copies(const std::vector<StoredDocument>& documents,
-                                                      const fs::path& folder, RunCopier& copier) {
+                                                      const fs::path& folder, RunCopier& copier,
+                                                      const std::vector<fs::path>& destinations) {
   const auto archives = std::make_shared<ArchiveReader>();
   const auto examine = [&archives](const StoredItem& item) {
     PlannedItemCopy planned;
@@ -153,7 +154,16 @@ std::vector<PlannedDocumentCopy> plan_document_copies(const std::vector<StoredDo
       if (signature.source) sources.push_back(*signature.source);
     }
   }
-  ensure_free_space(folder, copier.bytes_needed(sources, folder));
+  // The signatures' copies replace files too.
+  std::vector<fs::path> replaced;
+  for (std::size_t i = 0; i < destinations.size() && i < documents.size(); ++i) {
+    replaced.push_back(destinations[i]);
+    const std::string copy_name = path_to_utf8(destinations[i].filename());
+    for (const SignatureItem& signature : documents[i].signatures) {
+      replaced.push_back(destinations[i].parent_path() / path_from_utf8(signature_copy_name(copy_name, signature.form)));
+    }
+  }
+  ensure_free_space(folder, bytes_added(copier.bytes_needed(sources, folder), replaced));
   return planned;
 }
 

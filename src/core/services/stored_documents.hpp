@@ -62,10 +62,12 @@ struct PlannedDocumentCopy {
 };
 
 // The copies of documents (in order; one shown at the same display path examined once)
-// into folder, signatures included, after checking that they fit there. Throws
-// NotEnoughSpaceError.
+// into folder, signatures included, after checking that they fit there. destinations, when
+// given, are the documents' copy paths (same order): the files there now are replaced, so
+// their bytes come back. Throws NotEnoughSpaceError.
 std::vector<PlannedDocumentCopy> plan_document_copies(const std::vector<StoredDocument>& documents,
-                                                      const std::filesystem::path& folder, RunCopier& copier);
+                                                      const std::filesystem::path& folder, RunCopier& copier,
+                                                      const std::vector<std::filesystem::path>& destinations = {});
 
 // The longest copy name the document may have: one that leaves room for its signatures'
 // copy names, which follow it.
