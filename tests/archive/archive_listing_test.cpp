@@ -140,9 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"Truncated",
                     "hostile/truncated.zip",
                     {},
-                    {"Ошибка при чтении архива hostile/truncated.zip: не является ZIP архивом"}},
-        ListingCase{
-            "CrcMismatch", "hostile/crc.zip", {"hostile/crc.zip/doc.xml => ! архив повреждён: контрольная сумма не совпадает"}, {}},
+                    {"Ошибка при чтении архива hostile/truncated.zip: архив обрезан (скачан не полностью?)"}},
+        ListingCase{"CrcMismatch",
+                    "hostile/crc.zip",
+                    {"hostile/crc.zip/doc.xml => ! архив повреждён: контрольная сумма не совпадает"},
+                    {}},
         ListingCase{
             "UnknownMethod", "hostile/method.zip", {"hostile/method.zip/doc.xml => ! неизвестный метод сжатия 77"}, {}},
         ListingCase{

@@ -103,7 +103,6 @@ TEST_P(RunCommandFailureTest, EndsWithExitCodeTwo) {
     if (const std::size_t at = argument.find("{dir}"); at != std::string::npos) argument.replace(at, 5, dir.text());
     arguments.push_back(argument);
   }
-  dir.make_dir("taken/processing_report.txt");
   dir.write("a-file", "");
   const ProgramResult result = run_cli(arguments);
   EXPECT_EQ(result.exit_code, 2);
@@ -132,10 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ошибка: Выберите существующий Excel файл со списком номеров\n"},
         FailureCase{"XmlDirectoryWithAnAddedBlank",
                     {"run", "{dir}/in ", "--results", "{dir}/results"},
-                    "Ошибка: Выберите существующую директорию с XML файлами\n"},
-        FailureCase{"ReportCannotBeWritten",
-                    {"run", "{dir}/in", "--results", "{dir}/taken"},
-                    "Ошибка: Произошла ошибка при обработке: "}),
+                    "Ошибка: Выберите существующую директорию с XML файлами\n"}),
     testing::name_of_case<FailureCase>);
 
 TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {

@@ -207,7 +207,15 @@ TEST_F(ProcessingRunTest, ListWithoutMatchesKeepsAnEarlierWorkbook) {
   EXPECT_EQ(read_file(results() / "updated_cadastral_list.xlsx"), "from an earlier run");
   EXPECT_TRUE(names_in(results() / "matching_cadastral_files").empty());
   EXPECT_EQ(results_call().summary.matching_files_count, 0u);
-  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+  EXPECT_EQ(testing::written_report(results()),
+            testing::read_file(fs::path(MORWICK_TESTS_DIR) / "run/data/run_report_without_list.txt") +
+                "\nСписок номеров: список.xlsx\n"
+                "- Колонка: Кадастровый номер\n"
+                "- Номеров в списке: 1\n"
+                "- Не найдено в XML файлах: 1\n"
+                "\n"
+                "Номера из списка, не найденные в XML файлах:\n"
+                "- 99:99:999999:99\n");
 }
 
 TEST_F(ProcessingRunTest, ListPathNamingADirectoryIsReadAndPassedOver) {
@@ -215,7 +223,10 @@ TEST_F(ProcessingRunTest, ListPathNamingADirectoryIsReadAndPassedOver) {
   run(dir.text("in"), dir.text("not-a-list"));
   EXPECT_EQ(sink.stages(), kStagesListPassedOver);
   EXPECT_FALSE(results_call().summary.excel_updated);
-  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+  EXPECT_EQ(testing::written_report(results()),
+            testing::read_file(fs::path(MORWICK_TESTS_DIR) / "run/data/run_report_without_list.txt") +
+                "\nСписок номеров: not-a-list\n"
+                "- Номера не получены: файл не прочитан: по этому пути папка, а не книга\n");
 }
 
 TEST_F(ProcessingRunTest, ListGoneAfterTheStartIsPassedOverWithoutDiagnostic) {
@@ -357,7 +368,8 @@ TEST_F(ProcessingRunTest, ListThatGivesNoNumberIsAWarningThatSaysWhy) {
   const std::string message = compose_results_text(summary);
   EXPECT_TRUE(message.starts_with("⚠️ Обработка завершена с предупреждениями\n"))
       << message;
-  EXPECT_NE(message.find("⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это текстовый "
+  EXPECT_NE(message.find("⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это "
+                         "текстовый "
                          "файл "
                          "(.csv)"),
             std::string::npos)
@@ -539,7 +551,7 @@ TEST_F(ProcessingRunTest, FailureToOpenTheProgressWindowShowsOnlyTheError) {
 }
 
 TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
-  write_list({kNumber4, kNumberShort});
+  write_list({kNumber4, kNumberShort, "99:99:999999:99"});
   dir.write("results/notes of the user.txt", "keep me");
   run(dir.text("in"), path_to_utf8(list_path()));
   ASSERT_EQ(report(), testing::expected_run_report("run_report_with_list.txt"));

@@ -218,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "файл не прочитан: это текстовый файл (.csv), а не книга Excel: откройте его в Excel и сохраните "
                     "как .xlsx"},
         ProblemCase{
-            "OtherFile", "list.xls", "просто текст", {}, "файл не прочитан: это не книга Excel (.xlsx или .xls)"},
+            "OtherFile", "list.ods", "просто текст", {}, "файл не прочитан: это не книга Excel (.xlsx или .xls)"},
         ProblemCase{"DamagedXlsxIsNotCalledAnXls",
                     "list.xlsx",
                     "PK\x03\x04 damaged",
                     {},
-                    "файл не прочитан: пакет .xlsx не читается: архив повреждён или обрезан"},
+                    "файл не прочитан: пакет .xlsx не читается: это не zip-архив"},
         ProblemCase{"NoColumnOfNumbers",
                     "list.xlsx",
                     "",
@@ -264,8 +264,7 @@ TEST(ExcelProcessorLoad, UnreadableFileGivesFailureLineAndKeepsEarlierState) {
   ASSERT_TRUE(processor.load_excel_file());
   dir.write("list.xlsx", "not a workbook");
   EXPECT_FALSE(processor.load_excel_file());
-  EXPECT_EQ(capture.lines().back(),
-            "Ошибка при загрузке Excel файла: это не книга .xls (нет заголовка составного файла OLE)");
+  EXPECT_EQ(capture.lines().back(), "Ошибка при загрузке Excel файла: пакет .xlsx не читается: это не zip-архив");
   EXPECT_EQ(processor.get_cadastral_numbers(), NumberSet{kN37});
   EXPECT_TRUE(processor.table().has_value());
 }

@@ -72,10 +72,13 @@ TEST(WorkbookReader, BadFilesFailWithTheTextThatFitsThem) {
   TempDir dir;
   EXPECT_EQ(failure_of(fixture("encrypted.xlsx")), "книга зашифрована (защищена паролем)");
   EXPECT_EQ(failure_of(fixture("damaged.xls")), "в книге нет рабочего листа");
-  // Neither kind: the legacy reader, tried last, says why.
-  EXPECT_EQ(failure_of(dir.write("notes.xlsx", "just some text\n")),
-            "это не книга .xls (нет заголовка составного файла OLE)");
+  // Neither kind: the reader of the kind the name gives says why, so that a damaged .xlsx is
+  // not answered as an .xls.
+  EXPECT_EQ(failure_of(dir.write("notes.xlsx", "just some text\n")), "пакет .xlsx не читается: это не zip-архив");
   EXPECT_EQ(failure_of(dir.write("empty.xls", "")), "это не книга .xls (нет заголовка составного файла OLE)");
+  EXPECT_EQ(failure_of(dir.write("notes.ods", "just some text\n")), "это не книга Excel (.xlsx или .xls)");
+  EXPECT_EQ(failure_of(dir.write("list.CSV", "21:04:0501002:37\n")),
+            "это текстовый файл (.csv), а не книга Excel: откройте его в Excel и сохраните как .xlsx");
   // A zip package: what the .xlsx reader found is what is wrong with it.
   const auto bomb = dir.path() / "bomb.xlsx";
   write_zip(bomb, workbook_parts(worksheet_xml(std::string(3 << 20, ' '))));

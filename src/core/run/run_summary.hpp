@@ -50,7 +50,7 @@ struct RunSummary {
   bool excel_updated = false;            // the updated workbook was written
   std::size_t matching_files_count = 0;  // copies made in "matching_cadastral_files"
   std::size_t failed_files = 0;          // files that could not be written (findings.failed_writes)
-  RunFindings findings;
+  RunFindings findings{};
 
   friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };

@@ -46,11 +46,11 @@ Table read_first_worksheet(const std::filesystem::path& path, const ReaderLimits
       throw SpreadsheetError("это текстовый файл (" + extension +
                              "), а не книга Excel: откройте его в Excel и сохраните как .xlsx");
     }
-    if (starts_as_zip_archive(path) || extension == ".xlsx" || extension == ".xlsm") {
-      throw SpreadsheetError(xlsx_failure);
-    }
-    if (!starts_as_compound_file(path)) throw SpreadsheetError("это не книга Excel (.xlsx или .xls)");
-    throw;
+    if (starts_as_zip_archive(path)) throw SpreadsheetError(xlsx_failure);
+    // A compound file is the legacy reader's to judge (also an encrypted .xlsx, which is one).
+    if (starts_as_compound_file(path) || extension == ".xls") throw;
+    if (extension == ".xlsx" || extension == ".xlsm") throw SpreadsheetError(xlsx_failure);
+    throw SpreadsheetError("это не книга Excel (.xlsx или .xls)");
   }
 }
 
