@@ -11,6 +11,10 @@ std::variant<ParsedArguments, std::string> parse_arguments(const std::vector<std
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (!options_ended && argument == "/?") {  // not an option, yet help
+      parsed.help = true;
+      continue;
+    }
     if (options_ended || argument.size() < 2 || argument[0] != '-') {
       parsed.positionals.push_back(argument);
       continue;
@@ -19,7 +23,7 @@ std::variant<ParsedArguments, std::string> parse_arguments(const std::vector<std
       options_ended = true;
       continue;
     }
-    if (argument == "-h" || argument == "--help") {
+    if (is_help_argument(argument)) {
       parsed.help = true;
       continue;
     }
@@ -42,6 +46,10 @@ std::variant<ParsedArguments, std::string> parse_arguments(const std::vector<std
     }
   }
   return parsed;
+}
+
+bool is_help_argument(std::string_view argument) {
+  return argument == "-h" || argument == "--help" || argument == "/?";
 }
 
 std::optional<unsigned> parse_count(std::string_view text, unsigned min, unsigned max) {

@@ -25,7 +25,10 @@ struct ParsedArguments {
   bool has(std::string_view option) const { return options.find(option) != options.end(); }
 };
 
-// The parsed arguments, or the text of what is wrong with them.
+// "-h", "--help", or "/?" as Windows programs take it.
+bool is_help_argument(std::string_view argument);
+
+// The parsed arguments, or the text of what is wrong with them. A help argument sets help.
 std::variant<ParsedArguments, std::string> parse_arguments(const std::vector<std::string>& arguments,
                                                            std::span<const OptionSpec> options);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli_arguments.hpp"
 #include "cli_commands.hpp"
 #include "console.hpp"
 
@@ -13,18 +14,24 @@ constexpr std::string_view kUsage =
     "Использование: morwick-cli КОМАНДА [ПАРАМЕТРЫ]\n"
     "\n"
     "Команды:\n"
-    "  scan DIR [--json] [--jobs N]               найти XML файлы в DIR и вывести их кадастровые номера\n"
-    "  list SPREADSHEET                           вывести номера из списка (.xlsx, .xls)\n"
-    "  run XML_DIR [SPREADSHEET] [--results DIR]  полная обработка: копии, обновленный список, отчет\n"
+    "  scan DIR [--json] [--jobs N] [--no-archives]\n"
+    "      найти XML файлы в DIR (и в ZIP архивах) и вывести их кадастровые номера\n"
+    "  list SPREADSHEET\n"
+    "      вывести номера из списка (.xlsx, .xls)\n"
+    "  run XML_DIR [SPREADSHEET] [--results DIR] [--no-archives]\n"
+    "      полная обработка: копии, обновленный список, отчет\n"
     "\n"
-    "morwick-cli КОМАНДА --help описывает параметры команды.\n";
+    "ZIP архивы (выписки в том виде, как их выдает Росреестр) читаются без распаковки на\n"
+    "диск; --no-archives оставляет их в стороне.\n"
+    "\n"
+    "morwick-cli КОМАНДА --help (или /?) описывает параметры команды.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   morwick::prepare_console();
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+  if (arguments.empty() || morwick::cli::is_help_argument(arguments[0])) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), arguments.empty() ? stderr : stdout);
     return arguments.empty() ? 2 : 0;
   }

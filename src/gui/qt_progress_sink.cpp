@@ -59,13 +59,12 @@ void QtProgressSink::show_error(std::string_view title, std::string_view text) {
 
 void QtProgressSink::show_results(const RunSummary& summary) {
   const std::string text = compose_results_text(summary);
-  run_on_gui_thread(
-      [&] {
-        // A run that could not write everything, or whose list gave nothing, is not shown as a plain success.
-        const QMessageBox::Icon icon =
-            results_verdict(summary) == ResultsVerdict::success ? QMessageBox::Information : QMessageBox::Warning;
-        show_message(main_window_, icon, QString::fromUtf8(kResultsTitle), from_utf8(text));
-      });
+  run_on_gui_thread([&] {
+    // A run that could not write everything, or whose list gave nothing, is not shown as a plain success.
+    const QMessageBox::Icon icon =
+        results_verdict(summary) == ResultsVerdict::success ? QMessageBox::Information : QMessageBox::Warning;
+    show_message(main_window_, icon, QString::fromUtf8(kResultsTitle), from_utf8(text));
+  });
 }
 
 ProgressWindow* QtProgressSink::progress_window(ProgressWindowId window) const {

@@ -263,7 +263,8 @@ class RunWindowTest : public QObject {
     QVERIFY(!QFile::exists(fixture.filePath("results/processing_report.txt")));
   }
 
-  void blank_xml_field_shows_the_error_after_making_the_folders() {
+  // The inputs are checked before anything is made: no empty results folder is left behind.
+  void blank_xml_field_shows_the_error_and_makes_no_folder() {
     QTemporaryDir fixture;
     MainWindow window(real_run_options(fixture));
     MessageBoxAnswerer answerer;
@@ -274,8 +275,7 @@ class RunWindowTest : public QObject {
     QCOMPARE(answerer.answered().size(), 1);
     QCOMPARE(answerer.answered().front().icon, QMessageBox::Critical);
     QCOMPARE(answerer.answered().front().text, QStringLiteral("Выберите существующую директорию с XML файлами"));
-    QVERIFY(QFileInfo(fixture.filePath("results/all_xml_files")).isDir());
-    QVERIFY(QFileInfo(fixture.filePath("results/matching_cadastral_files")).isDir());
+    QVERIFY(!QFileInfo::exists(fixture.filePath("results")));
     QVERIFY(!window.run_in_progress());
   }
 

@@ -368,11 +368,14 @@ TEST_F(ProcessingRunTest, ListThatGivesNoNumberIsAWarningThatSaysWhy) {
   const std::string message = compose_results_text(summary);
   EXPECT_TRUE(message.starts_with("⚠️ Обработка завершена с предупреждениями\n"))
       << message;
-  EXPECT_NE(message.find("⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это "
-                         "текстовый "
-                         "файл "
-                         "(.csv)"),
-            std::string::npos)
+  EXPECT_NE(
+      message.find("⚠️ Список «список.csv» не дал ни одного номера: файл не "
+                   "прочитан: "
+                   "это "
+                   "текстовый "
+                   "файл "
+                   "(.csv)"),
+      std::string::npos)
       << message;
   EXPECT_NE(testing::written_report(results()).find("\nСписок номеров: список.csv\n- Номера не получены: "),
             std::string::npos);
@@ -404,6 +407,18 @@ TEST_F(ProcessingRunTest, SignatureSuffixInCapitalsIsASignature) {
 
   EXPECT_EQ(names_in(results() / "all_xml_files"),
             (std::vector<std::string>{"21_04_0501002_37_REPORT.XML", "21_04_0501002_37_REPORT.XML.SIG"}));
+}
+
+// A name that Windows cannot hold is copied under a safe name on every system, and the
+// report keeps the source's own name beside it.
+TEST_F(ProcessingRunTest, NameWindowsCannotHoldIsCopiedUnderASafeName) {
+  MORWICK_SKIP_ON_WINDOWS(testing::kNoSpecialCharacters);
+  dir.write("odd/q?.xml", testing::extract_holding({kNumber37}));
+  run(dir.text("odd"));
+
+  EXPECT_EQ(names_in(results() / "all_xml_files"), std::vector<std::string>{"21_04_0501002_37_q_.xml"});
+  const std::string report = testing::written_report(results());
+  EXPECT_NE(report.find("- 21_04_0501002_37_q_.xml ← q?.xml\n"), std::string::npos) << report;
 }
 
 // The results folder given as the input holds only copies of earlier runs, which are never
@@ -610,7 +625,8 @@ std::string with_dir(std::string text, const TempDir& dir) {
   return text;
 }
 
-TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
+// The inputs are checked first: a mistyped folder leaves no empty results folders behind.
+TEST_P(PrepareRunTest, ChecksTheInputsThenMakesTheFolders) {
   const PrepareCase& c = GetParam();
   if (!c.trim_texts) MORWICK_SKIP_ON_WINDOWS(testing::kNoTrailingBlanks);
   TempDir dir;
@@ -623,10 +639,13 @@ TEST_P(PrepareRunTest, MakesTheFoldersThenChecksTheXmlDirectory) {
       prepare_processing_run({with_dir(c.xml_text, dir), with_dir(c.excel_text, dir), results, c.trim_texts});
 
   EXPECT_EQ(prepared.status, c.status);
+  const bool ready = c.status == RunPreparation::ready;
   EXPECT_EQ(diagnostics.lines(),
-            (std::vector<std::string>{"Создаем директорию результатов: " + path_to_utf8(results)}));
-  EXPECT_TRUE(fs::is_directory(results / "all_xml_files"));
-  EXPECT_TRUE(fs::is_directory(results / "matching_cadastral_files"));
+            ready ? std::vector<std::string>{"Создаем директорию результатов: " + path_to_utf8(results)}
+                  : std::vector<std::string>{});
+  EXPECT_EQ(fs::is_directory(results / "all_xml_files"), ready);
+  EXPECT_EQ(fs::is_directory(results / "matching_cadastral_files"), ready);
+  EXPECT_EQ(fs::exists(results), ready);
   EXPECT_EQ(prepared.settings.xml_directory, with_dir(c.xml_directory, dir));
   EXPECT_EQ(prepared.settings.excel_file_path, with_dir(c.excel_file_path, dir));
   EXPECT_EQ(prepared.settings.output_directory, results);

@@ -75,9 +75,9 @@ TEST_F(ArchiveDocumentsTest, DamagedMemberIsOneLineAndCountsAsAFileWithoutNumber
   seeker.process_files();
 
   EXPECT_EQ(capture.lines(),
-            (std::vector<std::string>{
-                "Ошибка при обработке файла " + under(input(), "crc.zip/doc.xml") + ": архив повреждён: контрольная сумма не совпадает",
-                "Всего найдено кадастровых номеров: 0"}));
+            (std::vector<std::string>{"Ошибка при обработке файла " + under(input(), "crc.zip/doc.xml") +
+                                          ": архив повреждён: контрольная сумма не совпадает",
+                                      "Всего найдено кадастровых номеров: 0"}));
   EXPECT_EQ(seeker.get_statistics().total_xml_files, 1u);
   EXPECT_EQ(seeker.get_statistics().files_with_numbers, 0u);
 }

@@ -45,5 +45,33 @@ INSTANTIATE_TEST_SUITE_P(
                               "21_04_0501002_37_" + std::string(116, 'x') + "…" + std::string(115, 'x') + ".xml"}),
     testing::name_of_case<FitCase>);
 
+struct SafeCase {
+  const char* name;
+  std::string source_name;
+  std::string expected;
+
+  friend void PrintTo(const SafeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SafeCopyName : public ::testing::TestWithParam<SafeCase> {};
+
+// Names an archive (or a Linux folder) may hold that Windows cannot: the copy is named alike
+// on every system.
+TEST_P(SafeCopyName, ReplacesWhatWindowsCannotHold) {
+  EXPECT_EQ(fitting_copy_name(N, GetParam().source_name), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SafeCopyName,
+    ::testing::Values(SafeCase{"question_mark", "q?.xml", "21_04_0501002_37_q_.xml"},
+                      SafeCase{"star", "st*r.xml", "21_04_0501002_37_st_r.xml"},
+                      SafeCase{"less_and_greater", "lt<gt>.xml", "21_04_0501002_37_lt_gt_.xml"},
+                      SafeCase{"pipe_and_quote", "pi|pe\"q.xml", "21_04_0501002_37_pi_pe_q.xml"},
+                      SafeCase{"colon_and_backslash", "a:b\\c.xml", "21_04_0501002_37_a_b_c.xml"},
+                      SafeCase{"tab_and_control", "t\tc\x01.xml", "21_04_0501002_37_t_c_.xml"},
+                      SafeCase{"trailing_dots_and_spaces", "odd.xml. .", "21_04_0501002_37_odd.xml"},
+                      SafeCase{"cyrillic_untouched", "Выписка №5.xml", "21_04_0501002_37_Выписка №5.xml"}),
+    testing::name_of_case<SafeCase>);
+
 }  // namespace
 }  // namespace morwick

@@ -155,9 +155,9 @@ class Lister {
     return top == bytes;
   }
 
-  std::vector<SignatureItem> _signatures_of(const StoredItem& at, const std::string& document_path,
-                                            const std::vector<NamedMember>& members,
-                                            const std::unordered_map<std::string, std::uint64_t>& first_by_lowered_path) {
+  std::vector<SignatureItem> _signatures_of(
+      const StoredItem& at, const std::string& document_path, const std::vector<NamedMember>& members,
+      const std::unordered_map<std::string, std::uint64_t>& first_by_lowered_path) {
     const std::size_t slash = document_path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : document_path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? document_path : document_path.substr(slash + 1);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <fstream>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 
 #include "archive_error.hpp"
 #include "utf8_path.hpp"

@@ -26,7 +26,9 @@ ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
   try {
     return {ExtractionOutcome::Status::extracted, read(), {}, {}};
   } catch (const XmlScanError& failure) {
-    return {ExtractionOutcome::Status::failed, {}, failure.what(),
+    return {ExtractionOutcome::Status::failed,
+            {},
+            failure.what(),
             std::string("документ повреждён или не является XML (") + failure.what() + ")"};
   } catch (const std::exception& failure) {
     return {ExtractionOutcome::Status::failed, {}, failure.what(), failure_reason(failure)};

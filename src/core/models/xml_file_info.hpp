@@ -18,7 +18,7 @@ class CadastralNumberSearch;
 struct ExtractionOutcome {
   enum class Status { extracted, file_missing, failed };
   Status status = Status::file_missing;
-  NumberSet numbers;  // when extracted
+  NumberSet numbers;   // when extracted
   std::string error;   // when failed: the parser's or the system's description
   std::string reason;  // when failed: what the user reads of it (a system reason in Russian)
 };

@@ -53,7 +53,8 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
   }
   const std::vector<fs::path> destinations =
       matching_copy_destinations(matching_numbers, cadastral_to_file_map, target_directory, seeker);
-  const std::vector<PlannedDocumentCopy> planned = plan_document_copies(documents, target_directory, copier, destinations);
+  const std::vector<PlannedDocumentCopy> planned =
+      plan_document_copies(documents, target_directory, copier, destinations);
 
   CopyCounts counts;
   std::size_t done = 0;

@@ -198,6 +198,7 @@ class Worker {
     findings.failed_writes.insert(findings.failed_writes.end(), seeker.failed_copies().begin(),
                                   seeker.failed_copies().end());
     findings.list = std::move(list.findings);
+    findings.renamed_copies = seeker.renamed_copies();
     findings.workbook_failure = std::move(list.workbook_failure);
     summary.failed_files = findings.failed_writes.size();
 
@@ -304,8 +305,7 @@ class Worker {
     plan_document_copies(sources, settings_.output_directory, seeker.copier(), destinations);
   }
 
-  static void _record_workbook_failure(const std::exception_ptr& failure, const std::string& path,
-                                       ListOutcome& list) {
+  static void _record_workbook_failure(const std::exception_ptr& failure, const std::string& path, ListOutcome& list) {
     WorkbookFailure& workbook = list.workbook_failure.emplace();
     workbook.reason = "не удалось записать";
     try {
@@ -391,6 +391,16 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
   settings.all_files_dir = request.output_directory / path_from_utf8("all_xml_files");
   settings.matching_files_dir = request.output_directory / path_from_utf8("matching_cadastral_files");
 
+  // The inputs first: a mistyped folder must not leave empty results folders behind.
+  if (!names_something(settings.xml_directory)) {
+    prepared.status = RunPreparation::invalid_xml_directory;
+    return prepared;
+  }
+  if (!settings.excel_file_path.empty() && !names_something(settings.excel_file_path)) {
+    prepared.status = RunPreparation::missing_list;  // a typo is not "no list"
+    return prepared;
+  }
+
   write_diagnostic("Создаем директорию результатов: " + path_to_utf8(settings.output_directory));
   for (const fs::path* directory :
        {&settings.output_directory, &settings.all_files_dir, &settings.matching_files_dir}) {
@@ -402,14 +412,7 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
       return prepared;
     }
   }
-
-  if (!names_something(settings.xml_directory)) {
-    prepared.status = RunPreparation::invalid_xml_directory;
-  } else if (!settings.excel_file_path.empty() && !names_something(settings.excel_file_path)) {
-    prepared.status = RunPreparation::missing_list;  // a typo is not "no list"
-  } else {
-    prepared.status = RunPreparation::ready;
-  }
+  prepared.status = RunPreparation::ready;
   return prepared;
 }
 

@@ -48,10 +48,10 @@ struct PreparedRun {
 // The "results" folder beside the running program.
 std::filesystem::path default_results_directory();
 
-// Trims both texts when asked, writes "Создаем директорию результатов: {output_directory}",
-// creates output_directory, then "all_xml_files" and "matching_cadastral_files" in it (each
-// only when absent, parents not created), and only then checks the XML directory and a
-// given spreadsheet path.
+// Trims both texts when asked, checks the XML directory and a given spreadsheet path, and
+// only when both name something writes "Создаем директорию результатов: {output_directory}"
+// and creates output_directory, then "all_xml_files" and "matching_cadastral_files" in it
+// (each only when absent, parents not created).
 PreparedRun prepare_processing_run(const RunRequest& request);
 
 // The worker: runs every stage on the calling thread and reports through sink.

@@ -56,6 +56,13 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
       for (const std::string& number : list->not_found) out.line("- " + number);
     }
   }
+  if (!findings.renamed_copies.empty()) {
+    out.line();
+    out.line("Копии, названные иначе, чем их файл (знаки, которых не допускает Windows, заменены на «_»):");
+    for (const NamedFailure& copy : findings.renamed_copies) {
+      out.line("- " + last_path_component(copy.path) + " ← " + copy.reason);
+    }
+  }
   write_failures(out, "Пропущенные файлы и архивы (не прочитаны):", findings.skipped_inputs);
   write_failures(out, "Файлы, которые не удалось записать:", findings.failed_writes);
 }

@@ -47,17 +47,19 @@ std::vector<std::string> findings_lines(const RunFindings& findings) {
     }
   }
   if (!findings.skipped_inputs.empty()) {
-    lines.push_back("⚠️ Пропущено файлов и архивов: " + std::to_string(findings.skipped_inputs.size()) +
-                    " (подробно в отчете)");
+    lines.push_back("⚠️ Пропущено файлов и архивов: " +
+                    std::to_string(findings.skipped_inputs.size()) + " (подробно в отчете)");
   }
   if (const std::optional<WorkbookFailure>& workbook = findings.workbook_failure) {
     std::string line = "⚠️ Обновленный Excel файл не записан: " + workbook->reason;
     if (workbook->may_be_open_elsewhere) {
-      line += " (возможно, updated_cadastral_list.xlsx открыт в другой программе: закройте его и начните обработку снова)";
+      line +=
+          " (возможно, updated_cadastral_list.xlsx открыт в другой программе: закройте его и начните обработку снова)";
     }
     lines.push_back(line);
   }
-  if (findings.report_failure) lines.push_back("⚠️ Отчет processing_report.txt не записан: " + *findings.report_failure);
+  if (findings.report_failure)
+    lines.push_back("⚠️ Отчет processing_report.txt не записан: " + *findings.report_failure);
   return lines;
 }
 

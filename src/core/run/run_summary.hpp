@@ -15,9 +15,9 @@ namespace morwick {
 
 // What the spreadsheet list gave.
 struct ListFindings {
-  std::string file_name;              // the list's own file name
-  std::optional<std::string> column;  // the label of the column the numbers came from
-  std::size_t numbers = 0;            // distinct well-formed numbers listed
+  std::string file_name;               // the list's own file name
+  std::optional<std::string> column;   // the label of the column the numbers came from
+  std::size_t numbers = 0;             // distinct well-formed numbers listed
   std::vector<std::string> not_found;  // listed numbers found in no document, in code-point order
   // Why the list gave no number (not a workbook, no column of numbers, ...); absent when it gave some.
   std::optional<std::string> problem;
@@ -39,6 +39,9 @@ struct RunFindings {
   std::optional<ListFindings> list;          // when a list was given
   std::optional<WorkbookFailure> workbook_failure;
   std::optional<std::string> report_failure;  // why processing_report.txt was not written
+  // Copies named with "_" for characters that Windows cannot hold: the copy's path, and the
+  // source's own name in place of a reason.
+  std::vector<NamedFailure> renamed_copies{};
 
   friend bool operator==(const RunFindings&, const RunFindings&) = default;
 };

@@ -9,6 +9,7 @@
 #include "cadastral_number.hpp"
 #include "copy_name_registry.hpp"
 #include "diagnostics.hpp"
+#include "fitting_copy_name.hpp"
 #include "ordered_parallel_map.hpp"
 #include "path_kind.hpp"
 #include "run_copier.hpp"
@@ -150,6 +151,7 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
 
   OrderedTextMap moved_files;
   failed_copies_.clear();
+  renamed_copies_.clear();
   for (std::size_t done = 0; done < selected.size(); ++done) {
     const CadastralRecord& record = *selected[done];
     const std::string source_name = file_name_of(record.file_path());
@@ -160,6 +162,7 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
         failed_copies_.push_back(std::move(failure));
       }
       copy_path = path_to_utf8(destination);
+      if (windows_safe_name(source_name) != source_name) renamed_copies_.push_back({*copy_path, source_name});
       moved_files.set(record.number(), *copy_path);
       write_diagnostic("Файл скопирован: " + source_name + " -> " + *copy_path);
     } catch (const std::exception& failure) {

@@ -82,6 +82,9 @@ class FileSeeker {
   // The copies (signatures' copies among them) that the last move_files_to_temp could not
   // write, in the order tried, each with its reason.
   const std::vector<NamedFailure>& failed_copies() const { return failed_copies_; }
+  // The copies of that round whose source's name held characters that Windows cannot hold
+  // (windows_safe_name): the copy's path, and the source's own name as reason.
+  const std::vector<NamedFailure>& renamed_copies() const { return renamed_copies_; }
 
   // The interface requires a text form; nothing in the program reads it.
   // "FileSeeker: {total_xml_files} XML файлов, {unique_cadastral_numbers} уникальных номеров"
@@ -126,6 +129,7 @@ class FileSeeker {
   std::vector<NamedFailure> listing_failures_;
   std::vector<NamedFailure> reading_failures_;
   std::vector<NamedFailure> failed_copies_;
+  std::vector<NamedFailure> renamed_copies_;
   RunCopier copier_;
   unsigned thread_count_ = 0;
   bool read_archives_ = true;

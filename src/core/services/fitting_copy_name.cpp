@@ -42,8 +42,21 @@ std::string_view tail_within(std::string_view text, std::size_t budget) {
 
 }  // namespace
 
+std::string windows_safe_name(std::string_view name) {
+  std::string safe(name);
+  for (char& c : safe) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || std::string_view(R"(\/:*?"<>|)").find(c) != std::string_view::npos) c = '_';
+  }
+  // Windows drops these from the end of a name, so that the name written is not the one asked for.
+  while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
+  return safe;
+}
+
 std::string fitting_copy_name(std::string_view number, std::string_view source_name, unsigned long copy_number,
                               std::size_t limit) {
+  const std::string safe_source_name = windows_safe_name(source_name);
+  source_name = safe_source_name;
   const std::string prefix = make_copy_name(number, "");
   const std::string whole = prefix + std::string(source_name);
   // The extension as the file system's path type sees it (".xml" of "a.b.xml", none of ".xml").

@@ -14,7 +14,13 @@ namespace morwick {
 // and a name within 255 UTF-8 bytes is within 255 UTF-16 units too.
 inline constexpr std::size_t kFileNameLimit = 255;
 
-// make_copy_name(number, source_name), with " ({copy_number})" before the extension when
+// name as every file system takes it, so that copies are named alike on Linux and Windows:
+// \ / : * ? " < > | and control characters become "_", and trailing dots and spaces are
+// dropped. (A copy name begins with its number, so it is never a reserved device name
+// such as CON or LPT1.)
+std::string windows_safe_name(std::string_view name);
+
+// make_copy_name(number, windows_safe_name(source_name)), with " ({copy_number})" before the extension when
 // copy_number > 1. When that is longer than limit bytes, the middle of the source's own name
 // (between the number prefix and the " (n)" and extension) is replaced by "…", cut on
 // character boundaries, so that the number, the start and end of the source's name and the

@@ -160,7 +160,8 @@ std::vector<PlannedDocumentCopy> plan_document_copies(const std::vector<StoredDo
     replaced.push_back(destinations[i]);
     const std::string copy_name = path_to_utf8(destinations[i].filename());
     for (const SignatureItem& signature : documents[i].signatures) {
-      replaced.push_back(destinations[i].parent_path() / path_from_utf8(signature_copy_name(copy_name, signature.form)));
+      replaced.push_back(destinations[i].parent_path() /
+                         path_from_utf8(signature_copy_name(copy_name, signature.form)));
     }
   }
   ensure_free_space(folder, bytes_added(copier.bytes_needed(sources, folder), replaced));
@@ -179,7 +180,8 @@ std::vector<NamedFailure> copy_planned_document(const PlannedDocumentCopy& plann
   std::vector<NamedFailure> failed_signatures;
   for (std::size_t i = 0; i < planned.signatures.size(); ++i) {
     const SignatureItem& signature = planned.document.signatures[i];
-    const fs::path signature_copy = destination.parent_path() / path_from_utf8(signature_copy_name(copy_name, signature.form));
+    const fs::path signature_copy =
+        destination.parent_path() / path_from_utf8(signature_copy_name(copy_name, signature.form));
     try {
       if (!planned.signatures[i].source) std::rethrow_exception(planned.signatures[i].failure);
       copier.copy(*planned.signatures[i].source, signature_copy);

@@ -56,7 +56,6 @@ bool holds_encrypted_package(const std::filesystem::path& path) {
   return content.find(name) != std::string::npos;
 }
 
-
 CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
   switch (cell.type) {
     case FREEXL_CELL_INT:
