@@ -1,8 +1,10 @@
 // morwick-cli run: a whole processing run from the terminal, with the core's stages and texts.
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
 #include "diagnostics.hpp"
+#include "interrupt_handler.hpp"
 #include "processing_run.hpp"
 #include "terminal_progress_sink.hpp"
 #include "utf8_path.hpp"
@@ -54,6 +57,10 @@ constexpr std::string_view kRunUsage =
     "обновление), предупреждения (\"Предупреждение: ...\"), ошибки (\"Ошибка: ...\") и\n"
     "диагностика туда же; итоговое сообщение на стандартный вывод.\n"
     "\n"
+    "Ctrl+C останавливает обработку перед следующим файлом или копией: готовые файлы\n"
+    "остаются целыми, отчет о сделанном записывается, итоги выводятся (код 130).\n"
+    "Повторное Ctrl+C завершает программу сразу.\n"
+    "\n"
     "Одновременно в одну папку результатов пишет только одна обработка: пока другая\n"
     "обработка занимает папку, команда не ждет, а сразу завершается с кодом 2.\n"
     "Файлы в папке результатов никогда не удаляются, исходные файлы не изменяются.\n"
@@ -65,7 +72,8 @@ constexpr std::string_view kRunUsage =
     "     директория с XML файлами или файл списка не существует, сбой во время\n"
     "     обработки, итоги не удалось вывести\n"
     "  3  обработка завершена, итоги выведены, но часть файлов (копии или обновленный\n"
-    "     список) записать не удалось: их число в строке \"Файлов не удалось записать\"\n";
+    "     список) записать не удалось: их число в строке \"Файлов не удалось записать\"\n"
+    "  130 обработка прервана (Ctrl+C), отчет о сделанном записан, итоги выведены\n";
 
 constexpr std::array<OptionSpec, 2> kOptions{{{"--results", true}, {"--no-archives", false}}};
 
@@ -128,6 +136,8 @@ int exit_code_of(TerminalProgressSink::Outcome outcome) {
       return kExitResults;
     case TerminalProgressSink::Outcome::results_with_failures:
       return kExitFilesNotWritten;
+    case TerminalProgressSink::Outcome::cancelled:
+      return kExitInterrupted;
     case TerminalProgressSink::Outcome::warning:
       return kExitWarning;
     case TerminalProgressSink::Outcome::error:
@@ -151,9 +161,13 @@ int run_with(const RunArguments& arguments) {
   }
 
   // Paths are taken exactly as given: "data " is a folder of its own.
-  run_processing(
-      RunRequest{arguments.xml_directory, arguments.excel_file_path, output_directory, false, arguments.read_archives},
-      sink);
+  RunRequest request{arguments.xml_directory, arguments.excel_file_path,
+                     output_directory,        false,
+                     arguments.read_archives, std::make_shared<std::atomic<bool>>(false)};
+  {
+    const InterruptHandler interrupts(request.cancel_flag);
+    run_processing(request, sink);
+  }
   if (sink.results_write_failed()) {
     print_error("не удалось записать результат");
     return kExitError;

@@ -67,7 +67,9 @@ void TerminalProgressSink::show_results(const RunSummary& summary) {
   _clear_bar();
   write_text(results_stream_, compose_results_text(summary) + "\n");
   if (std::fflush(results_stream_) != 0 || std::ferror(results_stream_)) results_write_failed_ = true;
-  outcome_ = summary.failed_files > 0 ? Outcome::results_with_failures : Outcome::results;
+  outcome_ = summary.cancelled          ? Outcome::cancelled
+             : summary.failed_files > 0 ? Outcome::results_with_failures
+                                        : Outcome::results;
 }
 
 DiagnosticWriter TerminalProgressSink::diagnostic_writer() {

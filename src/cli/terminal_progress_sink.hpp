@@ -16,8 +16,9 @@ namespace morwick::cli {
 
 class TerminalProgressSink : public ProgressSink {
  public:
-  // results_with_failures: the results were shown, but some files could not be written.
-  enum class Outcome { none, results, results_with_failures, warning, error };
+  // results_with_failures: the results were shown, but some files could not be written;
+  // cancelled: the results of a run stopped by the person were shown.
+  enum class Outcome { none, results, results_with_failures, cancelled, warning, error };
 
   // progress_stream receives the bar or the stage lines, warnings and errors;
   // results_stream the results message. is_terminal chooses the bar.

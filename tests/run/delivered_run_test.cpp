@@ -77,7 +77,11 @@ TEST(DeliveredRunTest, GivesWhatTheSameDocumentsUnpackedGive) {
   const RunResults packed = run_over(dir, "packed", list);
   const RunResults unpacked = run_over(dir, "unpacked", list);
 
-  EXPECT_EQ(packed.message.summary, unpacked.message.summary);
+  // The same counts; only the results folders differ.
+  RunSummary unpacked_summary = unpacked.message.summary;
+  EXPECT_EQ(unpacked_summary.results_directory, path_to_utf8(unpacked.folder));
+  unpacked_summary.results_directory = packed.message.summary.results_directory;
+  EXPECT_EQ(packed.message.summary, unpacked_summary);
   EXPECT_EQ(packed.message.summary.stats.total_xml_files, 5u);
   EXPECT_EQ(packed.message.summary.matching_files_count, 3u);
   EXPECT_EQ(packed.message.summary.failed_files, 0u);

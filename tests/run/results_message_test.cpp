@@ -68,5 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string(kHead) + "\n📋 Файлов из Excel списка: 3" + kFailed1 + kFolders}),
     testing::name_of_case<ResultsCase>);
 
+TEST(ResultsText, CancelledRunSaysSoFirstAndTheFolderComesLast) {
+  RunSummary summary{SeekerStatistics{12, 7, 30, 99}, 9, 8};
+  summary.cancelled = true;
+  summary.results_directory = "/home/инженер/результаты";
+  const std::string text = compose_results_text(summary);
+  const std::string head = kHead;
+  EXPECT_EQ(text, "Обработка прервана пользователем" + head.substr(head.find('\n')) + kFolders +
+                      "\n📂 Папка результатов: /home/инженер/результаты");
+}
+
 }  // namespace
 }  // namespace morwick

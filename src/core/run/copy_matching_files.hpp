@@ -27,7 +27,8 @@ struct CopyCounts {
 // stores a file (or member) already copied in the run once. A number without an entry is
 // skipped silently; a failed copy (a file gone meanwhile too) is written as a diagnostic
 // and never ends the loop. Before any copy, throws NotEnoughSpaceError when the copies
-// cannot fit. Returns the counts of copies made and of copies that failed.
+// cannot fit. Once seeker is cancelled, stops before the next copy. Returns the counts of
+// copies made and of copies that failed.
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
                                const std::filesystem::path& target_directory, const CopyProgressCallback& progress = {},
                                FileSeeker* seeker = nullptr);

@@ -111,13 +111,17 @@ class Worker {
     seeker.set_results_directory(settings_.output_directory);
     seeker.set_read_archives(settings_.read_archives);
     seeker.set_progress_callback([this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
+    seeker.set_cancel_flag(settings_.cancel_flag.get());
 
     progress_->show_stage(kAnalysing, 30, 50);
-    if (seeker.find_xml_files().empty()) return _end_with_warning("XML файлы не найдены в указанной директории");
+    const bool found_files = !seeker.find_xml_files().empty();
+    if (seeker.cancelled()) return _finish(seeker, {}, {});
+    if (!found_files) return _end_with_warning("XML файлы не найдены в указанной директории");
 
     const bool list_given = names_something(settings_.excel_file_path);
     progress_->show_stage(kExtracting, 50, list_given ? 60 : 75);
     const std::vector<CadastralRecord>& records = seeker.process_files();
+    if (seeker.cancelled()) return _finish(seeker, {}, {});
     if (records.empty()) return _end_with_warning("Кадастровые номера не найдены в XML файлах");
 
     CadastralToFileMap cadastral_to_file_map;
@@ -135,8 +139,17 @@ class Worker {
       progress_->show_stage(kCopyingAll, 75, 85);
     }
     // Its stage was shown by the way taken above.
-    const CopiesOfAll all_files_moved = _copy_all(seeker, found_numbers);
+    const CopiesOfAll all_files_moved = seeker.cancelled() ? CopiesOfAll{} : _copy_all(seeker, found_numbers);
+    _finish(seeker, all_files_moved, list);
+  }
 
+  struct CopiesOfAll {
+    CopyList copies;
+    std::size_t failed = 0;
+  };
+
+  // The report and the results of what was done: the whole run, or a cancelled one so far.
+  void _finish(const FileSeeker& seeker, const CopiesOfAll& all_files_moved, const ListOutcome& list) {
     progress_->show_stage(kPreparing, 85, 95);
     RunSummary summary;
     summary.stats = seeker.get_statistics();
@@ -146,19 +159,17 @@ class Worker {
     summary.excel_updated = list.excel_updated;
     summary.matching_files_count = list.matching_files_moved;
     summary.failed_files = all_files_moved.failed + list.failed_files;
+    summary.cancelled = seeker.cancelled();
+    summary.results_directory = path_to_utf8(settings_.output_directory);
 
     progress_->show_stage(kWritingReport, 95, 100);
     create_report(path_to_utf8(settings_.output_directory), summary.stats, unique_numbers, all_files_moved.copies,
-                  summary.excel_updated, settings_.excel_file_path, summary.matching_files_count, summary.failed_files);
+                  summary.excel_updated, settings_.excel_file_path, summary.matching_files_count, summary.failed_files,
+                  kPlatformLineBreak, summary.cancelled);
 
     sink_.close_progress_window(*window_);
     sink_.show_results(summary);
   }
-
-  struct CopiesOfAll {
-    CopyList copies;
-    std::size_t failed = 0;
-  };
 
   // The copy of all: each record's file into "all_xml_files" under its copy name.
   static CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
@@ -200,6 +211,7 @@ class Worker {
         if (cadastral_to_file_map.contains(number)) matching_numbers.insert(number);
       }
     }
+    if (seeker.cancelled()) return;
     // A list that could not be read, or that names none of the numbers found.
     if (matching_numbers.empty()) return progress_->show_stage(kCopyingAll, 75, 85);
 
@@ -298,6 +310,7 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
       request.trim_texts ? std::string(trim_white_space(request.excel_text)) : request.excel_text;
   settings.output_directory = request.output_directory;
   settings.read_archives = request.read_archives;
+  settings.cancel_flag = request.cancel_flag;
   settings.all_files_dir = request.output_directory / path_from_utf8("all_xml_files");
   settings.matching_files_dir = request.output_directory / path_from_utf8("matching_cadastral_files");
 

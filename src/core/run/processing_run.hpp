@@ -3,6 +3,7 @@
 // that is refused, reaches the front end through its progress sink.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,16 +21,20 @@ struct RunRequest {
   // The window's fields are trimmed; the command line takes its arguments exactly as given.
   bool trim_texts = true;
   bool read_archives = true;  // documents inside *.zip files count too
+  // Set by the front end (from any thread, or a signal handler) to cancel the run: it stops
+  // before its next file or copy and ends with its report and results. May be null.
+  std::shared_ptr<std::atomic<bool>> cancel_flag = nullptr;
 };
 
 // The values fixed when a run starts; the worker only reads them.
 struct RunSettings {
-  std::string xml_directory;                 // the XML directory's text
-  std::string excel_file_path;               // the spreadsheet's text; may be empty
-  std::filesystem::path output_directory;    // the "results" folder
-  std::filesystem::path all_files_dir;       // "all_xml_files" in it
-  std::filesystem::path matching_files_dir;  // "matching_cadastral_files" in it
-  bool read_archives = true;                 // documents inside *.zip files count too
+  std::string xml_directory;                                       // the XML directory's text
+  std::string excel_file_path;                                     // the spreadsheet's text; may be empty
+  std::filesystem::path output_directory;                          // the "results" folder
+  std::filesystem::path all_files_dir;                             // "all_xml_files" in it
+  std::filesystem::path matching_files_dir;                        // "matching_cadastral_files" in it
+  bool read_archives = true;                                       // documents inside *.zip files count too
+  std::shared_ptr<const std::atomic<bool>> cancel_flag = nullptr;  // the request's; may be null
 };
 
 enum class RunPreparation {

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "report_writer.hpp"
+
 namespace morwick {
 
 std::string compose_results_text(const RunSummary& summary) {
   std::vector<std::string> lines = {
-      "✅ Обработка завершена успешно!",
+      summary.cancelled ? std::string(kCancelledLine) : "✅ Обработка завершена успешно!",
       "",
       "📊 Результаты:",
       "• XML файлов обработано: " + std::to_string(summary.stats.total_xml_files),
@@ -35,6 +37,7 @@ std::string compose_results_text(const RunSummary& summary) {
                                   "• Кадастровые блоки",
                               });
   }
+  if (!summary.results_directory.empty()) lines.push_back("📂 Папка результатов: " + summary.results_directory);
 
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {

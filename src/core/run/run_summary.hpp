@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "seeker_statistics.hpp"
 
@@ -15,6 +16,8 @@ struct RunSummary {
   bool excel_updated = false;            // the updated workbook was written
   std::size_t matching_files_count = 0;  // copies made in "matching_cadastral_files"
   std::size_t failed_files = 0;          // copies and the updated workbook that could not be written
+  bool cancelled = false;                // the person stopped the run: the counts are of what was done
+  std::string results_directory = {};    // the results folder's full path, UTF-8
 
   friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
