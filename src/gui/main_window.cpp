@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -187,12 +188,13 @@ void MainWindow::_set_results_directory(const std::filesystem::path& directory) 
 }
 
 bool MainWindow::_results_directory_ready() {
-  // Tested, not made: the run makes it, and reports any failure the test cannot foresee.
-  const QFileInfo results(QDir::cleanPath(QDir::current().absoluteFilePath(from_path(results_directory_))));
-  const QFileInfo parent(results.absolutePath());
-  if (results.isDir() || (!results.exists() && parent.isDir() && parent.isWritable())) return true;
-  const QString text =
-      QString::fromUtf8(kResultsFolderFailedText) + QDir::toNativeSeparators(results.absoluteFilePath());
+  // Made here as the run would make it (one level), so that a folder that cannot be made
+  // gets the offer of another instead of the run's plain error.
+  std::error_code error;
+  std::filesystem::create_directory(results_directory_, error);
+  if (!error) return true;
+  const QString text = QString::fromUtf8(kResultsFolderFailedText) +
+                       QDir::toNativeSeparators(QDir::current().absoluteFilePath(from_path(results_directory_)));
   show_message(this, QMessageBox::Critical, QStringLiteral("Ошибка"), text,
                {{QString::fromUtf8(kChooseOtherFolderText), [this] { choose_results_directory(); }}});
   return false;

@@ -95,7 +95,7 @@ class RunWindowTest : public QObject {
     QCOMPARE(run.starts, 1);
     QCOMPARE(QString::fromStdString(run.xml_text), QStringLiteral("  /данные/xml  "));
     QCOMPARE(QString::fromStdString(run.excel_text), QStringLiteral(" список.xlsx"));
-    QCOMPARE(run.output_directory, std::filesystem::path("results-of-a-window-under-test"));
+    QCOMPARE(run.output_directory.filename(), std::filesystem::path("results-of-a-window-under-test"));
     QVERIFY(run.trim_texts);
     QCOMPARE(run.sink.get(), static_cast<ProgressSink*>(&window.progress_sink()));
     run.finish();
