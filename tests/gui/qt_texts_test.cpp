@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -38,6 +39,15 @@ class QtTextsTest : public QObject {
     QVERIFY2(texts.contains(QStringLiteral("Копировать")), qPrintable(texts.join(", ")));
     QVERIFY2(texts.contains(QStringLiteral("Выделить всё")), qPrintable(texts.join(", ")));
     QVERIFY2(!texts.contains(QStringLiteral("Copy")), qPrintable(texts.join(", ")));
+  }
+
+  // The Windows build has no translations folder: they must be inside the program.
+  void translations_are_compiled_in_where_embedded() {
+#ifdef MORWICK_QT_TRANSLATIONS_EMBEDDED
+    QVERIFY(QFile::exists(QStringLiteral(":/qt_translations/qtbase_ru.qm")));
+#else
+    QSKIP("this build reads them from Qt's translations folder");
+#endif
   }
 
   void question_buttons_are_russian() {
