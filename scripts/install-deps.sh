@@ -8,7 +8,7 @@ packages=(
   libxml2-dev libxml2-utils libpcre2-dev libutf8proc-dev
   libzip-dev zlib1g-dev zip libfreexl-dev libxlsxwriter-dev nlohmann-json3-dev
   googletest libgtest-dev
-  qt6-base-dev xvfb xauth
+  qt6-base-dev qt6-translations-l10n xvfb xauth
   python3 python3-openpyxl python3-xlwt ripgrep time
   dosfstools exfatprogs exfat-fuse
   fonts-dejavu-core fonts-noto-color-emoji fonts-liberation openbox

@@ -11,7 +11,7 @@ packages=(
   wine wine64 xvfb xauth
   dpkg-dev cmake ninja-build pkg-config autoconf automake libtool make
   nlohmann-json3-dev zip unzip
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
 )
 
 sudo_cmd=()

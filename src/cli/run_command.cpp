@@ -1,8 +1,10 @@
 // morwick-cli run: a whole processing run from the terminal, with the core's stages and texts.
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
 #include "diagnostics.hpp"
+#include "interrupt_handler.hpp"
 #include "processing_run.hpp"
 #include "terminal_progress_sink.hpp"
 #include "utf8_path.hpp"
@@ -55,6 +58,10 @@ constexpr std::string_view kRunUsage =
     "обновление), предупреждения (\"Предупреждение: ...\"), ошибки (\"Ошибка: ...\") и\n"
     "диагностика туда же; итоговое сообщение на стандартный вывод.\n"
     "\n"
+    "Ctrl+C останавливает обработку перед следующим файлом или копией: готовые файлы\n"
+    "остаются целыми, отчет о сделанном записывается, итоги выводятся (код 130).\n"
+    "Повторное Ctrl+C завершает программу сразу.\n"
+    "\n"
     "Одновременно в одну папку результатов пишет только одна обработка: пока другая\n"
     "обработка занимает папку, команда не ждет, а сразу завершается с кодом 2.\n"
     "Файлы в папке результатов никогда не удаляются, исходные файлы не изменяются.\n"
@@ -70,6 +77,7 @@ constexpr std::string_view kRunUsage =
     "     \"Файлов не удалось записать\", их имена и причины в конце отчета\n"
     "  4  обработка завершена, итоги выведены, но список не дал ни одного номера\n"
     "     (не книга Excel, нет колонки с номерами); причина в итогах\n"
+    "  130 обработка прервана (Ctrl+C), отчет о сделанном записан, итоги выведены\n"
     "\n"
     "Пропущенные файлы и архивы (не XML, повреждены, обрезаны) не меняют код\n"
     "завершения: их число в итогах, имена и причины в конце отчета.\n";
@@ -137,6 +145,8 @@ int exit_code_of(TerminalProgressSink::Outcome outcome) {
       return kExitFilesNotWritten;
     case TerminalProgressSink::Outcome::results_with_warnings:
       return kExitListGaveNothing;
+    case TerminalProgressSink::Outcome::cancelled:
+      return kExitInterrupted;
     case TerminalProgressSink::Outcome::warning:
       return kExitWarning;
     case TerminalProgressSink::Outcome::error:
@@ -160,9 +170,13 @@ int run_with(const RunArguments& arguments) {
   }
 
   // Paths are taken exactly as given: "data " is a folder of its own.
-  run_processing(
-      RunRequest{arguments.xml_directory, arguments.excel_file_path, output_directory, false, arguments.read_archives},
-      sink);
+  RunRequest request{arguments.xml_directory, arguments.excel_file_path,
+                     output_directory,        false,
+                     arguments.read_archives, std::make_shared<std::atomic<bool>>(false)};
+  {
+    const InterruptHandler interrupts(request.cancel_flag);
+    run_processing(request, sink);
+  }
   if (sink.results_write_failed()) {
     print_error("не удалось записать результат");
     return kExitError;

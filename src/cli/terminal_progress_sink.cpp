@@ -78,6 +78,7 @@ void TerminalProgressSink::show_results(const RunSummary& summary) {
       outcome_ = Outcome::results;
       break;
   }
+  if (summary.cancelled) outcome_ = Outcome::cancelled;
 }
 
 DiagnosticWriter TerminalProgressSink::diagnostic_writer() {

@@ -17,8 +17,9 @@ namespace morwick::cli {
 class TerminalProgressSink : public ProgressSink {
  public:
   // results_with_failures: the results were shown, but some files could not be written;
-  // results_with_warnings: they were shown, but the list gave no number.
-  enum class Outcome { none, results, results_with_failures, results_with_warnings, warning, error };
+  // results_with_warnings: they were shown, but the list gave no number;
+  // cancelled: the results of a run stopped by the person were shown.
+  enum class Outcome { none, results, results_with_failures, results_with_warnings, cancelled, warning, error };
 
   // progress_stream receives the bar or the stage lines, warnings and errors;
   // results_stream the results message. is_terminal chooses the bar.

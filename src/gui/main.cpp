@@ -1,10 +1,12 @@
-// morwick: the desktop program. One main window; closing it ends the program, also mid-run.
+// morwick: the desktop program. One main window; closing it during a run asks first.
 #include <QApplication>
 
 #include "default_window_options.hpp"
+#include "qt_translations.hpp"
 #include "window_program.hpp"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  morwick::gui::install_russian_qt_texts(application);
   return morwick::gui::run_window_program(morwick::gui::default_window_options());
 }

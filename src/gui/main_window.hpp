@@ -2,20 +2,24 @@
 // and help buttons, and the start of a processing run.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <QMainWindow>
+#include <QString>
 
 #include "path_chooser.hpp"
 #include "processing_run.hpp"
 #include "qt_progress_sink.hpp"
 
+class QBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSettings;
 
 namespace morwick::gui {
 
@@ -25,9 +29,12 @@ using RunStarter = std::function<bool(const RunRequest& request, std::shared_ptr
                                       std::function<void()> on_finished)>;
 
 struct MainWindowOptions {
-  std::filesystem::path results_directory;  // the "results" folder of every run
+  std::filesystem::path results_directory;  // the "results" folder, until the person chooses another
   std::shared_ptr<PathChooser> chooser;
   RunStarter start_run;
+  QtProgressSink::FolderOpener open_folder;  // opens the results folder; none: no such button
+  // Where the last input folder, list and results folder are kept; none: nothing is remembered.
+  std::shared_ptr<QSettings> settings;
 };
 
 class MainWindow final : public QMainWindow {
@@ -45,11 +52,19 @@ class MainWindow final : public QMainWindow {
   QLineEdit& excel_entry() const { return *excel_entry_; }
   QPushButton& start_button() const { return *start_button_; }
   QPushButton& help_button() const { return *help_button_; }
+  QLabel& info_label() const { return *info_label_; }
+  QPushButton& change_results_button() const { return *change_results_button_; }
+  // Where the next run writes.
+  const std::filesystem::path& results_directory() const { return results_directory_; }
 
  public slots:
   // The start button's handler: reads both fields and starts a run.
   void pars();
   void show_help();
+  // Asks the run going on, if any, to stop before its next file or copy.
+  void cancel_run();
+  // Opens a folder chooser for the results folder; the line under the fields then names it.
+  void choose_results_directory();
 
  signals:
   void closed();
@@ -60,17 +75,29 @@ class MainWindow final : public QMainWindow {
 
  private:
   void _build_widgets();
+  void _build_results_row(QBoxLayout& layout);
   void _on_run_finished();
+  // Whether the results folder exists or could be made; if not, offers to choose another.
+  bool _results_directory_ready();
+  void _set_results_directory(const std::filesystem::path& directory);
+  void _restore_paths();
+  void _remember_paths() const;
+  QString _remembered(const char* key) const;
 
   MainWindowOptions options_;
   std::shared_ptr<QtProgressSink> sink_;
   bool run_in_progress_ = false;
+  std::filesystem::path results_directory_;
+  std::shared_ptr<std::atomic<bool>> cancel_flag_;  // of the run going on
+  bool close_after_run_ = false;                    // the person chose to stop the run and leave
 
   QFrame* main_frame_ = nullptr;
   QLineEdit* xml_entry_ = nullptr;
   QLineEdit* excel_entry_ = nullptr;
   QPushButton* start_button_ = nullptr;
   QPushButton* help_button_ = nullptr;
+  QLabel* info_label_ = nullptr;
+  QPushButton* change_results_button_ = nullptr;
 };
 
 }  // namespace morwick::gui

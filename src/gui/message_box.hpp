@@ -1,12 +1,26 @@
 // Modal message boxes owned by the main window, each with a single OK button.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QMessageBox>
 #include <QString>
 
 namespace morwick::gui {
 
-// Returns when the person has dismissed the box. owner may be null (then the box has none).
-void show_message(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text);
+// A button of a message box besides OK, and what pressing it does (the box then closes).
+struct MessageAction {
+  QString text;
+  std::function<void()> act;
+};
+
+// Returns when the person has dismissed the box, after the action of the button pressed, if
+// any. owner may be null (then the box has none).
+void show_message(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+                  const std::vector<MessageAction>& actions = {});
+
+// A question with the buttons Yes and No; returns whether the answer was Yes.
+bool ask_question(QWidget* owner, const QString& title, const QString& text);
 
 }  // namespace morwick::gui

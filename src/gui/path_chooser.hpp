@@ -12,17 +12,18 @@ class PathChooser {
  public:
   virtual ~PathChooser() = default;
 
-  // The chosen folder, or an empty text when the person cancelled.
-  virtual QString choose_directory(QWidget* parent) = 0;
+  // The chosen folder, or an empty text when the person cancelled. The dialog opens at
+  // start (a folder, or a file to select; empty: the platform's choice).
+  virtual QString choose_directory(QWidget* parent, const QString& start) = 0;
   // The chosen spreadsheet file, or an empty text when the person cancelled.
-  virtual QString choose_excel_file(QWidget* parent) = 0;
+  virtual QString choose_excel_file(QWidget* parent, const QString& start) = 0;
 };
 
 // The platform's own modal dialogs.
 class NativePathChooser final : public PathChooser {
  public:
-  QString choose_directory(QWidget* parent) override;
-  QString choose_excel_file(QWidget* parent) override;
+  QString choose_directory(QWidget* parent, const QString& start) override;
+  QString choose_excel_file(QWidget* parent, const QString& start) override;
 };
 
 }  // namespace morwick::gui

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "window_style.hpp"
@@ -47,6 +48,17 @@ ProgressWindow::ProgressWindow(QWidget& main_window) : QDialog(&main_window) {
   layout->addSpacing(10);
   layout->addWidget(bar_, 0, Qt::AlignHCenter);
   layout->addSpacing(10);
+
+  cancel_button_ = new QPushButton(QString::fromUtf8(kCancelButtonText), this);
+  cancel_button_->setObjectName(QStringLiteral("cancel_button"));
+  cancel_button_->setFont(form_font());
+  // Not the default button: Enter must not stop a run by accident.
+  cancel_button_->setAutoDefault(false);
+  connect(cancel_button_, &QPushButton::clicked, this, [this] {
+    cancel_button_->setEnabled(false);
+    emit cancel_requested();
+  });
+  layout->addWidget(cancel_button_, 0, Qt::AlignHCenter);
   layout->addStretch(1);
 
   show();

@@ -1,5 +1,7 @@
 #include "qt_progress_sink.hpp"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
@@ -8,6 +10,7 @@
 #include "gui_thread.hpp"
 #include "message_box.hpp"
 #include "results_message.hpp"
+#include "window_texts.hpp"
 
 namespace morwick::gui {
 namespace {
@@ -16,14 +19,20 @@ QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(),
 
 }  // namespace
 
-QtProgressSink::QtProgressSink(QWidget& main_window) : main_window_(&main_window) {}
+QtProgressSink::QtProgressSink(QWidget& main_window, FolderOpener open_folder)
+    : main_window_(&main_window), open_folder_(std::move(open_folder)) {}
 
 ProgressWindowId QtProgressSink::show_progress_window() {
   ProgressWindowId id = 0;
   run_on_gui_thread([&] {
     id = next_id_++;
     // Without a main window there is nothing to stand over: the id simply names no window.
-    if (main_window_ != nullptr) windows_[id] = new ProgressWindow(*main_window_);
+    if (main_window_ == nullptr) return;
+    auto* progress = new ProgressWindow(*main_window_);
+    windows_[id] = progress;
+    QObject::connect(progress, &ProgressWindow::cancel_requested, progress, [this] {
+      if (cancel_action_) cancel_action_();
+    });
   });
   return id;
 }
@@ -50,20 +59,30 @@ void QtProgressSink::close_progress_window(ProgressWindowId window) {
 }
 
 void QtProgressSink::show_warning(std::string_view title, std::string_view text) {
-  run_on_gui_thread([&] { show_message(main_window_, QMessageBox::Warning, from_utf8(title), from_utf8(text)); });
+  run_on_gui_thread([&] {
+    if (!quiet_) show_message(main_window_, QMessageBox::Warning, from_utf8(title), from_utf8(text));
+  });
 }
 
 void QtProgressSink::show_error(std::string_view title, std::string_view text) {
-  run_on_gui_thread([&] { show_message(main_window_, QMessageBox::Critical, from_utf8(title), from_utf8(text)); });
+  run_on_gui_thread([&] {
+    if (!quiet_) show_message(main_window_, QMessageBox::Critical, from_utf8(title), from_utf8(text));
+  });
 }
 
 void QtProgressSink::show_results(const RunSummary& summary) {
   const std::string text = compose_results_text(summary);
   run_on_gui_thread([&] {
+    if (quiet_) return;
+    const QString folder = from_utf8(summary.results_directory);
+    std::vector<MessageAction> actions;
+    if (open_folder_ && !folder.isEmpty()) {
+      actions.push_back({QString::fromUtf8(kOpenResultsButtonText), [this, folder] { open_folder_(folder); }});
+    }
     // A run that could not write everything, or whose list gave nothing, is not shown as a plain success.
     const QMessageBox::Icon icon =
         results_verdict(summary) == ResultsVerdict::success ? QMessageBox::Information : QMessageBox::Warning;
-    show_message(main_window_, icon, QString::fromUtf8(kResultsTitle), from_utf8(text));
+    show_message(main_window_, icon, QString::fromUtf8(kResultsTitle), from_utf8(text), actions);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QPointer>
+#include <QString>
 
 #include "progress_sink.hpp"
 #include "progress_window.hpp"
@@ -18,9 +19,12 @@ class QtProgressSink final : public ProgressSink {
  public:
   // Called on the GUI thread after each stage update of a window that still exists.
   using StageObserver = std::function<void(ProgressWindow& window)>;
+  // Opens a folder in the system's file manager; called on the GUI thread.
+  using FolderOpener = std::function<void(const QString& folder)>;
 
-  // Windows and messages are owned by main_window; the sink may outlive it.
-  explicit QtProgressSink(QWidget& main_window);
+  // Windows and messages are owned by main_window; the sink may outlive it. The results
+  // message offers to open the results folder with open_folder, when one is given.
+  explicit QtProgressSink(QWidget& main_window, FolderOpener open_folder = {});
 
   ProgressWindowId show_progress_window() override;
   void update_progress(ProgressWindowId window, std::string_view text, int value) override;
@@ -34,6 +38,11 @@ class QtProgressSink final : public ProgressSink {
 
   // GUI thread only.
   void set_stage_observer(StageObserver observer) { stage_observer_ = std::move(observer); }
+  // GUI thread only. Called when «Отмена» is pressed in a progress window.
+  void set_cancel_action(std::function<void()> action) { cancel_action_ = std::move(action); }
+  // GUI thread only. While quiet, the warning, error and results messages are not shown (the
+  // person is leaving the program); the progress window still opens and closes.
+  void set_quiet(bool quiet) { quiet_ = quiet; }
 
  private:
   QPointer<QWidget> main_window_;
@@ -41,6 +50,9 @@ class QtProgressSink final : public ProgressSink {
   std::map<ProgressWindowId, QPointer<ProgressWindow>> windows_;
   ProgressWindowId next_id_ = 1;
   StageObserver stage_observer_;
+  std::function<void()> cancel_action_;
+  FolderOpener open_folder_;
+  bool quiet_ = false;
 };
 
 }  // namespace morwick::gui

@@ -20,8 +20,19 @@ inline constexpr const char* kHelpTitle = "Справка";
 
 inline constexpr const char* kProgressTitle = "Обработка файлов";
 inline constexpr const char* kProgressInitialText = "Инициализация...";
+inline constexpr const char* kCancelButtonText = "Отмена";
 
-// The help message: 25 lines, the first empty, the last four spaces with no line feed after it.
+inline constexpr const char* kStopRunQuestion = "Обработка ещё идёт. Прервать её?";
+
+inline constexpr const char* kOpenResultsButtonText = "📂 Открыть папку результатов";
+
+// The results folder: the line under the fields names it, and a button beside it changes it.
+inline constexpr const char* kChosenResultsText = "💾 Результаты будут сохранены в папке ";
+inline constexpr const char* kChangeResultsButtonText = "Изменить…";
+inline constexpr const char* kResultsFolderFailedText = "Не удалось создать папку результатов ";
+inline constexpr const char* kChooseOtherFolderText = "Выбрать другую папку…";
+
+// The help message: the first line empty, the last four spaces with no line feed after it.
 inline constexpr const char* kHelpText =
     "\n"
     "🔍 Инструкция по использованию:\n"
@@ -45,6 +56,20 @@ inline constexpr const char* kHelpText =
     "• matching_cadastral_files/ - файлы с номерами из Excel списка\n"
     "• updated_cadastral_list.xlsx - обновленный Excel (если указан)\n"
     "• processing_report.txt - подробный отчет\n"
+    "\n"
+    "📂 Папку результатов можно сменить кнопкой «Изменить…» под полями; выбранная папка\n"
+    "запоминается. Отчет processing_report.txt лежит в папке результатов, а итоговое\n"
+    "сообщение открывает ее кнопкой «Открыть папку результатов».\n"
+    "\n"
+    "📦 ZIP архивы (выгрузки Росреестра, также вложенные друг в друга) читаются без\n"
+    "распаковки; подпись документа (.sig, .sgn, .p7s) копируется рядом с каждой его копией.\n"
+    "\n"
+    "🔗 Копии одного документа хранят его байты на диске один раз (жесткие ссылки):\n"
+    "правка одной копии меняет и остальные ее копии, а ZIP архив результатов содержит\n"
+    "полные копии и может оказаться больше самой папки.\n"
+    "\n"
+    "⛔ Кнопка «Отмена» останавливает обработку перед следующим файлом; готовые копии\n"
+    "и отчет о сделанном остаются.\n"
     "\n"
     "⚡ Поддерживаемые форматы номеров: XX:XX:XXXXXXX:XXX\n"
     "    ";

@@ -43,7 +43,11 @@ TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
   EXPECT_TRUE(result.standard_output.starts_with(
       "✅ Обработка завершена успешно!\n\n📊 Результаты:\n• XML файлов обработано: 4\n"))
       << result.standard_output;
-  EXPECT_TRUE(result.standard_output.ends_with("📋 Создан подробный отчет: processing_report.txt\n"));
+  EXPECT_TRUE(
+      result.standard_output.ends_with("📋 Создан подробный отчет: processing_report.txt\n"
+                                       "📂 Папка результатов: " +
+                                       results() + "\n"))
+      << result.standard_output;
   // One flushed line per update, in stage order, for scripts that time the stages.
   const std::vector<std::string> stage_lines = {"0% Инициализация...\n",
                                                 "10% Поиск XML файлов...\n",
@@ -184,6 +188,36 @@ TEST_F(RunCommandTest, ListThatGivesNoNumberEndsWithExitCodeFour) {
   EXPECT_TRUE(
       contains(result.standard_output, "⚠️ Список «list.csv» не дал ни одного номера: "))
       << result.standard_output;
+}
+
+TEST_F(RunCommandTest, CtrlCStopsTheCopiesAndReportsWhatWasDone) {
+#ifdef _WIN32
+  MORWICK_SKIP_ON_WINDOWS("the console's Ctrl+C cannot be sent to a child without a console of its own");
+#else
+  // Enough copies that the run is still copying when the signal comes.
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) {
+    dir.write("many/f" + std::to_string(i) + ".xml", testing::extract_holding({testing::kNumber37}));
+  }
+  const ProgramResult result = testing::run_program_interrupted(
+      MORWICK_CLI_PATH, {"run", dir.text("many"), "--results", results()}, "75% Организация всех найденных файлов");
+
+  EXPECT_EQ(result.exit_code, 130) << result.standard_error;
+  EXPECT_TRUE(contains(result.standard_error, "Прерывание: обработка остановится перед следующим файлом"))
+      << result.standard_error;
+  EXPECT_TRUE(result.standard_output.starts_with("Обработка прервана пользователем\n\n📊 Результаты:\n"))
+      << result.standard_output;
+  const std::string report = read_file(dir.path() / "results/processing_report.txt");
+  EXPECT_TRUE(report.starts_with("=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===\n\nОбработка прервана пользователем\n"))
+      << report;
+  const std::vector<std::string> copies = testing::names_in(dir.path() / "results/all_xml_files");
+  EXPECT_LT(copies.size(), static_cast<std::size_t>(kFiles));
+  for (const std::string& name : copies) {
+    EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    EXPECT_EQ(read_file(dir.path() / "results/all_xml_files" / name), testing::extract_holding({testing::kNumber37}));
+  }
+  EXPECT_TRUE(ResultsFolderLock::try_acquire(dir.path() / "results").has_value());
+#endif
 }
 
 TEST_F(RunCommandTest, HelpDocumentsTheExitCodesAndTheLock) {

@@ -49,7 +49,8 @@ class MainWindowTest : public QObject {
     QVERIFY(main_frame != nullptr);
     QCOMPARE(main_frame->parentWidget(), window_->centralWidget());
     QCOMPARE(child_widget_names(*main_frame), QStringList({"title_label", "xml_label", "xml_entry", "excel_label",
-                                                           "excel_entry", "info_label", "button_frame"}));
+                                                           "excel_entry", "results_row", "button_frame"}));
+    QCOMPARE(child_widget_names(widget("results_row")), QStringList({"info_label", "change_results_button"}));
     auto* button_frame = window_->findChild<QFrame*>("button_frame");
     QCOMPARE(child_widget_names(*button_frame), QStringList({"start_button", "help_button"}));
     for (const char* name : {"title_label", "xml_label", "excel_label", "info_label"}) {
@@ -74,6 +75,7 @@ class MainWindowTest : public QObject {
                                  "\U0001F4BE Результаты будут сохранены в папке 'results' рядом с программой");
     QTest::newRow("start") << "start_button" << QStringLiteral("\U0001F680 Начать обработку");
     QTest::newRow("help") << "help_button" << QStringLiteral("\u2139\uFE0F Справка");
+    QTest::newRow("change results") << "change_results_button" << QStringLiteral("Изменить…");
     QTest::newRow("xml entry starts empty") << "xml_entry" << QString();
     QTest::newRow("excel entry starts empty") << "excel_entry" << QString();
   }
@@ -98,6 +100,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("info") << "info_label" << 10 << false;
     QTest::newRow("start") << "start_button" << 12 << true;
     QTest::newRow("help") << "help_button" << 12 << false;
+    QTest::newRow("change results") << "change_results_button" << 10 << false;
   }
 
   void fonts() {
@@ -121,6 +124,7 @@ class MainWindowTest : public QObject {
     const QColor white("white");
     QTest::newRow("main frame") << "main_frame" << QPoint(2, 2) << brown << QColor();
     QTest::newRow("button frame") << "button_frame" << QPoint(2, 2) << brown << QColor();
+    QTest::newRow("results row") << "results_row" << QPoint(0, 0) << brown << QColor();
     QTest::newRow("title") << "title_label" << QPoint(0, 0) << brown << white;
     QTest::newRow("xml label") << "xml_label" << QPoint(0, 0) << brown << white;
     QTest::newRow("excel label") << "excel_label" << QPoint(0, 0) << brown << white;
@@ -146,9 +150,31 @@ class MainWindowTest : public QObject {
 
   void size_and_minimum_size() {
     QCOMPARE(window_->size(), QSize(600, 500));
-    QCOMPARE(window_->minimumSize(), QSize(500, 250));
+    // At least 500 x 250, raised to what the widgets need.
+    QVERIFY(window_->minimumWidth() >= 500);
+    QVERIFY(window_->minimumWidth() <= 540);  // only as much as the title needs
+    QVERIFY(window_->minimumHeight() >= 250);
     window_->resize(300, 100);
-    QCOMPARE(window_->size(), QSize(500, 250));
+    QCOMPARE(window_->size(), window_->minimumSize());
+  }
+
+  void every_text_is_readable_at_the_smallest_size() {
+    window_->resize(window_->minimumSize());
+    settle();
+    const QRect interior = window_->centralWidget()->rect();
+    for (QWidget* shown : window_->centralWidget()->findChildren<QWidget*>()) {
+      const QString name = shown->objectName();
+      const QRect area(shown->mapTo(window_->centralWidget(), QPoint(0, 0)), shown->size());
+      QVERIFY2(interior.contains(area), qPrintable(name));
+      if (auto* label = qobject_cast<QLabel*>(shown); label != nullptr && label->wordWrap()) {
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(name));
+      } else if (qobject_cast<QLabel*>(shown) != nullptr || qobject_cast<QPushButton*>(shown) != nullptr) {
+        QVERIFY2(
+            shown->width() >= shown->sizeHint().width(),
+            qPrintable(QStringLiteral("%1: %2 < %3").arg(name).arg(shown->width()).arg(shown->sizeHint().width())));
+        QVERIFY2(shown->height() >= shown->sizeHint().height(), qPrintable(name));
+      }
+    }
   }
 
   void main_frame_fills_interior_less_margins_data() {
@@ -177,10 +203,10 @@ class MainWindowTest : public QObject {
                                             << "excel_label" << 15;
     QTest::newRow("excel label, excel entry") << "excel_label"
                                               << "excel_entry" << 5;
-    QTest::newRow("excel entry, info") << "excel_entry"
-                                       << "info_label" << 15;
-    QTest::newRow("info, buttons") << "info_label"
-                                   << "button_frame" << 20;
+    QTest::newRow("excel entry, results row") << "excel_entry"
+                                              << "results_row" << 15;
+    QTest::newRow("results row, buttons") << "results_row"
+                                          << "button_frame" << 20;
   }
 
   void vertical_gaps() {
@@ -263,8 +289,9 @@ class MainWindowTest : public QObject {
     }
     window_->resize(500, 250);
     settle();
-    QCOMPARE(widget("xml_entry").width(), 460);
-    QCOMPARE(widget("excel_entry").width(), 460);
+    QCOMPARE(widget("xml_entry").width(), window_->width() - 40);
+    QCOMPARE(widget("excel_entry").width(), window_->width() - 40);
+    QVERIFY(widget("xml_entry").width() < 70 * QFontMetrics(widget("xml_entry").font()).averageCharWidth());
   }
 
  private:

@@ -1,5 +1,6 @@
-// The program's window, closed by the window driver while a run is going on: it must end
-// promptly and cleanly, and leave no half-written copy behind.
+// The program's window, closed by the window driver while a run is going on and the question
+// answered Yes: the run stops before its next copy, writes its report, and the program ends
+// promptly and cleanly, with no half-written copy or temporary file behind.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -36,14 +37,14 @@ class ProgramExitTest : public QObject {
     }
   }
 
-  void closing_the_main_window_mid_run_ends_the_program_data() {
+  void closing_mid_run_stops_the_run_then_ends_the_program_data() {
     QTest::addColumn<int>("percent");
     QTest::newRow("at the first stage") << 10;
     QTest::newRow("while numbers are extracted") << 50;
     QTest::newRow("before the report") << 85;
   }
 
-  void closing_the_main_window_mid_run_ends_the_program() {
+  void closing_mid_run_stops_the_run_then_ends_the_program() {
     QFETCH(int, percent);
     QTemporaryDir results_parent;
     const QString results = results_parent.filePath("results");
@@ -62,14 +63,18 @@ class ProgramExitTest : public QObject {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(output.contains(QStringLiteral("close-during-run: closing at %1%").arg(percent)), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("close-during-run: answering yes")), qPrintable(output));
     for (const QString& line : errors.split('\n')) QVERIFY2(is_platform_note(line), qPrintable(line));
-    QVERIFY(!QFile::exists(results + "/processing_report.txt") || percent >= 85);
+    // Before the report, the answer may come only after the last copy: then the run was whole.
+    const QByteArray report = read_all(results + "/processing_report.txt");
+    QVERIFY2(report.contains("Обработка прервана пользователем") || (percent >= 85 && report.startsWith("===")),
+             report.constData());
 
-    // Every copy under its final name is whole; temporaries may be left, torn copies may not.
+    // Every copy under its final name is whole, and no temporary file is left.
     const QRegularExpression copy_name("^21_04_050100[23]_\\d+_(doc_\\d+\\.xml)$");
-    for (const QFileInfo& copy : QDir(results + "/all_xml_files").entryInfoList(QDir::Files)) {
+    for (const QFileInfo& copy : QDir(results + "/all_xml_files").entryInfoList(QDir::Files | QDir::Hidden)) {
       const QRegularExpressionMatch match = copy_name.match(copy.fileName());
-      if (!match.hasMatch()) continue;
+      QVERIFY2(match.hasMatch(), qPrintable(copy.fileName()));
       QCOMPARE(read_all(copy.filePath()), read_all(source_of(match.captured(1))));
     }
   }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -231,6 +232,56 @@ class ProgressSinkTest : public QObject {
     QVERIFY(shown.modal);
   }
 
+  void results_message_opens_the_results_folder_data() {
+    QTest::addColumn<bool>("press_open");
+    QTest::newRow("open pressed") << true;
+    QTest::newRow("OK pressed") << false;
+  }
+
+  void results_message_opens_the_results_folder() {
+    QFETCH(bool, press_open);
+    QStringList opened;
+    morwick::gui::MainWindowOptions options = test_window_options();
+    options.open_folder = [&](const QString& folder) { opened << folder; };
+    MainWindow window(std::move(options));
+    QStringList buttons;
+    MessageBoxAnswerer answerer([&](QMessageBox& box) {
+      for (QAbstractButton* button : box.buttons()) {
+        buttons << button->text();
+        if (press_open && button->text() == QStringLiteral("📂 Открыть папку результатов")) button->click();
+      }
+    });
+    RunSummary summary{SeekerStatistics{7, 5, 9, 4}, 4, 3};
+    summary.results_directory = "/данные/результаты";
+
+    QVERIFY(run_on_worker_thread([&] { window.progress_sink().show_results(summary); }));
+
+    QCOMPARE(answerer.answered().size(), 1);
+    QVERIFY(answerer.answered().front().text.endsWith(QStringLiteral("\n📂 Папка результатов: /данные/результаты")));
+    QVERIFY2(buttons.contains(QStringLiteral("📂 Открыть папку результатов")), qPrintable(buttons.join(", ")));
+    QCOMPARE(opened, press_open ? QStringList{QStringLiteral("/данные/результаты")} : QStringList());
+  }
+
+  void cancel_button_asks_the_run_to_stop() {
+    int cancels = 0;
+    sink().set_cancel_action([&] { ++cancels; });
+    const ProgressWindowId id = open_from_worker();
+    ProgressWindow* progress = sink().progress_window(id);
+    QVERIFY(progress != nullptr);
+    QPushButton* cancel = progress->cancel_button();
+    QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+    QVERIFY(cancel->isVisible());
+    QVERIFY(progress->rect().contains(cancel->geometry()));
+    QVERIFY(cancel->geometry().top() > progress->bar()->geometry().bottom());
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+
+    QCOMPARE(cancels, 1);
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(sink().progress_window(id) != nullptr);  // the run closes it when it has stopped
+    close_from_worker(id);
+  }
+
   void operations_on_the_gui_thread_run_at_once() {
     MessageBoxAnswerer answerer;
     const ProgressWindowId id = sink().show_progress_window();
@@ -278,7 +329,16 @@ class ProgressSinkTest : public QObject {
         QStringLiteral("\u26A1 Поддерживаемые форматы номеров: XX:XX:XXXXXXX:XXX"),
         "    ",
     };
-    QCOMPARE(shown.text, lines.join('\n'));
+    // The specified lines, with the added ones before the line of number formats.
+    const QStringList shown_lines = shown.text.split('\n');
+    QCOMPARE(shown_lines.mid(0, 23), lines.mid(0, 23));
+    QCOMPARE(shown_lines.mid(shown_lines.size() - 2), lines.mid(23));
+    const QString added = shown_lines.mid(23, shown_lines.size() - 25).join(' ');
+    for (const char* topic : {"ZIP архивы", "подпись документа", "«Изменить…»", "запоминается", "жесткие ссылки",
+                              "правка одной копии меняет и остальные", "ZIP архив результатов содержит полные копии",
+                              "Отчет processing_report.txt лежит в папке результатов", "«Отмена»"}) {
+      QVERIFY2(added.contains(QString::fromUtf8(topic)), topic);
+    }
     QVERIFY(shown.text.startsWith('\n'));
     QVERIFY(shown.text.endsWith("\n    "));
   }

@@ -1,5 +1,6 @@
 // The start button and the runs it starts: its outcomes, the guard against a second run,
 // and whole runs of the core shown in the window.
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,6 +42,7 @@ struct FakeRun {
   bool trim_texts = false;
   std::shared_ptr<ProgressSink> sink;
   std::function<void()> on_finished;
+  std::shared_ptr<std::atomic<bool>> cancel_flag;
 
   RunStarter starter() {
     return [this](const RunRequest& request, std::shared_ptr<ProgressSink> run_sink, std::function<void()> finished) {
@@ -49,6 +51,7 @@ struct FakeRun {
       excel_text = request.excel_text;
       output_directory = request.output_directory;
       trim_texts = request.trim_texts;
+      cancel_flag = request.cancel_flag;
       sink = std::move(run_sink);
       on_finished = std::move(finished);
       return true;
@@ -92,7 +95,7 @@ class RunWindowTest : public QObject {
     QCOMPARE(run.starts, 1);
     QCOMPARE(QString::fromStdString(run.xml_text), QStringLiteral("  /данные/xml  "));
     QCOMPARE(QString::fromStdString(run.excel_text), QStringLiteral(" список.xlsx"));
-    QCOMPARE(run.output_directory, std::filesystem::path("results-of-a-window-under-test"));
+    QCOMPARE(run.output_directory.filename(), std::filesystem::path("results-of-a-window-under-test"));
     QVERIFY(run.trim_texts);
     QCOMPARE(run.sink.get(), static_cast<ProgressSink*>(&window.progress_sink()));
     run.finish();
@@ -138,7 +141,7 @@ class RunWindowTest : public QObject {
                                          << "list.xlsx"
                                          << "results" << false << "Выберите существующий Excel файл со списком номеров";
     QTest::newRow("results folder not made")
-        << "xml" << none << "a-file/results" << false << "не удалось создать папку результатов: {results}: ";
+        << "xml" << none << "a-file/results" << false << "Не удалось создать папку результатов {results}";
     QTest::newRow("results folder busy") << "xml" << none << "results" << true << "Папка результатов {results} занята";
   }
 
@@ -243,6 +246,76 @@ class RunWindowTest : public QObject {
     QVERIFY(QFile::exists(fixture.filePath("results/processing_report.txt")));
     QCOMPARE(QDir(fixture.filePath("results/all_xml_files")).entryList(QDir::Files).size(), 3);
     QVERIFY(window.start_button().isEnabled());
+  }
+
+  void closing_during_a_run_asks_first_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("yes: stop, then close") << true;
+    QTest::newRow("no: go on") << false;
+  }
+
+  void closing_during_a_run_asks_first() {
+    QFETCH(bool, stop);
+    FakeRun run;
+    MainWindow window(test_window_options(nullptr, run.starter()));
+    QSignalSpy closed(&window, &MainWindow::closed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QVERIFY(window.run_in_progress());
+    MessageBoxAnswerer answerer;
+    answerer.set_answer(stop ? QMessageBox::Yes : QMessageBox::No);
+
+    QVERIFY(!window.close());
+
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().icon, QMessageBox::Question);
+    QCOMPARE(answerer.answered().front().text, QStringLiteral("Обработка ещё идёт. Прервать её?"));
+    QCOMPARE(answerer.answered().front().owner.data(), &window);
+    QCOMPARE(run.cancel_flag->load(), stop);
+    QVERIFY(window.isVisible());  // the run is not left halfway: the window waits for its end
+    QVERIFY(!window.close());     // a second close does not ask again while stopping
+    QCOMPARE(answerer.answered().size(), stop ? 1 : 2);
+
+    run.finish();
+    QTRY_VERIFY(!window.run_in_progress());
+    QCOMPARE(window.isVisible(), !stop);
+    QCOMPARE(closed.size(), stop ? 1 : 0);
+  }
+
+  void cancel_stops_the_run_before_its_next_copy() {
+    QTemporaryDir fixture;
+    for (int i = 0; i < 40; ++i) {
+      write_file(fixture.filePath(QStringLiteral("xml/doc_%1.xml").arg(i)),
+                 number_document({QStringLiteral("21:04:0501002:%1").arg(i)}));
+    }
+    MainWindow window(real_run_options(fixture));
+    bool pressed = false;
+    window.progress_sink().set_stage_observer([&](ProgressWindow& progress) {
+      if (pressed || progress.label()->text() != QStringLiteral("Организация всех найденных файлов...")) return;
+      pressed = true;
+      QTest::mouseClick(progress.findChild<QPushButton*>("cancel_button"), Qt::LeftButton);
+      QVERIFY(!progress.findChild<QPushButton*>("cancel_button")->isEnabled());
+    });
+    MessageBoxAnswerer answerer;
+    QSignalSpy finished(&window, &MainWindow::run_finished);
+    window.show();
+    window.xml_entry().setText(QDir::toNativeSeparators(fixture.filePath("xml")));
+
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+
+    QVERIFY(pressed);
+    QCOMPARE(answerer.answered().size(), 1);
+    QVERIFY2(answerer.answered().front().text.startsWith(QStringLiteral("Обработка прервана пользователем\n")),
+             qPrintable(answerer.answered().front().text));
+    // Pressed as the copies began: none was made, and no temporary file is left.
+    const QDir results(fixture.filePath("results"));
+    QCOMPARE(QDir(results.filePath("all_xml_files")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    QFile report(results.filePath("processing_report.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(report.readAll()).contains(QStringLiteral("\nОбработка прервана пользователем\n")));
+    QVERIFY(morwick::ResultsFolderLock::try_acquire(morwick::path_from_utf8(to_utf8(results.path()))).has_value());
   }
 
   void run_that_finds_no_number_warns() {

@@ -80,7 +80,11 @@ TEST(DeliveredRunTest, GivesWhatTheSameDocumentsUnpackedGive) {
   const RunResults packed = run_over(dir, "packed", list);
   const RunResults unpacked = run_over(dir, "unpacked", list);
 
-  EXPECT_EQ(packed.message.summary, unpacked.message.summary);
+  // The same counts; only the results folders differ.
+  RunSummary unpacked_summary = unpacked.message.summary;
+  EXPECT_EQ(unpacked_summary.results_directory, path_to_utf8(unpacked.folder));
+  unpacked_summary.results_directory = packed.message.summary.results_directory;
+  EXPECT_EQ(packed.message.summary, unpacked_summary);
   EXPECT_EQ(packed.message.summary.stats.total_xml_files, 5u);
   EXPECT_EQ(packed.message.summary.matching_files_count, 3u);
   EXPECT_EQ(packed.message.summary.failed_files, 0u);
@@ -122,8 +126,9 @@ TEST(DeliveredRunTest, SkippedDeliveriesAndDocumentsAreCountedAndNamed) {
 
   const std::string message = compose_results_text(summary);
   EXPECT_TRUE(message.starts_with("✅ Обработка завершена успешно!\n")) << message;
-  EXPECT_TRUE(message.ends_with(
-      "\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)"))
+  EXPECT_NE(message.find("\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)\n📂 Папка "
+                         "результатов: "),
+            std::string::npos)
       << message;
   const std::string report = testing::written_report(results.folder);
   EXPECT_NE(report.find("\nПропущенные файлы и архивы (не прочитаны):\n- " + at("Response-2.zip") +

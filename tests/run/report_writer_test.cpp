@@ -111,6 +111,17 @@ TEST(Report, ListsAndCountsEveryCopy) {
       << text;
 }
 
+// A cancelled run's report says so under its title and keeps every other line.
+TEST(Report, CancelledRunSaysSoUnderTheTitle) {
+  const CopyList moved = copies({{"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"}});
+  const std::string whole = compose_report({2, 1, 1, 1}, {"21:04:0501002:37"}, moved, false, "", 0, 0, "\n");
+  const std::string cancelled =
+      compose_report({2, 1, 1, 1}, {"21:04:0501002:37"}, moved, false, "", 0, 0, "\n", {}, true);
+  const std::string title = "=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===\n\n";
+  ASSERT_TRUE(whole.starts_with(title));
+  EXPECT_EQ(cancelled, title + "Обработка прервана пользователем\n\n" + whole.substr(title.size()));
+}
+
 // The line of files not written comes only with a failure, right after the copy counts.
 struct FailedLineCase {
   const char* name;

@@ -132,24 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {{}, {}, list_problem("файл не прочитан: это текстовый файл (.csv), а не книга Excel"), {}, {}},
                      0,
                      kWithWarnings,
-                     "⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это текстовый файл "
+                     "⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это текстовый "
+                     "файл "
                      "(.csv), "
                      "а "
                      "не книга Excel",
                      true},
-        FindingsCase{"WorkbookOpenInAnotherProgram",
-                     {{},
-                      {{"/r/updated_cadastral_list.xlsx", "файл занят другой программой"}},
-                      {},
-                      WorkbookFailure{"файл занят другой программой", true},
-                      {}},
-                     1,
-                     kWithErrors,
-                     "⚠️ Обновленный Excel файл не записан: файл занят другой "
-                     "программой "
-                     "(возможно, "
-                     "updated_cadastral_list.xlsx открыт в другой программе: закройте его и начните обработку снова)",
-                     true},
+        FindingsCase{
+            "WorkbookOpenInAnotherProgram",
+            {{},
+             {{"/r/updated_cadastral_list.xlsx", "файл занят другой программой"}},
+             {},
+             WorkbookFailure{"файл занят другой программой", true},
+             {}},
+            1,
+            kWithErrors,
+            "⚠️ Обновленный Excel файл не записан: файл занят другой "
+            "программой "
+            "(возможно, "
+            "updated_cadastral_list.xlsx открыт в другой программе: закройте его и начните обработку снова)",
+            true},
         FindingsCase{
             "WorkbookOnAFullDisk",
             {{},
@@ -168,6 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "⚠️ Отчет processing_report.txt не записан: нет доступа",
                      false}),
     testing::name_of_case<FindingsCase>);
+
+TEST(ResultsText, CancelledRunSaysSoFirstAndTheFolderComesLast) {
+  RunSummary summary{SeekerStatistics{12, 7, 30, 99}, 9, 8};
+  summary.cancelled = true;
+  summary.results_directory = "/home/инженер/результаты";
+  const std::string text = compose_results_text(summary);
+  const std::string head = kHead;
+  EXPECT_EQ(text, "Обработка прервана пользователем" + head.substr(head.find('\n')) + kFolders +
+                      "\n📂 Папка результатов: /home/инженер/результаты");
+}
 
 }  // namespace
 }  // namespace morwick

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morwick::testing {
@@ -23,5 +24,12 @@ struct ProgramResult {
 ProgramResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extra_environment = {},
                           const std::filesystem::path& standard_output = {});
+
+#ifndef _WIN32
+// As run_program, but sends the program SIGINT (once) as soon as its standard error holds
+// error_text, as a person pressing Ctrl+C on seeing it would.
+ProgramResult run_program_interrupted(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                      std::string_view error_text);
+#endif
 
 }  // namespace morwick::testing

@@ -2,6 +2,7 @@
 // read through pipes as they fill (a full pipe would stall the child otherwise).
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "support/run_program.hpp"
@@ -43,8 +45,8 @@ std::vector<char*> null_terminated(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Reads both pipes until the child has closed them.
-void collect(int out, int err, ProgramResult& result) {
+// Reads both pipes until the child has closed them; after each read, calls on_read (if any).
+void collect(int out, int err, ProgramResult& result, const std::function<void(const ProgramResult&)>& on_read) {
   std::array<pollfd, 2> streams{pollfd{out, POLLIN, 0}, pollfd{err, POLLIN, 0}};
   std::array<std::string*, 2> sinks{&result.standard_output, &result.standard_error};
   char buffer[65536];
@@ -58,6 +60,7 @@ void collect(int out, int err, ProgramResult& result) {
       const ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        if (on_read) on_read(result);
       } else if (got == 0 || errno != EINTR) {
         streams[i].fd = -1;  // end of stream (or a broken one): poll ignores it from now on
       }
@@ -67,9 +70,10 @@ void collect(int out, int err, ProgramResult& result) {
 
 }  // namespace
 
-ProgramResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extra_environment,
-                          const std::filesystem::path& standard_output) {
+ProgramResult run_watched_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& extra_environment,
+                                  const std::filesystem::path& standard_output,
+                                  const std::function<void(pid_t child, const ProgramResult& so_far)>& watch) {
   std::vector<std::string> argument_texts{program.string()};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment_texts(extra_environment);
@@ -99,12 +103,30 @@ ProgramResult run_program(const std::filesystem::path& program, const std::vecto
   err.close_end(1);
 
   ProgramResult result;
-  collect(out.ends[0], err.ends[0], result);
+  std::function<void(const ProgramResult&)> on_read;
+  if (watch) on_read = [&](const ProgramResult& so_far) { watch(child, so_far); };
+  collect(out.ends[0], err.ends[0], result, on_read);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ProgramResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extra_environment,
+                          const std::filesystem::path& standard_output) {
+  return run_watched_program(program, arguments, extra_environment, standard_output, {});
+}
+
+ProgramResult run_program_interrupted(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                      std::string_view error_text) {
+  bool sent = false;
+  return run_watched_program(program, arguments, {}, {}, [&](pid_t child, const ProgramResult& so_far) {
+    if (sent || so_far.standard_error.find(error_text) == std::string::npos) return;
+    sent = true;
+    ::kill(child, SIGINT);
+  });
 }
 
 }  // namespace morwick::testing

@@ -60,6 +60,7 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
   std::size_t done = 0;
   auto next = selected.begin();
   for (const std::string& number : matching_numbers) {
+    if (seeker != nullptr && seeker->cancelled()) break;
     if (next != selected.end() && next->first == &number) {
       const std::string& source_path = *next->second;
       const std::string file_name = file_name_of(source_path);

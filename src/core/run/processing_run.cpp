@@ -147,9 +147,12 @@ class Worker {
     seeker.set_results_directory(settings_.output_directory);
     seeker.set_read_archives(settings_.read_archives);
     seeker.set_progress_callback([this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
+    seeker.set_cancel_flag(settings_.cancel_flag.get());
 
     progress_->show_stage(kAnalysing, 30, 50);
-    if (seeker.find_xml_files().empty()) {
+    const bool found_files = !seeker.find_xml_files().empty();
+    if (seeker.cancelled()) return _finish(seeker, {}, {});
+    if (!found_files) {
       if (lies_in(path_from_utf8(settings_.xml_directory), settings_.output_directory)) {
         return _end_with_warning(
             "Выбрана папка результатов Morwick (или папка внутри неё): её файлы — копии прошлых обработок, они не "
@@ -162,6 +165,7 @@ class Worker {
     const bool list_given = names_something(settings_.excel_file_path);
     progress_->show_stage(kExtracting, 50, list_given ? 60 : 75);
     const std::vector<CadastralRecord>& records = seeker.process_files();
+    if (seeker.cancelled()) return _finish(seeker, {}, {});
     if (records.empty()) {
       return _end_with_warning(
           with_skipped_inputs("Кадастровые номера не найдены в XML файлах", seeker.skipped_inputs()));
@@ -182,8 +186,16 @@ class Worker {
       progress_->show_stage(kCopyingAll, 75, 85);
     }
     // Its stage was shown by the way taken above.
-    const CopiesOfAll all_files_moved = _copy_all(seeker, found_numbers);
+    const CopiesOfAll all_files_moved = seeker.cancelled() ? CopiesOfAll{} : _copy_all(seeker, found_numbers);
+    _finish(seeker, all_files_moved, list);
+  }
 
+  struct CopiesOfAll {
+    CopyList copies;
+  };
+
+  // The report and the results of what was done: the whole run, or a cancelled one so far.
+  void _finish(const FileSeeker& seeker, const CopiesOfAll& all_files_moved, const ListOutcome& list) {
     progress_->show_stage(kPreparing, 85, 95);
     RunSummary summary;
     summary.stats = seeker.get_statistics();
@@ -194,19 +206,21 @@ class Worker {
     summary.matching_files_count = list.matching_files_moved;
     RunFindings& findings = summary.findings;
     findings.skipped_inputs = seeker.skipped_inputs();
-    findings.failed_writes = std::move(list.failed_writes);
+    findings.failed_writes = list.failed_writes;
     findings.failed_writes.insert(findings.failed_writes.end(), seeker.failed_copies().begin(),
                                   seeker.failed_copies().end());
-    findings.list = std::move(list.findings);
+    findings.list = list.findings;
     findings.renamed_copies = seeker.renamed_copies();
-    findings.workbook_failure = std::move(list.workbook_failure);
+    findings.workbook_failure = list.workbook_failure;
     summary.failed_files = findings.failed_writes.size();
+    summary.cancelled = seeker.cancelled();
+    summary.results_directory = path_to_utf8(settings_.output_directory);
 
     progress_->show_stage(kWritingReport, 95, 100);
     try {
       create_report(path_to_utf8(settings_.output_directory), summary.stats, unique_numbers, all_files_moved.copies,
                     summary.excel_updated, settings_.excel_file_path, summary.matching_files_count,
-                    summary.failed_files, kPlatformLineBreak, findings);
+                    summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
     } catch (const std::exception& failure) {
       // The copies and the workbook are written: the report's failure is one more file not written.
       write_diagnostic("Ошибка при создании отчета: " + failure_text(failure));
@@ -219,10 +233,6 @@ class Worker {
     sink_.close_progress_window(*window_);
     sink_.show_results(summary);
   }
-
-  struct CopiesOfAll {
-    CopyList copies;
-  };
 
   // The copy of all: each record's file into "all_xml_files" under its copy name; what
   // failed is the seeker's failed_copies().
@@ -270,6 +280,7 @@ class Worker {
       }
     }
     findings.problem = excel_processor.load_problem();
+    if (seeker.cancelled()) return;
     // A list that could not be read, or that names none of the numbers found.
     if (matching_numbers.empty()) return progress_->show_stage(kCopyingAll, 75, 85);
 
@@ -380,6 +391,13 @@ std::optional<LockedRun> prepare_and_lock(const RunRequest& request, ProgressSin
 
 fs::path default_results_directory() { return program_directory() / path_from_utf8("results"); }
 
+RunPreparation check_run_inputs(std::string_view xml_directory, std::string_view excel_file_path) {
+  if (!names_something(xml_directory)) return RunPreparation::invalid_xml_directory;
+  // A typo is not "no list".
+  if (!excel_file_path.empty() && !names_something(excel_file_path)) return RunPreparation::missing_list;
+  return RunPreparation::ready;
+}
+
 PreparedRun prepare_processing_run(const RunRequest& request) {
   PreparedRun prepared;
   RunSettings& settings = prepared.settings;
@@ -388,18 +406,13 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
       request.trim_texts ? std::string(trim_white_space(request.excel_text)) : request.excel_text;
   settings.output_directory = request.output_directory;
   settings.read_archives = request.read_archives;
+  settings.cancel_flag = request.cancel_flag;
   settings.all_files_dir = request.output_directory / path_from_utf8("all_xml_files");
   settings.matching_files_dir = request.output_directory / path_from_utf8("matching_cadastral_files");
 
   // The inputs first: a mistyped folder must not leave empty results folders behind.
-  if (!names_something(settings.xml_directory)) {
-    prepared.status = RunPreparation::invalid_xml_directory;
-    return prepared;
-  }
-  if (!settings.excel_file_path.empty() && !names_something(settings.excel_file_path)) {
-    prepared.status = RunPreparation::missing_list;  // a typo is not "no list"
-    return prepared;
-  }
+  prepared.status = check_run_inputs(settings.xml_directory, settings.excel_file_path);
+  if (prepared.status != RunPreparation::ready) return prepared;
 
   write_diagnostic("Создаем директорию результатов: " + path_to_utf8(settings.output_directory));
   for (const fs::path* directory :

@@ -3,10 +3,12 @@
 // that is refused, reaches the front end through its progress sink.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "progress_sink.hpp"
 
@@ -20,16 +22,20 @@ struct RunRequest {
   // The window's fields are trimmed; the command line takes its arguments exactly as given.
   bool trim_texts = true;
   bool read_archives = true;  // documents inside *.zip files count too
+  // Set by the front end (from any thread, or a signal handler) to cancel the run: it stops
+  // before its next file or copy and ends with its report and results. May be null.
+  std::shared_ptr<std::atomic<bool>> cancel_flag = nullptr;
 };
 
 // The values fixed when a run starts; the worker only reads them.
 struct RunSettings {
-  std::string xml_directory;                 // the XML directory's text
-  std::string excel_file_path;               // the spreadsheet's text; may be empty
-  std::filesystem::path output_directory;    // the "results" folder
-  std::filesystem::path all_files_dir;       // "all_xml_files" in it
-  std::filesystem::path matching_files_dir;  // "matching_cadastral_files" in it
-  bool read_archives = true;                 // documents inside *.zip files count too
+  std::string xml_directory;                                       // the XML directory's text
+  std::string excel_file_path;                                     // the spreadsheet's text; may be empty
+  std::filesystem::path output_directory;                          // the "results" folder
+  std::filesystem::path all_files_dir;                             // "all_xml_files" in it
+  std::filesystem::path matching_files_dir;                        // "matching_cadastral_files" in it
+  bool read_archives = true;                                       // documents inside *.zip files count too
+  std::shared_ptr<const std::atomic<bool>> cancel_flag = nullptr;  // the request's; may be null
 };
 
 enum class RunPreparation {
@@ -47,6 +53,10 @@ struct PreparedRun {
 
 // The "results" folder beside the running program.
 std::filesystem::path default_results_directory();
+
+// ready when the XML directory's text names something and the spreadsheet's text is empty
+// or names something (texts taken as they are); otherwise what is wrong.
+RunPreparation check_run_inputs(std::string_view xml_directory, std::string_view excel_file_path);
 
 // Trims both texts when asked, checks the XML directory and a given spreadsheet path, and
 // only when both name something writes "Создаем директорию результатов: {output_directory}"

@@ -72,10 +72,14 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
 std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
                            bool excel_updated, const std::optional<std::string>& excel_file_path,
                            std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
-                           const RunFindings& findings) {
+                           const RunFindings& findings, bool cancelled) {
   LineWriter out(line_break);
   out.line("=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===");
   out.line();
+  if (cancelled) {
+    out.line(kCancelledLine);
+    out.line();
+  }
   out.line("Общая статистика:");
   out.line("- Всего XML файлов найдено: ", stats.total_xml_files);
   out.line("- Файлов с кадастровыми номерами: ", stats.files_with_numbers);
@@ -121,9 +125,9 @@ std::string compose_report(const SeekerStatistics& stats, const NumberSet& uniqu
 void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
                    const CopyList& moved_files, bool excel_updated, const std::optional<std::string>& excel_file_path,
                    std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
-                   const RunFindings& findings) {
+                   const RunFindings& findings, bool cancelled) {
   const std::string text = compose_report(stats, unique_numbers, moved_files, excel_updated, excel_file_path,
-                                          matching_files_count, failed_files, line_break, findings);
+                                          matching_files_count, failed_files, line_break, findings, cancelled);
   const fs::path report_path = path_from_utf8(output_directory) / path_from_utf8(kReportFileName);
   write_file_atomically(report_path, text);
 }

@@ -30,11 +30,13 @@ using CopyList = std::vector<std::pair<std::string, std::string>>;
 // the spreadsheet section only when excel_updated and a non-empty path was given; the line
 // of files not written only when failed_files is not 0. Then, each only when it has
 // something to tell: what the list gave, its numbers found in no document, the inputs
-// skipped and the files not written, each named with its reason.
+// skipped and the files not written, each named with its reason. A cancelled run's report
+// says so under its title; its counts and lists are those of what was done.
 std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
                            bool excel_updated, const std::optional<std::string>& excel_file_path,
                            std::size_t matching_files_count, std::size_t failed_files = 0,
-                           std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {});
+                           std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {},
+                           bool cancelled = false);
 
 // Writes the report into output_directory under a temporary name and renames it over
 // any earlier report, so that a failed or interrupted write keeps the earlier one whole.
@@ -43,6 +45,10 @@ void create_report(const std::string& output_directory, const SeekerStatistics& 
                    const CopyList& moved_files, bool excel_updated = false,
                    const std::optional<std::string>& excel_file_path = std::nullopt,
                    std::size_t matching_files_count = 0, std::size_t failed_files = 0,
-                   std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {});
+                   std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {},
+                   bool cancelled = false);
+
+// The line of a cancelled run's report.
+inline constexpr std::string_view kCancelledLine = "Обработка прервана пользователем";
 
 }  // namespace morwick

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "report_writer.hpp"
+
 namespace morwick {
 namespace {
 
@@ -21,6 +23,7 @@ std::string count_of_numbers(std::size_t count) {
 }
 
 std::string heading_of(const RunSummary& summary) {
+  if (summary.cancelled) return std::string(kCancelledLine);
   switch (results_verdict(summary)) {
     case ResultsVerdict::errors:
       return "⚠️ Обработка завершена с ошибками";
@@ -109,6 +112,7 @@ std::string compose_results_text(const RunSummary& summary) {
     lines.emplace_back();
     lines.insert(lines.end(), findings.begin(), findings.end());
   }
+  if (!summary.results_directory.empty()) lines.push_back("📂 Папка результатов: " + summary.results_directory);
 
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -8,7 +8,9 @@
 namespace morwick {
 
 // The results message, lines joined by "\n" with none at the end. The line of files not
-// written (copies and the updated workbook) appears only when there was at least one.
+// written (copies and the updated workbook) appears only when there was at least one. A
+// cancelled run's message begins with the line that says so; the last line gives the results
+// folder's full path, when known.
 std::string compose_results_text(const RunSummary& summary);
 
 // What the results message's heading says of the run.

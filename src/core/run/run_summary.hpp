@@ -54,6 +54,8 @@ struct RunSummary {
   std::size_t matching_files_count = 0;  // copies made in "matching_cadastral_files"
   std::size_t failed_files = 0;          // files that could not be written (findings.failed_writes)
   RunFindings findings{};
+  bool cancelled = false;              // the person stopped the run: the counts are of what was done
+  std::string results_directory = {};  // the results folder's full path, UTF-8
 
   friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };

@@ -76,12 +76,20 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
   std::vector<StoredDocument> documents;
   std::vector<std::optional<ExtractionOutcome>> outcomes;
   std::unordered_map<std::string, std::size_t> document_index;
+  bool listing_stopped = false;
   // Archives are listed on all threads; their documents and fault lines are taken in walk order.
   const unsigned threads = resolve_thread_count(thread_count_);
   ordered_parallel_map(
       walked.size(), threads, kOutcomesAheadPerThread * threads, [] { return ExtractionState(); },
-      [&walked](ExtractionState& state, std::size_t i) { return list_walked_file(walked[i], state); },
+      [this, &walked](ExtractionState& state, std::size_t i) {
+        return cancelled() ? WalkedDocuments{} : list_walked_file(walked[i], state);
+      },
       [&](std::size_t, WalkedDocuments walked_file) {
+        // Once the flag is seen here, this and every later item may be a stand-in.
+        if (listing_stopped || cancelled()) {
+          listing_stopped = true;
+          return;
+        }
         for (const std::string& line : walked_file.fault_lines) write_diagnostic(line);
         for (NamedFailure& skipped : walked_file.skipped) listing_failures.push_back(std::move(skipped));
         for (std::size_t d = 0; d < walked_file.documents.size(); ++d) {
@@ -106,14 +114,19 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
   std::vector<CadastralRecord> records;
   std::vector<NamedFailure> reading_failures;
   const std::size_t total = xml_files_.size();
+  std::size_t processed = 0;  // files stored, from the first on
   const unsigned threads = resolve_thread_count(thread_count_);
   ordered_parallel_map(
       total, threads, kOutcomesAheadPerThread * threads, [] { return ExtractionState(); },
       [this](ExtractionState& state, std::size_t i) {
+        if (cancelled()) return ExtractionOutcome{};  // never stored: the consumer stops first
         if (i < listed_outcomes_.size() && listed_outcomes_[i]) return std::move(*listed_outcomes_[i]);
         return read_document_numbers(xml_files_[i], documents_[i], state);
       },
       [&](std::size_t i, ExtractionOutcome outcome) {
+        // Once the flag is seen here, this and every later outcome may be a stand-in.
+        if (processed < i || cancelled()) return;
+        processed = i + 1;
         if (outcome_) outcome_(i, outcome);
         XMLFileInfo& file = xml_files_[i];
         const std::string path = file.file_path_text();
@@ -128,6 +141,9 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
       });
   cadastral_records_ = std::move(records);
   reading_failures_ = std::move(reading_failures);
+  // A cancelled extraction keeps only the files it read, so that its counts stay true.
+  xml_files_.erase(xml_files_.begin() + static_cast<std::ptrdiff_t>(processed), xml_files_.end());
+  documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(processed), documents_.end());
   listed_outcomes_.clear();  // a later extraction reads every document anew
   write_diagnostic("Всего найдено кадастровых номеров: " + std::to_string(cadastral_records_.size()));
   return cadastral_records_;
@@ -152,7 +168,7 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
   OrderedTextMap moved_files;
   failed_copies_.clear();
   renamed_copies_.clear();
-  for (std::size_t done = 0; done < selected.size(); ++done) {
+  for (std::size_t done = 0; done < selected.size() && !cancelled(); ++done) {
     const CadastralRecord& record = *selected[done];
     const std::string source_name = file_name_of(record.file_path());
     const fs::path& destination = destinations[done];

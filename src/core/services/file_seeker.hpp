@@ -3,6 +3,7 @@
 // copies files into a target folder under names built from their numbers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -113,6 +114,11 @@ class FileSeeker {
   void set_copy_callback(CopyCallback callback) { copy_callback_ = std::move(callback); }
   // The folder that holds the run's outputs (the target folder among them); none by default.
   void set_results_directory(std::filesystem::path directory) { results_directory_ = std::move(directory); }
+  // Once *flag is set, the listing, the extraction and the copies stop before their next file:
+  // what was done stays, and the extraction keeps only the files it read. The flag must
+  // outlive the seeker's operations; none by default.
+  void set_cancel_flag(const std::atomic<bool>* flag) { cancel_flag_ = flag; }
+  bool cancelled() const { return cancel_flag_ != nullptr && cancel_flag_->load(); }
 
  private:
   struct NoTargetFolder {};
@@ -136,6 +142,7 @@ class FileSeeker {
   ProgressCallback progress_;
   OutcomeCallback outcome_;
   CopyCallback copy_callback_;
+  const std::atomic<bool>* cancel_flag_ = nullptr;
 };
 
 }  // namespace morwick

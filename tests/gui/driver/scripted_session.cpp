@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -23,9 +25,24 @@ const QString kTourUsage =
 const QString kCloseUsage =
     QStringLiteral("usage: morwick-window-driver --close-during-run RESULTS_DIR XML_DIR [PERCENT]");
 
+// Answers Yes to the question the main window asks on closing during a run.
+void answer_yes_when_asked(MainWindow& window) {
+  auto* poll = new QTimer(&window);
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->button(QMessageBox::Yes) == nullptr) return;
+    poll->stop();
+    std::printf("close-during-run: answering yes\n");
+    std::fflush(stdout);
+    box->button(QMessageBox::Yes)->click();
+  });
+  poll->start();
+}
+
 // Starts a run and closes the main window at the first stage at or above percent, while the
 // worker still runs, as a person closing the program mid-run would (after closing the
-// progress window, which holds all input while it is open).
+// progress window, which holds all input while it is open), and answers Yes to stopping it.
 void close_during_run(MainWindow& window, const QString& xml_directory, int percent) {
   window.xml_entry().setText(QDir::toNativeSeparators(xml_directory));
   // Shared: the sink calls a copy of the observer at each stage.
@@ -36,6 +53,7 @@ void close_during_run(MainWindow& window, const QString& xml_directory, int perc
     std::printf("close-during-run: closing at %d%%\n", progress.bar()->value());
     std::fflush(stdout);
     progress.close();
+    answer_yes_when_asked(window);
     QTimer::singleShot(0, &window, &QWidget::close);
   });
   QTimer::singleShot(0, &window, [&window] {

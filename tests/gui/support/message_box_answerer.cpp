@@ -16,7 +16,10 @@ void MessageBoxAnswerer::_answer_open_box() {
   if (box == nullptr || !box->isVisible()) return;
   answered_.append({box->icon(), box->windowTitle(), box->text(), box->parentWidget(), box->isModal()});
   if (inspector_) inspector_(*box);
-  if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+  if (!box->isVisible()) return;  // the inspector answered it
+  if (QAbstractButton* answer = box->button(answer_)) {
+    answer->click();
+  } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
     ok->click();
   } else {
     box->accept();

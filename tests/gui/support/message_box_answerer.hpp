@@ -1,5 +1,6 @@
 // Answers the message boxes of a test as they appear: records what each showed and presses
-// its OK button, so that no dialog is ever left blocking a test.
+// its OK button (or the answer set), so that no dialog is ever left blocking a test. An
+// inspector may press a button of its own instead.
 #pragma once
 
 #include <functional>
@@ -30,6 +31,9 @@ class MessageBoxAnswerer final : public QObject {
 
   explicit MessageBoxAnswerer(Inspector inspector = {});
 
+  // The button pressed in a box that has it (a question's Yes or No); OK otherwise.
+  void set_answer(QMessageBox::StandardButton answer) { answer_ = answer; }
+
   const QList<AnsweredMessage>& answered() const { return answered_; }
 
  private:
@@ -37,6 +41,7 @@ class MessageBoxAnswerer final : public QObject {
 
   QTimer poll_;
   Inspector inspector_;
+  QMessageBox::StandardButton answer_ = QMessageBox::Ok;
   QList<AnsweredMessage> answered_;
 };
 

@@ -14,13 +14,16 @@ class StandInChooser final : public PathChooser {
   QStringList file_answers;
   int directory_calls = 0;
   int file_calls = 0;
+  QString last_start;  // where the last dialog would have opened
 
-  QString choose_directory(QWidget*) override {
+  QString choose_directory(QWidget*, const QString& start) override {
     ++directory_calls;
+    last_start = start;
     return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
   }
-  QString choose_excel_file(QWidget*) override {
+  QString choose_excel_file(QWidget*, const QString& start) override {
     ++file_calls;
+    last_start = start;
     return file_answers.isEmpty() ? QString() : file_answers.takeFirst();
   }
 };
