@@ -40,7 +40,10 @@ fi
 # Lines in walk order follow each system's own directory-listing order, so the lines are compared
 # as sorted sets.
 diff <(tr -d '\r' <"$work/windows/$report" | tr '\\' '/' | sort) <(sort "$work/linux/$report") >&2 || fail "report"
-diff <(tr -d '\r' <"$work/windows/stdout.txt") "$work/linux/stdout.txt" >&2 || fail "results message"
+# The message's last line names the results folder, a path of each system's own.
+diff <(tr -d '\r' <"$work/windows/stdout.txt" | grep -v '^📂 Папка результатов: ') \
+  <(grep -v '^📂 Папка результатов: ' "$work/linux/stdout.txt") >&2 || fail "results message"
+grep -q '^📂 Папка результатов: ' "$work/windows/stdout.txt" || fail "results message names no results folder"
 
 # The workbook's cells, read by Debian's python3-openpyxl; file paths in them with / for the comparison.
 cells() {

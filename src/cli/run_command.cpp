@@ -162,7 +162,7 @@ int run_with(const RunArguments& arguments) {
 
   fs::path output_directory;
   try {
-    output_directory = arguments.results_directory ? fs::absolute(path_from_utf8(*arguments.results_directory))
+    output_directory = arguments.results_directory ? absolute_path_from_utf8(*arguments.results_directory)
                                                    : default_results_directory();
   } catch (const std::exception& failure) {
     print_error("не удалось определить папку результатов: " + describe_failure(failure));

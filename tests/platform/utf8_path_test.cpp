@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "atomic_file.hpp"
+#include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -41,6 +44,50 @@ TEST(Utf8Path, PathsLongerThanMaxPathWork) {
   EXPECT_EQ(path_to_utf8(path_from_utf8(copy_text)), copy_text);
   EXPECT_EQ(fs::last_write_time(path_from_utf8(copy_text)), fs::last_write_time(path_from_utf8(source_text)));
 }
+
+#ifdef _WIN32
+struct SystemPathCase {
+  const char* name;
+  std::wstring given;
+  std::wstring expected;  // "{cwd}" stands for the current folder, "{drive}" for its drive
+
+  friend void PrintTo(const SystemPathCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SystemPath : public ::testing::TestWithParam<SystemPathCase> {};
+
+// Every form a user can give reaches the system as one absolute \\?\ path.
+TEST_P(SystemPath, GivesTheLongFormOfEveryForm) {
+  const std::wstring cwd = fs::current_path().native();
+  std::wstring expected = GetParam().expected;
+  for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"{cwd}", cwd},
+                                    std::pair<std::wstring, std::wstring>{L"{drive}", cwd.substr(0, 2)}}) {
+    if (const std::size_t at = expected.find(mark); at != std::wstring::npos) expected.replace(at, mark.size(), value);
+  }
+  EXPECT_EQ(system_path(fs::path(GetParam().given)).native(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SystemPath,
+    ::testing::Values(SystemPathCase{"DriveAbsolute", LR"(C:\a\b)", LR"(\\?\C:\a\b)"},
+                      SystemPathCase{"ForwardSlashesAndTrailingSeparator", L"C:/a/b/", LR"(\\?\C:\a\b)"},
+                      SystemPathCase{"DotsResolved", LR"(C:\a\..\b\.\c)", LR"(\\?\C:\b\c)"},
+                      SystemPathCase{"DriveRoot", LR"(C:\)", LR"(\\?\C:\)"},
+                      SystemPathCase{"TrailingSpaceAndDotKept", LR"(C:\trail \x.)", LR"(\\?\C:\trail \x.)"},
+                      SystemPathCase{"Share", LR"(\\server\share\x)", LR"(\\?\UNC\server\share\x)"},
+                      SystemPathCase{"AlreadyLong", LR"(\\?\D:\x)", LR"(\\?\D:\x)"},
+                      SystemPathCase{"Relative", LR"(rel\x)", LR"(\\?\{cwd}\rel\x)"},
+                      SystemPathCase{"RootRelative", LR"(\top\x)", LR"(\\?\{drive}\top\x)"}),
+    testing::name_of_case<SystemPathCase>);
+
+// "D:folder" is relative to the current folder of drive D.
+TEST(SystemPath, DriveRelativeIsResolvedOnItsDrive) {
+  const std::wstring drive = fs::current_path().native().substr(0, 2);
+  const std::wstring long_form = system_path(fs::path(drive + L"sub")).native();
+  EXPECT_TRUE(long_form.starts_with(LR"(\\?\)" + drive + L"\\")) << long_form.size();
+  EXPECT_TRUE(long_form.ends_with(L"\\sub")) << long_form.size();
+}
+#endif
 
 }  // namespace
 }  // namespace morwick

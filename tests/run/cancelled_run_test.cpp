@@ -112,7 +112,7 @@ TEST_P(CancelledRunTest, StopsBeforeTheNextFileAndReportsWhatWasDone) {
   EXPECT_EQ(testing::names_in(results() / "matching_cadastral_files").size(), c.listed_copies);
   EXPECT_TRUE(temporary_files_in(results()).empty());
 
-  const std::string report = read_file(results() / "processing_report.txt");
+  const std::string report = testing::written_report(results());
   EXPECT_TRUE(
       report.starts_with("=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===\n\nОбработка прервана пользователем\n\n"
                          "Общая статистика:\n- Всего XML файлов найдено: " +

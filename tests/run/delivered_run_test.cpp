@@ -126,7 +126,8 @@ TEST(DeliveredRunTest, SkippedDeliveriesAndDocumentsAreCountedAndNamed) {
 
   const std::string message = compose_results_text(summary);
   EXPECT_TRUE(message.starts_with("✅ Обработка завершена успешно!\n")) << message;
-  EXPECT_NE(message.find("\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)\n📂 Папка "
+  EXPECT_NE(message.find("\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)\n📂 "
+                         "Папка "
                          "результатов: "),
             std::string::npos)
       << message;

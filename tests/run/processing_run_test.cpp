@@ -293,7 +293,7 @@ TEST_P(FailedCopyTest, CountsTheFilesNotWritten) {
   EXPECT_EQ(summary.matching_files_count, c.matching_files_count);
   EXPECT_EQ(summary.failed_files, 1u);
   // Named at the end of the report, with the system's reason.
-  const std::string blocked = path_to_utf8(dir.path() / "results" / path_from_utf8(c.blocked));
+  const std::string blocked = path_to_utf8((dir.path() / "results" / path_from_utf8(c.blocked)).make_preferred());
   ASSERT_EQ(summary.findings.failed_writes.size(), 1u);
   EXPECT_EQ(summary.findings.failed_writes[0].path, blocked);
   const std::string report = testing::written_report(dir.path() / "results");

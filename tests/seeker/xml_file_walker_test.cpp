@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.hpp"
 #include "diagnostics.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
@@ -151,6 +152,31 @@ TEST(XmlFileWalker, PathLongerThanThePlatformAllowsIsNamedAndTheWalkGoesOn) {
   EXPECT_TRUE(lines[0].starts_with("Ошибка при чтении директории " + path_to_utf8(base / too_long))) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(": File name too long")) << lines[0];
 #endif
+}
+
+// Five levels of 55 Cyrillic letters: the deepest folder lies past Windows' MAX_PATH (260),
+// and is walked like the others when the base is given as the run gives it.
+TEST(XmlFileWalker, FoldersDeeperThanMaxPathAreWalked) {
+  TempDir dir;
+  std::string level;
+  for (int i = 0; i < 55; ++i) level += "п";
+  const std::string separator = path_to_utf8(fs::path("/").make_preferred());
+  std::string folder = dir.text("base");
+  std::vector<std::string> expected;
+  std::string relative;
+  for (int depth = 1; depth <= 5; ++depth) {
+    folder += separator + level;
+    relative += level + "/";
+    fs::create_directories(path_from_utf8(folder));
+    write_file_atomically(path_from_utf8(folder + separator + "d" + std::to_string(depth) + ".xml"), "<r/>");
+    expected.push_back(relative + "d" + std::to_string(depth) + ".xml");
+  }
+  ASSERT_GT(fs::path(path_from_utf8(folder)).native().size(), 260u);
+
+  DiagnosticCapture capture;
+  const fs::path base = path_from_utf8(dir.text("base"));
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base)), expected);
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(XmlFileWalker, FollowsLinksToFilesButNotToDirectories) {

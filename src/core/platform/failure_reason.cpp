@@ -48,6 +48,7 @@ std::string system_reason(const std::error_code& error) {
   if (error == std::errc::filename_too_long) return "слишком длинное имя или путь";
   if (error == std::errc::no_such_file_or_directory) return "файл или папка не найдены";
   if (error == std::errc::io_error) return "ошибка ввода-вывода";
+  if (error == std::errc::is_a_directory) return "на этом месте папка с тем же именем";
 #ifdef _WIN32
   if (is_windows_code(error, kInvalidName)) return "недопустимое имя файла";
 #endif

@@ -2,6 +2,12 @@
 
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "utf8_path.hpp"
+
 namespace fs = std::filesystem;
 
 namespace morwick {
@@ -26,6 +32,18 @@ PathKind kind_following_links(const fs::path& path) {
     default:
       return PathKind::other;
   }
+}
+
+std::string stored_file_name(const fs::path& path) {
+#ifdef _WIN32
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(system_path(path).c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return path_to_utf8(fs::path(found.cFileName));
+  }
+#endif
+  return path_to_utf8(path.filename());
 }
 
 }  // namespace morwick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace morwick {
 
@@ -16,5 +17,10 @@ PathKind kind_following_links(const std::filesystem::path& path);
 inline bool exists_following_links(const std::filesystem::path& path) {
   return kind_following_links(path) != PathKind::missing;
 }
+
+// The last component of path as the file system stores it: on a system that ignores letter
+// case ("REPORT.XML.SIG" found as "report.xml.sig"), its own spelling; elsewhere the name
+// itself. Meant for a path known to exist; gives the name itself when it cannot be read.
+std::string stored_file_name(const std::filesystem::path& path);
 
 }  // namespace morwick

@@ -9,14 +9,24 @@ namespace {
 // Windows 10 takes: absolute, normalized, with backslashes only.
 constexpr std::wstring_view kLongPrefix = LR"(\\?\)";
 constexpr std::wstring_view kLongUncPrefix = LR"(\\?\UNC\)";
-constexpr std::size_t kMaxPath = 260;
 
-std::filesystem::path long_path_form(const std::filesystem::path& path) {
-  if (path.native().size() < kMaxPath || !path.is_absolute() || path.native().starts_with(kLongPrefix)) return path;
-  std::wstring text = path.lexically_normal().make_preferred().native();
-  if (text.starts_with(LR"(\\)")) return std::filesystem::path(std::wstring(kLongUncPrefix) + text.substr(2));
-  return std::filesystem::path(std::wstring(kLongPrefix) + text);
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The absolute form of a path that is not absolute, resolved lexically: Win32's own
+// resolution (GetFullPathNameW, and so std::filesystem::absolute) drops trailing dots and
+// spaces from names, which would name another folder than the one given.
+std::filesystem::path lexically_absolute(const std::filesystem::path& path) {
+  if (path.has_root_name() && !path.has_root_directory()) {
+    // "D:folder": relative to the current folder of drive D, which "D:" alone names.
+    const std::filesystem::path drive_folder = std::filesystem::absolute(path.root_name());
+    return drive_folder / path.relative_path();
+  }
+  const std::filesystem::path current = std::filesystem::current_path();
+  if (path.has_root_directory()) return current.root_name() / path;  // "\folder": on the current drive
+  return current / path;
 }
+
+bool is_unc(const std::wstring& text) { return text.size() > 2 && is_separator(text[0]) && is_separator(text[1]); }
 
 // The text form shows paths as people write them, without the \\?\ prefix.
 std::wstring without_long_prefix(const std::wstring& text) {
@@ -28,12 +38,43 @@ std::wstring without_long_prefix(const std::wstring& text) {
 
 }  // namespace
 
+#ifdef _WIN32
+std::filesystem::path system_path(const std::filesystem::path& path) {
+  std::wstring text = path.native();
+  for (wchar_t& c : text) {
+    if (c == L'/') c = L'\\';
+  }
+  if (text.empty() || text.starts_with(kLongPrefix)) return std::filesystem::path(text);
+  std::filesystem::path absolute(text);
+  if (!is_unc(text) && !(absolute.has_root_name() && absolute.has_root_directory()))
+    absolute = lexically_absolute(absolute);
+  std::wstring normal = absolute.lexically_normal().make_preferred().native();
+  // A trailing separator names the same folder; the \\?\ form would keep it as part of the name.
+  const std::size_t root_size = std::filesystem::path(normal).root_path().native().size();
+  while (normal.size() > root_size && is_separator(normal.back())) normal.pop_back();
+  if (normal.starts_with(LR"(\\)")) return std::filesystem::path(std::wstring(kLongUncPrefix) + normal.substr(2));
+  return std::filesystem::path(std::wstring(kLongPrefix) + normal);
+}
+#else
+std::filesystem::path system_path(const std::filesystem::path& path) { return path; }
+#endif
+
 std::filesystem::path path_from_utf8(std::string_view utf8_text) {
   std::filesystem::path path(std::u8string(utf8_text.begin(), utf8_text.end()));
 #ifdef _WIN32
-  return long_path_form(path);
-#else
+  // Absolute paths take the \\?\ form whatever their length, so that whatever is reached
+  // from them (the walk's folders, copies, temporary names) is free of MAX_PATH and keeps
+  // trailing dots and spaces; a relative path stays as given, and shown so.
+  if (is_unc(path.native()) || (path.has_root_name() && path.has_root_directory())) return system_path(path);
+#endif
   return path;
+}
+
+std::filesystem::path absolute_path_from_utf8(std::string_view utf8_text) {
+#ifdef _WIN32
+  return system_path(std::filesystem::path(std::u8string(utf8_text.begin(), utf8_text.end())));
+#else
+  return std::filesystem::absolute(path_from_utf8(utf8_text));
 #endif
 }
 

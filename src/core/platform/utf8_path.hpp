@@ -8,9 +8,19 @@
 
 namespace morwick {
 
-// On Windows an absolute path of MAX_PATH characters or more takes the \\?\ form, which
-// every Windows 10 opens whatever its long-path setting.
+// On Windows an absolute path (drive or share) takes the \\?\ form (system_path), which every
+// Windows 10 opens whatever its long-path setting and which keeps trailing dots and spaces of
+// names; a relative path stays as given.
 std::filesystem::path path_from_utf8(std::string_view utf8_text);
+
+// The path made absolute: on Windows in the \\?\ form, resolved against the current folder
+// (of the drive, for "D:folder") without Win32's dropping of trailing dots and spaces.
+std::filesystem::path absolute_path_from_utf8(std::string_view utf8_text);
+
+// The one form in which a path reaches the system. On Windows: absolute, normalized ("." and
+// ".." resolved, "/" made "\\", no trailing separator) and in the \\?\ form (\\?\UNC\ for a
+// share); a path already in that form stays as it is. Elsewhere the path itself.
+std::filesystem::path system_path(const std::filesystem::path& path);
 
 // The platform's usual text form: components joined by the platform's separator (without
 // the \\?\ prefix on Windows).

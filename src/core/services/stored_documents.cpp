@@ -35,7 +35,9 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document) {
     const fs::path candidate = document.parent_path() / path_from_utf8(name);
     try {
       if (kind_following_links(candidate) == PathKind::regular_file) {
-        signatures.push_back({{candidate, {}}, form});
+        // Where letter case is ignored the first spelling tried finds the file: its copy keeps
+        // the file's own.
+        signatures.push_back({{candidate, {}}, signature_form_as_found(stored_file_name(candidate), form)});
         found_suffixes.push_back(lowered_suffix);
       }
     } catch (const fs::filesystem_error&) {
