@@ -268,6 +268,13 @@ def make_faulty_folder(out):
     write(f"{out}/faulty/broken.xml", b"<root><cad_number>21:05:0000001:4</cad_number></wrong>\n")
 
 
+def make_unholdable_names(out):
+    """Members named as Linux allows and Windows does not."""
+    names = ["q?.xml", "st*r.xml", "lt<.xml", "gt>.xml", "pi|pe.xml", 'qu"ote.xml', "tab\t.xml"]
+    write(f"{out}/unholdable/names.zip",
+          zip_bytes([(name, extract(f"21:06:0000001:{i + 1}")) for i, name in enumerate(names)]))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -277,6 +284,7 @@ def main():
     make_hostile(out)
     make_run_inputs(out)
     make_faulty_folder(out)
+    make_unholdable_names(out)
 
 
 if __name__ == "__main__":

@@ -150,6 +150,18 @@ TEST_F(RunCommandTest, RefusesWhileAnotherRunHoldsTheResultsFolder) {
   EXPECT_TRUE(testing::names_in(dir.path() / "results/all_xml_files").empty());
 }
 
+// A results folder given as an absolute path past Windows' MAX_PATH (260) is made and used.
+TEST_F(RunCommandTest, TakesALongAbsoluteResultsPath) {
+  std::string parent = dir.text("deep");
+  const std::string separator = path_to_utf8(fs::path("/").make_preferred());
+  while (parent.size() < 300) parent += separator + "Результаты_" + std::string(20, 'x');
+  fs::create_directories(path_from_utf8(parent));
+  const std::string results_text = parent + separator + "results";
+  const ProgramResult result = run_cli({"run", dir.text("in"), "--results", results_text});
+  EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_TRUE(fs::is_regular_file(path_from_utf8(results_text + separator + "processing_report.txt")));
+}
+
 TEST_F(RunCommandTest, TakesAPathWithATrailingBlankAsItsOwnFolder) {
   MORWICK_SKIP_ON_WINDOWS(testing::kNoTrailingBlanks);
   dir.write("data /b.xml", testing::extract_holding({testing::kNumber37}));

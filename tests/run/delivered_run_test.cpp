@@ -126,16 +126,34 @@ TEST(DeliveredRunTest, SkippedDeliveriesAndDocumentsAreCountedAndNamed) {
 
   const std::string message = compose_results_text(summary);
   EXPECT_TRUE(message.starts_with("✅ Обработка завершена успешно!\n")) << message;
-  EXPECT_NE(message.find("\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)\n📂 "
-                         "Папка "
-                         "результатов: "),
-            std::string::npos)
+  EXPECT_NE(
+      message.find(
+          "\n\n⚠️ Пропущено файлов и архивов: 3 (подробно в отчете)\n📂 "
+          "Папка "
+          "результатов: "),
+      std::string::npos)
       << message;
   const std::string report = testing::written_report(results.folder);
   EXPECT_NE(report.find("\nПропущенные файлы и архивы (не прочитаны):\n- " + at("Response-2.zip") +
                         ": архив обрезан (скачан не полностью?)\n"),
             std::string::npos)
       << report;
+}
+
+// Members named as Windows cannot hold them are copied under the same safe names on every
+// system, and the report keeps their own names.
+TEST(DeliveredRunTest, MemberNamesWindowsCannotHoldAreCopiedUnderSafeNames) {
+  TempDir dir;
+  DiagnosticCapture diagnostics;
+  const RunResults results = run_over(dir, "unholdable", {}, path_from_utf8(MORWICK_ARCHIVE_FIXTURES));
+  EXPECT_EQ(results.message.summary.failed_files, 0u);
+  EXPECT_EQ(names_in(results.folder / "all_xml_files"),
+            (std::vector<std::string>{"21_06_0000001_1_q_.xml", "21_06_0000001_2_st_r.xml", "21_06_0000001_3_lt_.xml",
+                                      "21_06_0000001_4_gt_.xml", "21_06_0000001_5_pi_pe.xml",
+                                      "21_06_0000001_6_qu_ote.xml", "21_06_0000001_7_tab_.xml"}));
+  const std::string report = testing::written_report(results.folder);
+  EXPECT_NE(report.find("- 21_06_0000001_1_q_.xml ← q?.xml\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("- 21_06_0000001_6_qu_ote.xml ← qu\"ote.xml\n"), std::string::npos) << report;
 }
 
 #ifndef _WIN32
