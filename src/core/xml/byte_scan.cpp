@@ -71,9 +71,9 @@ bool plain_ascii_chunk(const char* p) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Bytes of 0x80 and above are negative as signed bytes, so they count as below 0x20 too.
   const __m128i low = _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20));
-  const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
-                                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+  const __m128i allowed =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
   return _mm_movemask_epi8(_mm_andnot_si128(allowed, low)) == 0;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -229,8 +228,8 @@ struct OpenElement {
 
 class PlainDocumentScanner {
  public:
-  PlainDocumentScanner(ByteSource& source, CadastralNumberSearch& search, std::size_t buffer_bytes)
-      : source_(source), collector_(search), buffer_size_(buffer_bytes), buffer_(new char[buffer_bytes]) {}
+  PlainDocumentScanner(ByteSource& source, CadastralNumberSearch& search, std::vector<char>& buffer)
+      : source_(source), collector_(search), buffer_size_(buffer.size()), buffer_(buffer.data()) {}
 
   std::optional<NumberSet> run() {
     if (!_refill() || !_start()) return std::nullopt;
@@ -251,20 +250,20 @@ class PlainDocumentScanner {
   // Moves the unparsed bytes to the front and reads more; false when the document holds
   // bytes that are no XML characters, or a construct longer than the buffer.
   bool _refill() {
-    std::memmove(buffer_.get(), buffer_.get() + pos_, filled_ - pos_);
+    std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
     filled_ -= pos_;
     checked_ -= pos_;
     pos_ = 0;
     if (filled_ == buffer_size_) return false;
     while (filled_ < buffer_size_) {
-      const std::size_t count = source_.read(buffer_.get() + filled_, buffer_size_ - filled_);
+      const std::size_t count = source_.read(buffer_ + filled_, buffer_size_ - filled_);
       if (count == 0) {
         source_ended_ = true;
         break;
       }
       filled_ += count;
     }
-    const CharacterCheck check = check_xml_characters(buffer_.get() + checked_, filled_ - checked_);
+    const CharacterCheck check = check_xml_characters(buffer_ + checked_, filled_ - checked_);
     if (check.failed) return false;
     checked_ += check.valid;
     return !source_ended_ || checked_ == filled_;
@@ -272,7 +271,7 @@ class PlainDocumentScanner {
 
   // The byte-order mark and the XML declaration, which must be whole in the first buffer.
   bool _start() {
-    const char* data = buffer_.get();
+    const char* data = buffer_;
     const std::string_view head(data, checked_);
     if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
     const std::string_view rest = head.substr(pos_);
@@ -318,8 +317,8 @@ class PlainDocumentScanner {
 
   Step _parse_available() {
     for (;;) {
-      const char* p = buffer_.get() + pos_;
-      const char* end = buffer_.get() + checked_;
+      const char* p = buffer_ + pos_;
+      const char* end = buffer_ + checked_;
       if (p == end) return Step::more;
       Step step = Step::next;
       if (*p == '<') {
@@ -336,7 +335,7 @@ class PlainDocumentScanner {
     }
   }
 
-  void _advance_to(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_.get()); }
+  void _advance_to(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
 
   Step _text(const char* p, const char* end) {
     const char* stop = find_first_of(p, end, '<', '&', ']');
@@ -613,7 +612,7 @@ class PlainDocumentScanner {
   ByteSource& source_;
   CadastralNumberCollector collector_;
   std::size_t buffer_size_;
-  std::unique_ptr<char[]> buffer_;
+  char* buffer_;
   std::size_t pos_ = 0;      // the first byte not yet parsed
   std::size_t checked_ = 0;  // the end of the bytes checked to be XML characters
   std::size_t filled_ = 0;   // the end of the bytes read
@@ -633,8 +632,12 @@ class PlainDocumentScanner {
 
 std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
                                              std::size_t buffer_bytes) {
+  // One buffer per thread, kept between documents: a fresh megabyte for each small file
+  // would cost more than reading it.
+  thread_local std::vector<char> buffer;
   try {
-    PlainDocumentScanner scanner(source, search, buffer_bytes);
+    buffer.resize(buffer_bytes);
+    PlainDocumentScanner scanner(source, search, buffer);
     return scanner.run();
   } catch (const std::exception&) {
     return std::nullopt;
