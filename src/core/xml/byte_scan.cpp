@@ -12,6 +12,10 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+bool is_name_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == '_' || c == '-' || c == '.';
+}
+
 // The length of the allowed character that starts at data[0], 0 when it is not one, or
 // -1 when the data ends before the character does.
 int character_length(const unsigned char* data, std::size_t size) {
@@ -64,6 +68,28 @@ const char* find_first_of(const char* begin, const char* end, char a, char b, ch
   return end;
 }
 
+const char* find_name_end(const char* begin, const char* end) {
+  const char* p = begin;
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Folding case with 0x20 maps 'A'-'Z' onto 'a'-'z' and leaves no other byte there.
+    const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+    // '-', '.', '0'-'9' and ':' lie together but for '/' (0x2F).
+    const __m128i span =
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(':' + 1)));
+    const __m128i slash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('/'));
+    const __m128i underscore = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_'));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, _mm_andnot_si128(slash, span)), underscore);
+    const int mask = _mm_movemask_epi8(name) ^ 0xFFFF;
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+  for (; p < end && is_name_character(*p); ++p) {
+  }
+  return p;
+}
+
 namespace {
 
 // Whether 16 bytes are all printable ASCII or tab, line feed, carriage return.
@@ -86,6 +112,13 @@ const char* find_first_of(const char* begin, const char* end, char a, char b, ch
     if (*p == a || *p == b || *p == c) return p;
   }
   return end;
+}
+
+const char* find_name_end(const char* begin, const char* end) {
+  const char* p = begin;
+  for (; p < end && is_name_character(*p); ++p) {
+  }
+  return p;
 }
 
 namespace {

@@ -10,6 +10,10 @@ namespace morwick {
 // The first byte in [begin, end) equal to a, b or c; end when there is none.
 const char* find_first_of(const char* begin, const char* end, char a, char b, char c);
 
+// The first byte in [begin, end) that is no ASCII name character (letters, digits, '_',
+// '-', '.', ':'); end when there is none.
+const char* find_name_end(const char* begin, const char* end);
+
 // How much of a stretch of bytes is UTF-8 text made of XML 1.0 characters.
 struct CharacterCheck {
   std::size_t valid = 0;  // the bytes from the start that are whole, allowed characters

@@ -31,15 +31,20 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class Step { next, more, doubt };
 
-// ASCII name characters: 1 may start a name, 2 may follow.
+// The ASCII characters of qualified names: those that may start a part, those that may
+// only follow, and the colon between prefix and local part.
+constexpr unsigned char kNameStart = 1;
+constexpr unsigned char kNameFollow = 2;
+constexpr unsigned char kNameColon = 3;
 constexpr std::array<unsigned char, 256> make_name_table() {
   std::array<unsigned char, 256> table{};
-  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = 1;
-  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = 1;
-  table['_'] = 1;
-  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = 2;
-  table['.'] = 2;
-  table['-'] = 2;
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = kNameStart;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = kNameStart;
+  table['_'] = kNameStart;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = kNameFollow;
+  table['.'] = kNameFollow;
+  table['-'] = kNameFollow;
+  table[':'] = kNameColon;
   return table;
 }
 constexpr std::array<unsigned char, 256> kNameTable = make_name_table();
@@ -182,6 +187,13 @@ class DistinctNames {
  public:
   // False once the distinct names exceed the budget.
   bool note(std::string_view name) {
+    // While all the names read, repeats included, stay within the budget, so do the
+    // distinct ones; past it those are counted, and the total stays below twice the budget.
+    if (bytes_read_ <= kMaxDistinctNameBytes) {
+      bytes_read_ += name.size() + 16;
+      return true;
+    }
+    if (recent_.empty()) recent_.resize(256);
     std::string& slot = recent_[_slot_of(name)];
     if (slot == name) return true;
     slot.assign(name);
@@ -198,7 +210,8 @@ class DistinctNames {
     return (name.size() * 131 + first * 31 + middle * 17 + last) % 256;
   }
 
-  std::array<std::string, 256> recent_;
+  std::size_t bytes_read_ = 0;
+  std::vector<std::string> recent_;
   std::unordered_set<std::string> seen_;
   std::size_t bytes_ = 0;
 };
@@ -250,6 +263,7 @@ class PlainDocumentScanner {
   // Moves the unparsed bytes to the front and reads more; false when the document holds
   // bytes that are no XML characters, or a construct longer than the buffer.
   bool _refill() {
+    collector_.hold_text();
     std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
     filled_ -= pos_;
     checked_ -= pos_;
@@ -339,7 +353,7 @@ class PlainDocumentScanner {
 
   Step _text(const char* p, const char* end) {
     const char* stop = find_first_of(p, end, '<', '&', ']');
-    if (stop > p) collector_.character_data(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    if (stop > p) collector_.character_data_in_place(std::string_view(p, static_cast<std::size_t>(stop - p)));
     _advance_to(stop);
     if (stop == end) return Step::more;
     if (*stop == '<') return Step::next;
@@ -376,33 +390,24 @@ class PlainDocumentScanner {
   // part starting with a letter or '_'.
   static Step _qualified_name(const char*& p, const char* end, QualifiedName& name) {
     const char* begin = p;
-    const char* colon = nullptr;
-    const char* q = p;
-    bool part_start = true;
-    for (; q < end; ++q) {
-      const unsigned char kind = kNameTable[static_cast<unsigned char>(*q)];
-      if (kind == 1 || (kind == 2 && !part_start)) {
-        part_start = false;
-        continue;
-      }
-      if (*q == ':' && colon == nullptr && !part_start) {
-        colon = q;
-        part_start = true;
-        continue;
-      }
-      break;
-    }
+    const char* q = find_name_end(p, end);
     if (q == end) return Step::more;
-    if (q == begin || part_start || static_cast<std::size_t>(q - begin) > kMaxNameBytes) return Step::doubt;
-    // A second colon, or a name character that may not start a part, ends the name early.
-    if (*q == ':' || kNameTable[static_cast<unsigned char>(*q)] != 0) return Step::doubt;
-    name.whole = std::string_view(begin, static_cast<std::size_t>(q - begin));
-    if (colon != nullptr) {
-      name.prefix = std::string_view(begin, static_cast<std::size_t>(colon - begin));
-      name.local = std::string_view(colon + 1, static_cast<std::size_t>(q - colon - 1));
-    } else {
+    const auto length = static_cast<std::size_t>(q - begin);
+    if (length == 0 || length > kMaxNameBytes || kNameTable[static_cast<unsigned char>(*begin)] != kNameStart) {
+      return Step::doubt;
+    }
+    name.whole = std::string_view(begin, length);
+    const std::size_t colon = name.whole.find(':');
+    if (colon == std::string_view::npos) {
       name.prefix = {};
       name.local = name.whole;
+    } else {
+      name.prefix = name.whole.substr(0, colon);
+      name.local = name.whole.substr(colon + 1);
+      if (name.local.empty() || kNameTable[static_cast<unsigned char>(name.local[0])] != kNameStart ||
+          name.local.find(':') != std::string_view::npos) {
+        return Step::doubt;
+      }
     }
     p = q;
     return Step::next;
@@ -550,14 +555,15 @@ class PlainDocumentScanner {
 
   Step _end_tag(const char* p, const char* end) {
     if (open_.empty()) return Step::doubt;
+    // Only the open element's name can close it: compare with it rather than read a name.
+    const OpenElement element = open_.back();
+    const std::string_view open_name = std::string_view(open_names_).substr(element.name_begin);
     const char* q = p + 2;
-    QualifiedName name;
-    if (const Step step = _qualified_name(q, end, name); step != Step::next) return step;
-    q = skip_space(q, end);
+    if (static_cast<std::size_t>(end - q) <= open_name.size()) return Step::more;
+    if (std::memcmp(q, open_name.data(), open_name.size()) != 0) return Step::doubt;
+    q = skip_space(q + open_name.size(), end);
     if (q == end) return Step::more;
     if (*q != '>') return Step::doubt;
-    const OpenElement element = open_.back();
-    if (std::string_view(open_names_).substr(element.name_begin) != name.whole) return Step::doubt;
     _advance_to(q + 1);
     collector_.end_element();
     open_names_.resize(element.name_begin);
