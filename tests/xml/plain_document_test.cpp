@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GivenUpCase{"no_space_between_attributes", "<r a='1'b='2'>21:04:0501002:37</r>"},
                       GivenUpCase{"less_than_in_attribute", "<r a='<'>21:04:0501002:37</r>"},
                       GivenUpCase{"processing_instruction_named_xml", "<r><?xml version='1.0'?>21:04:0501002:37</r>"},
+        GivenUpCase{"question_mark_after_target", "<?x?y ?><r>21:04:0501002:37</r>"},
                       GivenUpCase{"comment_longer_than_the_buffer",
                                   "<r><!--" + std::string(kPlainDocumentBufferBytes, 'x') + "-->21:04:0501002:37</r>"},
                       GivenUpCase{"empty", ""}),

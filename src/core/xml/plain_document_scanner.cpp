@@ -579,7 +579,13 @@ class PlainDocumentScanner {
     if (const Step step = _qualified_name(q, end, target); step != Step::next) return step;
     // A colon, or a target that reads "xml" in any letter case, is libxml2's to judge.
     if (!target.prefix.empty() || equals_ignoring_ascii_case(target.whole, "xml")) return Step::doubt;
-    if (*q != '?' && !is_space(*q)) return Step::doubt;
+    // The target ends the instruction ("?>") or white space follows it.
+    if (*q == '?') {
+      if (q + 1 == end) return Step::more;
+      if (q[1] != '>') return Step::doubt;
+    } else if (!is_space(*q)) {
+      return Step::doubt;
+    }
     const std::string_view rest(q, static_cast<std::size_t>(end - q));
     const std::size_t close = rest.find("?>");
     if (close == std::string_view::npos) return Step::more;
