@@ -1,6 +1,7 @@
 #include "file_seeker.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -111,7 +112,7 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
         if (outcome_) outcome_(i, outcome);
         XMLFileInfo& file = xml_files_[i];
         const NumberSet numbers = file.store_outcome(std::move(outcome));
-        const std::string path = file.file_path_text();
+        const auto path = std::make_shared<const std::string>(file.file_path_text());
         for (const std::string& number : numbers) records.emplace_back(number, path);
         if (progress_) progress_(i + 1, total);
       });
