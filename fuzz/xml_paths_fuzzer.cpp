@@ -14,23 +14,14 @@
 #include "cadastral_xml_scanner.hpp"
 #include "number_set.hpp"
 #include "plain_document_scanner.hpp"
+#include "support/scan_outcome.hpp"
 
 namespace {
 
-struct Outcome {
-  std::optional<morwick::NumberSet> numbers;  // nothing when the document failed
-  std::string error;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-Outcome scan(std::string_view document, morwick::CadastralNumberSearch& search, morwick::XmlScanPath path) {
+morwick::testing::ScanOutcome scan(std::string_view document, morwick::CadastralNumberSearch& search,
+                                   morwick::XmlScanPath path) {
   morwick::MemoryByteSource source{std::string(document)};
-  try {
-    return {morwick::scan_cadastral_numbers(source, search, path), {}};
-  } catch (const morwick::XmlScanError& failure) {
-    return {std::nullopt, failure.what()};
-  }
+  return morwick::testing::scan_outcome(source, search, path);
 }
 
 }  // namespace
@@ -42,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t buffer_bytes = 8 + data[0];
   const std::string_view document(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const Outcome libxml2 = scan(document, search, morwick::XmlScanPath::libxml2_only);
-  const Outcome plain_first = scan(document, search, morwick::XmlScanPath::plain_first);
+  const morwick::testing::ScanOutcome libxml2 = scan(document, search, morwick::XmlScanPath::libxml2_only);
+  const morwick::testing::ScanOutcome plain_first = scan(document, search, morwick::XmlScanPath::plain_first);
   if (plain_first != libxml2) std::abort();
 
   morwick::MemoryByteSource source{std::string(document)};

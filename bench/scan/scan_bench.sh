@@ -122,7 +122,9 @@ check() { printf '%-40s %10s %12s %6s\n' "$@"; }
 check "measure" "measured" "target" ""
 r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_rg]}")
 check "mixed: morwick / rg -j1" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
+check "mixed: morwick / rg -j1, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_rg]}")" "-" ""
 check "mixed: morwick / libxml2 only" "$(ratio "${wall[mixed_morwick]}" "${wall[mixed_libxml2]}")" "-" ""
+check "mixed: morwick / libxml2 only, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_libxml2]}")" "-" ""
 r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_xmllint]}")
 check "mixed: morwick / xmllint" "$r" "<= 0.60" "$(verdict "$r" "<=" 0.60)"
 check "mixed: morwick peak RSS MB" "${rss[mixed_morwick]}" "<= 40" "$(verdict "${rss[mixed_morwick]}" "<=" 40)"
@@ -130,7 +132,9 @@ check "mixed: scan --json same on both paths" "${same[mixed]}" "yes" "$([ "${sam
 if [ -n "$big_file" ]; then
   r=$(ratio "${wall[big_morwick]}" "${wall[big_rg]}")
   check "large plan: morwick / rg -j1" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
+  check "large plan: morwick / rg -j1, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_rg]}")" "-" ""
   check "large plan: morwick / libxml2 only" "$(ratio "${wall[big_morwick]}" "${wall[big_libxml2]}")" "-" ""
+  check "large plan: morwick / libxml2 only, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_libxml2]}")" "-" ""
   r=$(ratio "${wall[big_morwick]}" "${wall[big_xmllint]}")
   check "large plan: morwick / xmllint" "$r" "<= 1.00" "$(verdict "$r" "<=" 1.00)"
   mbps=$(awk -v mb="$(du -b --apparent-size "$big_file" | cut -f1)" -v s="${wall[big_morwick]}" 'BEGIN { printf "%.0f", mb / 1e6 / s }')

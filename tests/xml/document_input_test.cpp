@@ -17,6 +17,7 @@
 namespace morwick {
 namespace {
 
+using testing::deep_nesting;
 using testing::scan_document;
 using testing::TricklingSource;
 
@@ -135,14 +136,6 @@ std::string quadratic_blowup() {
   std::string references;
   for (int i = 0; i < 20000; ++i) references += "&a;";
   return "<!DOCTYPE r [<!ENTITY a \"" + std::string(100000, 'x') + "\">]><r>" + references + "</r>";
-}
-
-std::string deep_nesting(int levels) {
-  std::string document;
-  for (int i = 0; i < levels; ++i) document += "<a>";
-  document += N;
-  for (int i = 0; i < levels; ++i) document += "</a>";
-  return document;
 }
 
 INSTANTIATE_TEST_SUITE_P(

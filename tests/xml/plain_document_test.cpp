@@ -14,6 +14,7 @@
 namespace morwick {
 namespace {
 
+using testing::deep_nesting;
 using testing::scan_document;
 
 std::optional<NumberSet> read_plain(const std::string& bytes, std::size_t buffer_bytes = kPlainDocumentBufferBytes) {
@@ -87,14 +88,6 @@ TEST_P(GivenUpTest, LeavesTheDocumentToLibxml2) {
   }
 }
 
-std::string nested(int levels) {
-  std::string document;
-  for (int i = 0; i < levels; ++i) document += "<a>";
-  document += N;
-  for (int i = 0; i < levels; ++i) document += "</a>";
-  return document;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Documents, GivenUpTest,
     ::testing::Values(GivenUpCase{"doctype", "<!DOCTYPE r [<!ENTITY n '21:04:0501002:37'>]><r>&n;</r>"},
@@ -109,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GivenUpCase{"same_local_name_twice", "<r xmlns:a='urn:a' xmlns:b='urn:a' a:cad='1' b:cad='2'/>"},
                       GivenUpCase{"namespace_name_with_port_word", "<r xmlns:a='http://host:cad/'/>"},
                       GivenUpCase{"namespace_name_not_a_uri", "<r xmlns:cad='21:04:0501002:37'/>"},
-                      GivenUpCase{"deeper_than_200", nested(201)},
+                      GivenUpCase{"deeper_than_200", deep_nesting(201)},
                       GivenUpCase{"wrong_nesting", "<r><a>21:04:0501002:37</r></a>"},
                       GivenUpCase{"cdata_end_in_text", "<r>21:04:0501002:37]]></r>"},
                       GivenUpCase{"double_hyphen_in_comment", "<r><!-- a -- b -->21:04:0501002:37</r>"},
@@ -121,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GivenUpCase{"no_space_between_attributes", "<r a='1'b='2'>21:04:0501002:37</r>"},
                       GivenUpCase{"less_than_in_attribute", "<r a='<'>21:04:0501002:37</r>"},
                       GivenUpCase{"processing_instruction_named_xml", "<r><?xml version='1.0'?>21:04:0501002:37</r>"},
-        GivenUpCase{"question_mark_after_target", "<?x?y ?><r>21:04:0501002:37</r>"},
+                      GivenUpCase{"question_mark_after_target", "<?x?y ?><r>21:04:0501002:37</r>"},
                       GivenUpCase{"comment_longer_than_the_buffer",
                                   "<r><!--" + std::string(kPlainDocumentBufferBytes, 'x') + "-->21:04:0501002:37</r>"},
                       GivenUpCase{"empty", ""}),

@@ -3,29 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "byte_source.hpp"
 #include "cadastral_number.hpp"
 #include "cadastral_xml_scanner.hpp"
 #include "number_set.hpp"
+#include "support/scan_outcome.hpp"
 
 namespace morwick::testing {
-
-struct ScanOutcome {
-  std::optional<NumberSet> numbers;  // nothing when the document failed
-  std::string error;
-};
 
 inline ScanOutcome scan_outcome(const std::string& bytes, XmlScanPath path) {
   MemoryByteSource source(bytes);
   CadastralNumberSearch search;
-  try {
-    return {scan_cadastral_numbers(source, search, path), {}};
-  } catch (const XmlScanError& failure) {
-    return {std::nullopt, failure.what()};
-  }
+  return scan_outcome(source, search, path);
 }
 
 // The document's numbers, read with the plain-document reader first and with libxml2
@@ -38,6 +29,15 @@ inline NumberSet scan_document(const std::string& bytes) {
   EXPECT_EQ(plain_first.error, libxml2.error) << "the two paths differ on: " << bytes.substr(0, 200);
   if (!libxml2.numbers) throw XmlScanError(libxml2.error);
   return *libxml2.numbers;
+}
+
+// levels nested elements around one number.
+inline std::string deep_nesting(int levels) {
+  std::string document;
+  for (int i = 0; i < levels; ++i) document += "<a>";
+  document += "21:04:0501002:37";
+  for (int i = 0; i < levels; ++i) document += "</a>";
+  return document;
 }
 
 }  // namespace morwick::testing
