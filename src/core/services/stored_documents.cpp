@@ -25,7 +25,8 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document) {
   for (auto& [name, form] : signature_names(path_to_utf8(document.filename()))) {
     const fs::path candidate = document.parent_path() / path_from_utf8(name);
     try {
-      if (kind_following_links(candidate) == PathKind::regular_file) signatures.push_back({{candidate, {}}, form});
+      if (kind_following_links(candidate) == PathKind::regular_file)
+        signatures.push_back({{path_to_utf8(candidate), {}}, form});
     } catch (const fs::filesystem_error&) {
       // A name longer than the file system allows (beside a document of the longest name),
       // or one that cannot be examined: no signature there to copy.
@@ -65,7 +66,7 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
     walked.fault_lines = std::move(listing.fault_lines);
   } else {
     std::vector<SignatureItem> signatures = signatures_beside(walked_file);
-    walked.documents.push_back({{walked_file, {}}, std::move(signatures)});
+    walked.documents.push_back({{path_to_utf8(walked_file), {}}, std::move(signatures)});
     walked.outcomes.resize(1);
   }
   return walked;
@@ -74,7 +75,7 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
 ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
                                         ExtractionState& state) {
   if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search);
-  if (!exists_following_links(document.item.file)) return {};  // file_missing
+  if (!exists_following_links(document.item.file_path())) return {};  // file_missing
   return outcome_of([&] {
     const std::unique_ptr<ByteSource> source = state.archives.open(document.item);
     return scan_cadastral_numbers(*source, state.search);
@@ -82,7 +83,7 @@ ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDoc
 }
 
 CopySource stored_copy_source(const StoredItem& item, const std::shared_ptr<ArchiveReader>& archives) {
-  CopySource archive = file_copy_source(item.file);
+  CopySource archive = file_copy_source(item.file_path());
   if (!item.in_archive()) return archive;
   // The outermost archive's state and the way through it name the member's bytes.
   CopySource member;
