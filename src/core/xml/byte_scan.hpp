@@ -4,8 +4,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace morwick {
+
+// Whether n bytes at a and b are equal. Names of 8 to 16 bytes, most of them, are
+// compared as two overlapping 8-byte words instead of through a call.
+inline bool equal_bytes(const char* a, const char* b, std::size_t n) {
+  if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
+  std::uint64_t a_head, a_tail, b_head, b_tail;
+  std::memcpy(&a_head, a, 8);
+  std::memcpy(&b_head, b, 8);
+  std::memcpy(&a_tail, a + n - 8, 8);
+  std::memcpy(&b_tail, b + n - 8, 8);
+  return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+}
 
 // The first byte in [begin, end) equal to a, b or c; end when there is none.
 const char* find_first_of(const char* begin, const char* end, char a, char b, char c);

@@ -195,7 +195,7 @@ class DistinctNames {
     }
     if (recent_.empty()) recent_.resize(256);
     std::string& slot = recent_[_slot_of(name)];
-    if (slot == name) return true;
+    if (slot.size() == name.size() && equal_bytes(slot.data(), name.data(), name.size())) return true;
     slot.assign(name);
     if (seen_.emplace(name).second) bytes_ += name.size() + 16;
     return bytes_ <= kMaxDistinctNameBytes;
@@ -560,7 +560,7 @@ class PlainDocumentScanner {
     const std::string_view open_name = std::string_view(open_names_).substr(element.name_begin);
     const char* q = p + 2;
     if (static_cast<std::size_t>(end - q) <= open_name.size()) return Step::more;
-    if (std::memcmp(q, open_name.data(), open_name.size()) != 0) return Step::doubt;
+    if (!equal_bytes(q, open_name.data(), open_name.size())) return Step::doubt;
     q = skip_space(q + open_name.size(), end);
     if (q == end) return Step::more;
     if (*q != '>') return Step::doubt;
