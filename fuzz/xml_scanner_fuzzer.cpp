@@ -14,24 +14,8 @@
 #include "cadastral_number.hpp"
 #include "cadastral_xml_scanner.hpp"
 #include "number_set.hpp"
+#include "support/scan_outcome.hpp"
 #include "support/trickling_source.hpp"
-
-namespace {
-
-struct Outcome {
-  std::optional<morwick::NumberSet> numbers;  // nothing when the document failed
-  std::string error;
-};
-
-Outcome scan(morwick::ByteSource& source, morwick::CadastralNumberSearch& search) {
-  try {
-    return {morwick::scan_cadastral_numbers(source, search), {}};
-  } catch (const morwick::XmlScanError& failure) {
-    return {std::nullopt, failure.what()};
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static morwick::CadastralNumberSearch search;
@@ -41,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view document(reinterpret_cast<const char*>(data + 1), size - 1);
 
   morwick::MemoryByteSource whole_source{std::string(document)};
-  const Outcome whole = scan(whole_source, search);
+  const morwick::testing::ScanOutcome whole = morwick::testing::scan_outcome(whole_source, search);
   if (whole.numbers) {
     for (const std::string& number : *whole.numbers) {
       if (!morwick::is_well_formed_cadastral_number(number) || number.back() == '\n') std::abort();
     }
   }
   morwick::testing::TricklingSource trickling_source(document, piece);
-  const Outcome trickled = scan(trickling_source, search);
+  const morwick::testing::ScanOutcome trickled = morwick::testing::scan_outcome(trickling_source, search);
   if (trickled.numbers != whole.numbers) std::abort();
   return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Times `morwick-cli scan` against libxml2's own streaming parse (`xmllint --stream --noout`)
-# and against ripgrep searching the number pattern, on the same files in one run:
-# (a) the mixed corpus, (b) the large cadastral plan alone. Prints the times, peak memory,
-# the ratios and the targets.
+# Times `morwick-cli scan --jobs 1` against ripgrep searching the number pattern on one thread
+# (`rg -j1`), against the same scan with every document sent to libxml2
+# (MORWICK_XML_PARSER=libxml2) and against libxml2's own streaming parse
+# (`xmllint --stream --noout`), on the same files in one run: (a) the mixed corpus, (b) the
+# large cadastral plan alone. Checks that `scan --json` gives the same output on both reading
+# paths. Prints the times, peak memory, the ratios and the targets.
 #
 # Usage: bench/scan/scan_bench.sh [CORPUS_DIR]
 #   CORPUS_DIR  the mixed corpus (default bench/out/corpus, generated when absent); the large
@@ -62,30 +64,47 @@ bench_warm_cache "$work/mixed.list"
 [ -n "$big_file" ] && cat "$big_file" >/dev/null
 # The programs take turns in every round, so that a change in the machine's load falls on all of them.
 for ((round = 1; round <= runs; round++)); do
-  measure mixed_morwick "$MORWICK_CLI" scan .
+  measure mixed_morwick "$MORWICK_CLI" scan --jobs 1 .
+  measure mixed_libxml2 env MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --jobs 1 .
   measure mixed_xmllint xargs -0 -s 2000000 -a "$work/mixed.list" xmllint --stream --noout
-  measure mixed_rg rg -c -uu --pcre2 --iglob '*.xml' "$pattern" .
+  measure mixed_rg rg -j1 -a -o -c -uu --iglob '*.xml' "$pattern" .
   if [ -n "$big_file" ]; then
-    measure big_morwick "$MORWICK_CLI" scan "$big_dir"
+    measure big_morwick "$MORWICK_CLI" scan --jobs 1 "$big_dir"
+    measure big_libxml2 env MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --jobs 1 "$big_dir"
     measure big_xmllint xmllint --stream --noout "$big_file"
-    measure big_rg rg -c --pcre2 "$pattern" "$big_file"
+    measure big_rg rg -j1 -a -o -c "$pattern" "$big_file"
+  fi
+done
+
+# The same output on both reading paths: records, errors and statistics.
+declare -A same
+for input in mixed big; do
+  dir=.
+  [ "$input" = big ] && { [ -n "$big_file" ] || continue; dir=$big_dir; }
+  "$MORWICK_CLI" scan --json "$dir" >"$work/$input.plain.json" 2>"$work/$input.plain.err" || true
+  MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --json "$dir" >"$work/$input.libxml2.json" 2>"$work/$input.libxml2.err" || true
+  if cmp -s "$work/$input.plain.json" "$work/$input.libxml2.json" && cmp -s "$work/$input.plain.err" "$work/$input.libxml2.err"; then
+    same[$input]=yes
+  else
+    same[$input]=NO
   fi
 done
 
 # xmllint fails on the truncated files and rg exits 1 where nothing matches: only morwick's status counts.
-for key in mixed_morwick big_morwick; do
+for key in mixed_morwick big_morwick mixed_libxml2 big_libxml2; do
   if [ -n "${status[$key]:-}" ] && [ "${status[$key]}" != 0 ]; then
     echo "warning: morwick-cli scan ($key) exited with status ${status[$key]}; its standard error ends with:" >&2
     tail -n 5 "$work/$key.err" >&2
   fi
 done
 
-declare -A label=([morwick]="morwick-cli scan" [xmllint]="xmllint --stream --noout" [rg]="rg -c --pcre2 (number)")
+declare -A label=([morwick]="morwick-cli scan --jobs 1" [libxml2]="  the same, libxml2 only"
+  [xmllint]="xmllint --stream --noout" [rg]="rg -j1 -a -o -c (number)")
 row() { printf '%-8s %-28s %10s %10s %14s\n' "$@"; }
 row "input" "program" "wall s" "cpu s" "peak RSS MB"
 for input in mixed big; do
   [ -n "${wall[${input}_morwick]:-}" ] || continue
-  for tool in morwick xmllint rg; do
+  for tool in morwick libxml2 xmllint rg; do
     key=${input}_$tool
     row "$input" "${label[$tool]}" "${wall[$key]}" "${cpu[$key]}" "${rss[$key]}"
   done
@@ -101,16 +120,27 @@ verdict() {
 }
 check() { printf '%-40s %10s %12s %6s\n' "$@"; }
 check "measure" "measured" "target" ""
+r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_rg]}")
+check "mixed: morwick / rg -j1" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
+check "mixed: morwick / rg -j1, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_rg]}")" "-" ""
+check "mixed: morwick / libxml2 only" "$(ratio "${wall[mixed_morwick]}" "${wall[mixed_libxml2]}")" "-" ""
+check "mixed: morwick / libxml2 only, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_libxml2]}")" "-" ""
 r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_xmllint]}")
 check "mixed: morwick / xmllint" "$r" "<= 0.60" "$(verdict "$r" "<=" 0.60)"
-check "mixed: morwick / rg" "$(ratio "${wall[mixed_morwick]}" "${wall[mixed_rg]}")" "-" ""
-check "mixed: morwick / xmllint, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_xmllint]}")" "-" ""
+check "mixed: morwick peak RSS MB" "${rss[mixed_morwick]}" "<= 40" "$(verdict "${rss[mixed_morwick]}" "<=" 40)"
+check "mixed: scan --json same on both paths" "${same[mixed]}" "yes" "$([ "${same[mixed]}" = yes ] && echo PASS || echo MISS)"
 if [ -n "$big_file" ]; then
+  r=$(ratio "${wall[big_morwick]}" "${wall[big_rg]}")
+  check "large plan: morwick / rg -j1" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
+  check "large plan: morwick / rg -j1, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_rg]}")" "-" ""
+  check "large plan: morwick / libxml2 only" "$(ratio "${wall[big_morwick]}" "${wall[big_libxml2]}")" "-" ""
+  check "large plan: morwick / libxml2 only, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_libxml2]}")" "-" ""
   r=$(ratio "${wall[big_morwick]}" "${wall[big_xmllint]}")
   check "large plan: morwick / xmllint" "$r" "<= 1.00" "$(verdict "$r" "<=" 1.00)"
-  check "large plan: morwick / rg" "$(ratio "${wall[big_morwick]}" "${wall[big_rg]}")" "-" ""
-  check "large plan: morwick / xmllint, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_xmllint]}")" "-" ""
-  check "large plan: morwick peak RSS MB" "${rss[big_morwick]}" "< 64" "$(verdict "${rss[big_morwick]}" "<" 64)"
+  mbps=$(awk -v mb="$(du -b --apparent-size "$big_file" | cut -f1)" -v s="${wall[big_morwick]}" 'BEGIN { printf "%.0f", mb / 1e6 / s }')
+  check "large plan: morwick MB/s" "$mbps" ">= 1500" "$(verdict 1500 "<=" "$mbps")"
+  check "large plan: morwick peak RSS MB" "${rss[big_morwick]}" "<= 32" "$(verdict "${rss[big_morwick]}" "<=" 32)"
+  check "large plan: scan --json same on both paths" "${same[big]}" "yes" "$([ "${same[big]}" = yes ] && echo PASS || echo MISS)"
 else
   echo "(no large plan in $big_dir: generate it with --big-mb)"
 fi

@@ -14,7 +14,7 @@ using Json = nlohmann::ordered_json;
 // For every document: the paths of its signatures.
 void add_storage(Json& file, const StoredDocument& document) {
   if (document.item.in_archive()) {
-    Json archives = Json::array({path_to_utf8(document.item.file)});
+    Json archives = Json::array({document.item.file});
     for (std::size_t step = 0; step + 1 < document.item.steps.size(); ++step) {
       archives.push_back(document.item.steps[step].path);
     }

@@ -20,6 +20,8 @@ class TricklingSource : public ByteSource {
     position_ += count;
     return count;
   }
+  bool rewindable() const override { return true; }
+  void rewind() override { position_ = 0; }
 
  private:
   std::string_view bytes_;

@@ -17,6 +17,7 @@
 namespace morwick {
 namespace {
 
+using testing::deep_nesting;
 using testing::scan_document;
 using testing::TricklingSource;
 
@@ -83,10 +84,13 @@ TEST(DocumentInputTest, ShortReadsFromTheSourceGiveTheSameNumbers) {
       "\xEF\xBB\xBF" + body,
   };
   for (const std::string& bytes : documents) {
-    for (std::size_t piece : {1, 3, 7, 64}) {
-      TricklingSource source(bytes, piece);
-      CadastralNumberSearch search;
-      EXPECT_EQ(scan_cadastral_numbers(source, search), (NumberSet{N, "21:04:0501002:38"})) << "piece " << piece;
+    for (const XmlScanPath path : {XmlScanPath::plain_first, XmlScanPath::libxml2_only}) {
+      for (std::size_t piece : {1, 3, 7, 64}) {
+        TricklingSource source(bytes, piece);
+        CadastralNumberSearch search;
+        EXPECT_EQ(scan_cadastral_numbers(source, search, path), (NumberSet{N, "21:04:0501002:38"}))
+            << "piece " << piece;
+      }
     }
   }
 }
@@ -134,14 +138,6 @@ std::string quadratic_blowup() {
   return "<!DOCTYPE r [<!ENTITY a \"" + std::string(100000, 'x') + "\">]><r>" + references + "</r>";
 }
 
-std::string deep_nesting(int levels) {
-  std::string document;
-  for (int i = 0; i < levels; ++i) document += "<a>";
-  document += N;
-  for (int i = 0; i < levels; ++i) document += "</a>";
-  return document;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Documents, BadDocumentTest,
     ::testing::Values(
@@ -179,9 +175,12 @@ TEST(DocumentInputTest, FiftyMegabyteTextNodeWithTheNumberAtItsEnd) {
   EXPECT_EQ(scan_document(std::move(document)), NumberSet{N});
 }
 
-// Reads some bytes, then fails the way a disk or an archive can.
+// Reads some bytes, then fails the way a disk or an archive can. It can start again, so
+// the plain-document reader meets the failure first and libxml2 meets it again.
 class FailingSource : public ByteSource {
  public:
+  bool rewindable() const override { return true; }
+  void rewind() override { served_ = false; }
   std::size_t read(char* buffer, std::size_t size) override {
     if (served_) throw std::runtime_error("Input/output error");
     served_ = true;
@@ -196,13 +195,15 @@ class FailingSource : public ByteSource {
 };
 
 TEST(DocumentInputTest, ReadFailureGivesTheSourcesDescription) {
-  FailingSource source;
-  CadastralNumberSearch search;
-  try {
-    scan_cadastral_numbers(source, search);
-    FAIL() << "no failure";
-  } catch (const XmlScanError& failure) {
-    EXPECT_STREQ(failure.what(), "Input/output error");
+  for (const XmlScanPath path : {XmlScanPath::plain_first, XmlScanPath::libxml2_only}) {
+    FailingSource source;
+    CadastralNumberSearch search;
+    try {
+      scan_cadastral_numbers(source, search, path);
+      ADD_FAILURE() << "no failure";
+    } catch (const XmlScanError& failure) {
+      EXPECT_STREQ(failure.what(), "Input/output error");
+    }
   }
 }
 

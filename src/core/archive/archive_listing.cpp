@@ -45,7 +45,7 @@ class Lister {
   Lister(const fs::path& file, const DocumentReader& read_small) : file_(file), read_small_(read_small) {}
 
   ArchiveListing run() {
-    const StoredItem top{file_, {}};
+    const StoredItem top{path_to_utf8(file_), {}};
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file_, error);
     if (!error && size == 0) {

@@ -35,7 +35,7 @@ const ZipArchive& ArchiveReader::_archive_holding(const StoredItem& member) {
   if (!member.in_archive()) throw ArchiveError("не элемент архива");
   if (chain_.empty() || file_ != member.file) {
     close();
-    chain_.push_back(ZipArchive::open_file(member.file));
+    chain_.push_back(ZipArchive::open_file(member.file_path()));
     file_ = member.file;
   }
   const std::size_t nested = member.steps.size() - 1;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "byte_source.hpp"
@@ -40,7 +41,7 @@ class ArchiveReader {
  private:
   const ZipArchive& _archive_holding(const StoredItem& member);
 
-  std::filesystem::path file_;
+  std::string file_;
   std::vector<ZipArchive> chain_;     // file_'s archive, then the nested ones held in memory
   std::vector<ArchiveStep> entered_;  // the steps that led to chain_[1], chain_[2], ...
 };

@@ -21,21 +21,39 @@ std::string ratio_text() {
 
 }  // namespace
 
-MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index) : entry_(archive.entry(index)) {
+MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index)
+    : archive_(archive), index_(index), entry_(archive.entry(index)) {
   if (entry_.encrypted) throw ArchiveError("элемент зашифрован");
   if (entry_.method != ZIP_CM_STORE && entry_.method != ZIP_CM_DEFLATE) {
     throw ArchiveError("неизвестный метод сжатия " + std::to_string(entry_.method));
   }
   if (beyond_ratio(entry_.size, entry_.compressed_size)) throw ArchiveError(ratio_text());
-  zip_file_t* file = zip_fopen_index(archive.handle(), index, ZIP_FL_COMPRESSED);
-  if (file == nullptr) throw ArchiveError(describe_zip_error(zip_error_code_zip(zip_get_error(archive.handle()))));
-  file_.reset(file);
-  crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  _open();
   if (entry_.method == ZIP_CM_DEFLATE) {
     if (inflateInit2(&inflater_, -MAX_WBITS) != Z_OK) throw ArchiveError("недостаточно памяти");
     inflater_ready_ = true;
     input_.resize(kInputBlock);
   }
+}
+
+void MemberStream::_open() {
+  zip_file_t* file = zip_fopen_index(archive_.handle(), index_, ZIP_FL_COMPRESSED);
+  if (file == nullptr) throw ArchiveError(describe_zip_error(zip_error_code_zip(zip_get_error(archive_.handle()))));
+  file_.reset(file);
+  crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+}
+
+void MemberStream::rewind() {
+  file_.reset();
+  _open();
+  if (inflater_ready_) {
+    inflateReset(&inflater_);
+    inflater_.avail_in = 0;
+  }
+  stream_ended_ = false;
+  consumed_ = 0;
+  produced_ = 0;
+  finished_ = false;
 }
 
 MemberStream::~MemberStream() {

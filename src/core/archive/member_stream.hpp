@@ -28,6 +28,9 @@ class MemberStream : public ByteSource {
 
   // Throws ArchiveError when the member is damaged or passes a cap.
   std::size_t read(char* buffer, std::size_t size) override;
+  // Opens the member again and inflates it from its start, caps and CRC included.
+  bool rewindable() const override { return true; }
+  void rewind() override;
 
   const MemberEntry& entry() const { return entry_; }
 
@@ -35,11 +38,14 @@ class MemberStream : public ByteSource {
   std::size_t _read_stored(char* buffer, std::size_t size);
   std::size_t _inflate(char* buffer, std::size_t size);
   void _account(const char* buffer, std::size_t produced);
+  void _open();
   void _finish();
 
   struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
   };
+  const ZipArchive& archive_;
+  std::uint64_t index_;
   MemberEntry entry_;
   std::unique_ptr<zip_file_t, FileCloser> file_;
   z_stream inflater_{};

@@ -20,10 +20,14 @@ struct ArchiveStep {
 };
 
 struct StoredItem {
-  std::filesystem::path file;      // the file in the folder (for a member: the outermost archive)
+  // The file in the folder (for a member: the outermost archive), as UTF-8 text: a path
+  // object also holds each of its components, which for a large folder's list costs more
+  // than the text.
+  std::string file;
   std::vector<ArchiveStep> steps;  // nested archives, then the member itself; empty for a plain file
 
   bool in_archive() const { return !steps.empty(); }
+  std::filesystem::path file_path() const;
   friend bool operator==(const StoredItem&, const StoredItem&) = default;
 };
 

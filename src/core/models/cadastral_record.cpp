@@ -2,8 +2,10 @@
 
 namespace morwick {
 
-std::string CadastralRecord::to_string() const { return "Кадастровый номер: " + number_ + ", файл: " + file_path_; }
+std::string CadastralRecord::to_string() const { return "Кадастровый номер: " + number_ + ", файл: " + file_path(); }
 
-std::string CadastralRecord::debug_string() const { return "CadastralRecord('" + number_ + "', '" + file_path_ + "')"; }
+std::string CadastralRecord::debug_string() const {
+  return "CadastralRecord('" + number_ + "', '" + file_path() + "')";
+}
 
 }  // namespace morwick

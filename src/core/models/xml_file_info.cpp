@@ -13,9 +13,9 @@
 
 namespace morwick {
 
-XMLFileInfo::XMLFileInfo(std::string file_path) : file_path_(path_from_utf8(file_path)) {}
+XMLFileInfo::XMLFileInfo(std::string file_path) : file_path_text_(path_to_utf8(path_from_utf8(file_path))) {}
 
-std::string XMLFileInfo::file_path_text() const { return path_to_utf8(file_path_); }
+std::filesystem::path XMLFileInfo::file_path() const { return path_from_utf8(file_path_text_); }
 
 NumberSet XMLFileInfo::extract_cadastral_numbers() {
   CadastralNumberSearch search;
@@ -38,9 +38,10 @@ ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
 ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
   // A broken link is a missing file; a failing test (no permission to look) is not, and
   // reaches the caller.
-  if (!exists_following_links(file_path_)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}};
+  const std::filesystem::path path = file_path();
+  if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}};
   return outcome_of([&] {
-    FileByteSource source(file_path_);
+    FileByteSource source(path);
     return scan_cadastral_numbers(source, search);
   });
 }
@@ -65,7 +66,8 @@ bool XMLFileInfo::_is_valid_cadastral_number(std::optional<std::string_view> tex
 }
 
 std::string XMLFileInfo::to_string() const {
-  return "XML файл: " + path_to_utf8(file_path_.filename()) + ", номеров: " + std::to_string(cadastral_numbers_.size());
+  return "XML файл: " + path_to_utf8(file_path().filename()) +
+         ", номеров: " + std::to_string(cadastral_numbers_.size());
 }
 
 }  // namespace morwick

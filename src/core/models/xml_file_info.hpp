@@ -32,9 +32,9 @@ class XMLFileInfo {
   // Stores the path; touches no file.
   explicit XMLFileInfo(std::string file_path);
 
-  const std::filesystem::path& file_path() const { return file_path_; }
+  std::filesystem::path file_path() const;
   // The path in the platform's text form.
-  std::string file_path_text() const;
+  const std::string& file_path_text() const { return file_path_text_; }
   // The numbers of the last successful extraction (empty until then).
   const NumberSet& cadastral_numbers() const { return cadastral_numbers_; }
 
@@ -60,7 +60,9 @@ class XMLFileInfo {
   std::string to_string() const;
 
  private:
-  std::filesystem::path file_path_;
+  // Held as text: a path object also holds each of its components, which for the file
+  // list of a large folder costs more than the text itself.
+  std::string file_path_text_;
   NumberSet cadastral_numbers_;
 };
 

@@ -1,6 +1,7 @@
 #include "file_seeker.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -129,11 +130,11 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
         processed = i + 1;
         if (outcome_) outcome_(i, outcome);
         XMLFileInfo& file = xml_files_[i];
-        const std::string path = file.file_path_text();
+        const auto path = std::make_shared<const std::string>(file.file_path_text());
         if (outcome.status == ExtractionOutcome::Status::failed) {
-          reading_failures.push_back({path, outcome.reason});
+          reading_failures.push_back({*path, outcome.reason});
         } else if (outcome.status == ExtractionOutcome::Status::file_missing) {
-          reading_failures.push_back({path, "файл не найден (удалён или перемещён во время обработки?)"});
+          reading_failures.push_back({*path, "файл не найден (удалён или перемещён во время обработки?)"});
         }
         const NumberSet numbers = file.store_outcome(std::move(outcome));
         for (const std::string& number : numbers) records.emplace_back(number, path);

@@ -37,7 +37,8 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document) {
       if (kind_following_links(candidate) == PathKind::regular_file) {
         // Where letter case is ignored the first spelling tried finds the file: its copy keeps
         // the file's own.
-        signatures.push_back({{candidate, {}}, signature_form_as_found(stored_file_name(candidate), form)});
+        signatures.push_back(
+            {{path_to_utf8(candidate), {}}, signature_form_as_found(stored_file_name(candidate), form)});
         found_suffixes.push_back(lowered_suffix);
       }
     } catch (const fs::filesystem_error&) {
@@ -93,7 +94,7 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
     walked.skipped = std::move(listing.skipped);
   } else {
     std::vector<SignatureItem> signatures = signatures_beside(walked_file);
-    walked.documents.push_back({{walked_file, {}}, std::move(signatures)});
+    walked.documents.push_back({{path_to_utf8(walked_file), {}}, std::move(signatures)});
     walked.outcomes.resize(1);
   }
   return walked;
@@ -102,7 +103,7 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
 ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
                                         ExtractionState& state) {
   if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search);
-  if (!exists_following_links(document.item.file)) return {};  // file_missing
+  if (!exists_following_links(document.item.file_path())) return {};  // file_missing
   return outcome_of([&] {
     const std::unique_ptr<ByteSource> source = state.archives.open(document.item);
     return scan_cadastral_numbers(*source, state.search);
@@ -110,7 +111,7 @@ ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDoc
 }
 
 CopySource stored_copy_source(const StoredItem& item, const std::shared_ptr<ArchiveReader>& archives) {
-  CopySource archive = file_copy_source(item.file);
+  CopySource archive = file_copy_source(item.file_path());
   if (!item.in_archive()) return archive;
   // The outermost archive's state and the way through it name the member's bytes.
   CopySource member;

@@ -14,6 +14,8 @@ std::system_error system_failure(int error_number) { return {error_number, std::
 
 }  // namespace
 
+void ByteSource::rewind() { throw std::logic_error("this byte source cannot start again"); }
+
 FileByteSource::FileByteSource(const std::filesystem::path& path) {
   errno = 0;
 #ifdef _WIN32
@@ -35,6 +37,12 @@ std::size_t FileByteSource::read(char* buffer, std::size_t size) {
   const std::size_t count = std::fread(buffer, 1, size, file_);
   if (count < size && std::ferror(file_)) throw system_failure(errno != 0 ? errno : EIO);
   return count;
+}
+
+void FileByteSource::rewind() {
+  errno = 0;
+  if (std::fseek(file_, 0, SEEK_SET) != 0) throw system_failure(errno != 0 ? errno : EIO);
+  std::clearerr(file_);
 }
 
 std::size_t MemoryByteSource::read(char* buffer, std::size_t size) {

@@ -16,6 +16,12 @@ class ByteSource {
   // Reads up to size bytes into buffer; returns 0 at the end of the document.
   // Throws std::runtime_error with the system's description when reading fails.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+
+  // Whether rewind() can start the document again. A reader that may give up part way
+  // (the plain-document scanner) is only tried on such sources.
+  virtual bool rewindable() const { return false; }
+  // Starts the document again from its first byte. Throws like read().
+  virtual void rewind();
 };
 
 // A document in a file, read sequentially in large blocks.
@@ -28,6 +34,8 @@ class FileByteSource : public ByteSource {
   FileByteSource& operator=(const FileByteSource&) = delete;
 
   std::size_t read(char* buffer, std::size_t size) override;
+  bool rewindable() const override { return true; }
+  void rewind() override;
 
  private:
   std::FILE* file_ = nullptr;
@@ -38,6 +46,8 @@ class MemoryByteSource : public ByteSource {
  public:
   explicit MemoryByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t read(char* buffer, std::size_t size) override;
+  bool rewindable() const override { return true; }
+  void rewind() override { position_ = 0; }
 
  private:
   std::string bytes_;

@@ -1,5 +1,5 @@
-// Streams one XML document through libxml2's SAX2 interface and collects every cadastral
-// number it carries, by three rules applied in the same single pass:
+// Reads one XML document in a single streaming pass and collects every cadastral number
+// it carries, by three rules:
 //  - element text: the leading character data of a non-root element in no namespace named
 //    cad_number, land_cad_number, cadastral_number or parcel_cad_number, when it is, trimmed,
 //    one well-formed number;
@@ -9,8 +9,10 @@
 //    that no start or end tag interrupts (comments, processing instructions, CDATA
 //    boundaries and entity references do not end a run), so numbers split by an element
 //    boundary stay separate.
-// No tree is built: memory is bounded by the longest run of character data. External
-// entities, external DTDs and network access are refused.
+// No tree is built: memory is bounded by the longest run of character data. Plain UTF-8
+// documents are read by Morwick's own reader; the others, and any document it doubts,
+// by libxml2's SAX2 interface. External entities, external DTDs and network access are
+// refused.
 #pragma once
 
 #include <stdexcept>
@@ -29,8 +31,20 @@ class XmlScanError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Which reader takes a document. Both give the same numbers and the same failures; the
+// plain-document reader is only faster on the documents it takes.
+enum class XmlScanPath {
+  plain_first,   // the plain-document reader, and libxml2 for what it does not take
+  libxml2_only,  // every document through libxml2
+};
+
+// libxml2_only when the environment variable MORWICK_XML_PARSER is "libxml2" (read once),
+// otherwise plain_first.
+XmlScanPath xml_scan_path_from_environment();
+
 // Reads the whole document from source. Throws XmlScanError with the parser's or the
 // system's description on any failure; then no partial result is returned.
-NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search);
+NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search,
+                                 XmlScanPath path = xml_scan_path_from_environment());
 
 }  // namespace morwick

@@ -82,8 +82,24 @@ void CadastralNumberCollector::end_element() {
 }
 
 void CadastralNumberCollector::character_data(std::string_view text) {
+  hold_text();
   text_run_.append(text);
   if (capturing_leading_text_) leading_text_.append(text);
+}
+
+void CadastralNumberCollector::character_data_in_place(std::string_view text) {
+  if (!text_run_.empty() || !text_in_place_.empty()) {
+    character_data(text);
+    return;
+  }
+  text_in_place_ = text;
+  if (capturing_leading_text_) leading_text_.append(text);
+}
+
+void CadastralNumberCollector::hold_text() {
+  if (text_in_place_.empty()) return;
+  text_run_.append(text_in_place_);
+  text_in_place_ = {};
 }
 
 void CadastralNumberCollector::other_markup() { _finish_leading_text(); }
@@ -115,8 +131,8 @@ void CadastralNumberCollector::_search_text_run() {
   // script and stay in). Searching such stretches one by one, and only those that hold a
   // colon and are long enough, gives the matches of the whole run at a fraction of the cost:
   // the pattern never looks outside the stretch it matches in.
-  const std::string_view run = text_run_;
-  std::size_t position = 0;
+  const std::string_view run = text_in_place_.empty() ? std::string_view(text_run_) : text_in_place_;
+  std::size_t position = run.size() < kShortestNumberBytes ? run.size() : 0;
   while (position < run.size()) {
     const std::size_t colon = run.find(':', position);
     if (colon == std::string_view::npos) break;
@@ -130,6 +146,7 @@ void CadastralNumberCollector::_search_text_run() {
     position = end;
   }
   text_run_.clear();
+  text_in_place_ = {};
 }
 
 void CadastralNumberCollector::_finish_leading_text() {

@@ -26,6 +26,11 @@ class CadastralNumberCollector {
   void end_element();
   // Text, CDATA content or entity replacement text, in pieces of any size.
   void character_data(std::string_view text);
+  // The same, for text that stays where it is until the next event or hold_text(): a run
+  // held in one piece is searched where it lies, without a copy.
+  void character_data_in_place(std::string_view text);
+  // The text handed in place is about to move: keep a copy.
+  void hold_text();
   // A comment or a processing instruction.
   void other_markup();
 
@@ -45,8 +50,10 @@ class CadastralNumberCollector {
   std::array<std::string, 4> recent_numbers_;
   std::size_t next_recent_ = 0;
   std::size_t depth_ = 0;
-  // Character data since the last start or end tag.
+  // Character data since the last start or end tag: in text_run_, or (a single piece
+  // handed in place) in text_in_place_.
   std::string text_run_;
+  std::string_view text_in_place_;
   // The leading text of the innermost open element, while it is one of the number
   // elements and nothing but character data has followed its start tag.
   bool capturing_leading_text_ = false;

@@ -1,0 +1,44 @@
+// Feeds the same bytes to the plain-document reader and to libxml2 and fails on any
+// difference: in the numbers, in success against failure, or in the failure's text.
+// The plain reader is also run with a small buffer, so that documents are cut at every
+// place; whenever it takes a document, its numbers must be libxml2's.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "byte_source.hpp"
+#include "cadastral_number.hpp"
+#include "cadastral_xml_scanner.hpp"
+#include "number_set.hpp"
+#include "plain_document_scanner.hpp"
+#include "support/scan_outcome.hpp"
+
+namespace {
+
+morwick::testing::ScanOutcome scan(std::string_view document, morwick::CadastralNumberSearch& search,
+                                   morwick::XmlScanPath path) {
+  morwick::MemoryByteSource source{std::string(document)};
+  return morwick::testing::scan_outcome(source, search, path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static morwick::CadastralNumberSearch search;
+  if (size == 0) return 0;
+  // The first byte chooses the small buffer's size; the rest is the document.
+  const std::size_t buffer_bytes = 8 + data[0];
+  const std::string_view document(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const morwick::testing::ScanOutcome libxml2 = scan(document, search, morwick::XmlScanPath::libxml2_only);
+  const morwick::testing::ScanOutcome plain_first = scan(document, search, morwick::XmlScanPath::plain_first);
+  if (plain_first != libxml2) std::abort();
+
+  morwick::MemoryByteSource source{std::string(document)};
+  const std::optional<morwick::NumberSet> cut = morwick::scan_plain_document(source, search, buffer_bytes);
+  if (cut && cut != libxml2.numbers) std::abort();
+  return 0;
+}

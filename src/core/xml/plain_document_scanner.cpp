@@ -1,0 +1,659 @@
+#include "plain_document_scanner.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "byte_scan.hpp"
+#include "number_collector.hpp"
+
+namespace morwick {
+namespace {
+
+// libxml2 refuses documents nested deeper than 256 levels.
+constexpr std::size_t kMaxDepth = 200;
+// libxml2 refuses names longer than 50,000 bytes.
+constexpr std::size_t kMaxNameBytes = 1000;
+// libxml2 interns names and namespace names in a dictionary that refuses to grow past
+// 10 MB (in pools that grow fourfold); a document with fewer distinct bytes stays clear.
+constexpr std::size_t kMaxDistinctNameBytes = 256 * 1024;
+
+// Namespace names that only their reserved prefixes may be bound to.
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class Step { next, more, doubt };
+
+// The ASCII characters of qualified names: those that may start a part, those that may
+// only follow, and the colon between prefix and local part.
+constexpr unsigned char kNameStart = 1;
+constexpr unsigned char kNameFollow = 2;
+constexpr unsigned char kNameColon = 3;
+constexpr std::array<unsigned char, 256> make_name_table() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = kNameStart;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = kNameStart;
+  table['_'] = kNameStart;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = kNameFollow;
+  table['.'] = kNameFollow;
+  table['-'] = kNameFollow;
+  table[':'] = kNameColon;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kNameTable = make_name_table();
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+const char* skip_space(const char* p, const char* end) {
+  while (p < end && is_space(*p)) ++p;
+  return p;
+}
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+bool is_allowed_character(std::uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+std::size_t encode_utf8(std::uint32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// A reference at p ('&'): one of the five predefined entities or a character reference.
+struct Reference {
+  Step step = Step::doubt;
+  const char* end = nullptr;  // past the ';'
+  std::array<char, 4> text{};
+  std::size_t length = 0;
+};
+
+// Longer references (many leading zeros) are legal but go to libxml2.
+constexpr std::ptrdiff_t kMaxReferenceBytes = 12;
+
+Reference read_reference(const char* p, const char* end) {
+  Reference reference;
+  const char* limit = end - p > kMaxReferenceBytes ? p + kMaxReferenceBytes : end;
+  const auto* semicolon = static_cast<const char*>(std::memchr(p + 1, ';', static_cast<std::size_t>(limit - p - 1)));
+  if (semicolon == nullptr) {
+    reference.step = limit == end && end - p < kMaxReferenceBytes ? Step::more : Step::doubt;
+    return reference;
+  }
+  const std::string_view name(p + 1, static_cast<std::size_t>(semicolon - p - 1));
+  reference.end = semicolon + 1;
+  char single = 0;
+  if (name == "lt") {
+    single = '<';
+  } else if (name == "gt") {
+    single = '>';
+  } else if (name == "amp") {
+    single = '&';
+  } else if (name == "apos") {
+    single = '\'';
+  } else if (name == "quot") {
+    single = '"';
+  } else if (name.size() >= 2 && name[0] == '#') {
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) return reference;
+    std::uint32_t code = 0;
+    for (const char c : digits) {
+      std::uint32_t digit = 0;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<std::uint32_t>(c - '0');
+      } else if (hex && c >= 'a' && c <= 'f') {
+        digit = static_cast<std::uint32_t>(c - 'a' + 10);
+      } else if (hex && c >= 'A' && c <= 'F') {
+        digit = static_cast<std::uint32_t>(c - 'A' + 10);
+      } else {
+        return reference;
+      }
+      code = code * (hex ? 16 : 10) + digit;  // 8 hex or 9 decimal digits at most: no overflow
+    }
+    if (!is_allowed_character(code)) return reference;
+    reference.length = encode_utf8(code, reference.text.data());
+    reference.step = Step::next;
+    return reference;
+  } else {
+    return reference;
+  }
+  reference.text[0] = single;
+  reference.length = 1;
+  reference.step = Step::next;
+  return reference;
+}
+
+// A namespace name that libxml2's URI parser surely takes: an ASCII scheme, then
+// unreserved characters, slashes and colons, with a plain host when there is one.
+bool is_plain_namespace_name(std::string_view uri) {
+  const std::size_t colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == uri.size()) return false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const char c = uri[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  std::string_view rest = uri.substr(colon + 1);
+  if (rest.substr(0, 2) == "//") {
+    const std::size_t host_end = rest.find('/', 2);
+    const std::string_view host = rest.substr(2, host_end == std::string_view::npos ? rest.size() - 2 : host_end - 2);
+    if (host.empty() || host.find(':') != std::string_view::npos) return false;
+  }
+  for (const char c : rest) {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (!unreserved && c != '/' && c != ':') return false;
+  }
+  return true;
+}
+
+// Bounds the bytes of distinct names seen, as libxml2's dictionary would hold them. A
+// few recent names are compared before the set, which keeps most names out of it.
+class DistinctNames {
+ public:
+  // False once the distinct names exceed the budget.
+  bool note(std::string_view name) {
+    // While all the names read, repeats included, stay within the budget, so do the
+    // distinct ones; past it those are counted, and the total stays below twice the budget.
+    if (bytes_read_ <= kMaxDistinctNameBytes) {
+      bytes_read_ += name.size() + 16;
+      return true;
+    }
+    if (recent_.empty()) recent_.resize(256);
+    std::string& slot = recent_[_slot_of(name)];
+    if (slot.size() == name.size() && equal_bytes(slot.data(), name.data(), name.size())) return true;
+    slot.assign(name);
+    if (seen_.emplace(name).second) bytes_ += name.size() + 16;
+    return bytes_ <= kMaxDistinctNameBytes;
+  }
+
+ private:
+  static std::size_t _slot_of(std::string_view name) {
+    if (name.empty()) return 0;
+    const auto first = static_cast<unsigned char>(name.front());
+    const auto middle = static_cast<unsigned char>(name[name.size() / 2]);
+    const auto last = static_cast<unsigned char>(name.back());
+    return (name.size() * 131 + first * 31 + middle * 17 + last) % 256;
+  }
+
+  std::size_t bytes_read_ = 0;
+  std::vector<std::string> recent_;
+  std::unordered_set<std::string> seen_;
+  std::size_t bytes_ = 0;
+};
+
+// A qualified name: prefix and local part (prefix empty without a colon).
+struct QualifiedName {
+  std::string_view whole;
+  std::string_view prefix;
+  std::string_view local;
+};
+
+struct Attribute {
+  QualifiedName name;
+  std::string_view raw_value;  // as written, between the quotes
+  bool has_reference = false;
+};
+
+struct Binding {
+  std::string prefix;  // empty for the default namespace
+  std::string uri;     // empty when the default namespace is undeclared
+};
+
+struct OpenElement {
+  std::size_t name_begin;     // in open_names_
+  std::size_t bindings_size;  // bindings_ before the element's own declarations
+};
+
+class PlainDocumentScanner {
+ public:
+  PlainDocumentScanner(ByteSource& source, CadastralNumberSearch& search, std::vector<char>& buffer)
+      : source_(source), collector_(search), buffer_size_(buffer.size()), buffer_(buffer.data()) {}
+
+  std::optional<NumberSet> run() {
+    if (!_refill() || !_start()) return std::nullopt;
+    for (;;) {
+      const Step step = _parse_available();
+      if (step == Step::doubt) return std::nullopt;
+      if (source_ended_) {
+        if (pos_ == filled_ && place_ == Place::epilog) return collector_.take_numbers();
+        return std::nullopt;
+      }
+      if (!_refill()) return std::nullopt;
+    }
+  }
+
+ private:
+  enum class Place { prolog, content, epilog };
+
+  // Moves the unparsed bytes to the front and reads more; false when the document holds
+  // bytes that are no XML characters, or a construct longer than the buffer.
+  bool _refill() {
+    collector_.hold_text();
+    std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
+    filled_ -= pos_;
+    checked_ -= pos_;
+    pos_ = 0;
+    if (filled_ == buffer_size_) return false;
+    while (filled_ < buffer_size_) {
+      const std::size_t count = source_.read(buffer_ + filled_, buffer_size_ - filled_);
+      if (count == 0) {
+        source_ended_ = true;
+        break;
+      }
+      filled_ += count;
+    }
+    const CharacterCheck check = check_xml_characters(buffer_ + checked_, filled_ - checked_);
+    if (check.failed) return false;
+    checked_ += check.valid;
+    return !source_ended_ || checked_ == filled_;
+  }
+
+  // The byte-order mark and the XML declaration, which must be whole in the first buffer.
+  bool _start() {
+    const char* data = buffer_;
+    const std::string_view head(data, checked_);
+    if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
+    const std::string_view rest = head.substr(pos_);
+    if (rest.size() >= 6 && rest.substr(0, 5) == "<?xml" && is_space(rest[5])) {
+      const std::size_t close = rest.find("?>");
+      if (close == std::string_view::npos || !_is_plain_declaration(rest.substr(5, close - 5))) return false;
+      pos_ += close + 2;
+    } else if (rest.empty() || !(rest[0] == '<' || is_space(rest[0]))) {
+      return false;
+    }
+    return true;
+  }
+
+  // version="1.0", then optionally encoding="UTF-8" and standalone="yes" or "no".
+  static bool _is_plain_declaration(std::string_view text) {
+    std::size_t at = 0;
+    auto pseudo_attribute = [&](std::string_view name, std::string_view& value) {
+      const std::size_t before = at;
+      while (at < text.size() && is_space(text[at])) ++at;
+      if (at == before || text.substr(at, name.size()) != name) {
+        at = before;
+        return false;
+      }
+      at += name.size();
+      while (at < text.size() && is_space(text[at])) ++at;
+      if (at >= text.size() || text[at] != '=') return false;
+      ++at;
+      while (at < text.size() && is_space(text[at])) ++at;
+      if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return false;
+      const std::size_t close = text.find(text[at], at + 1);
+      if (close == std::string_view::npos) return false;
+      value = text.substr(at + 1, close - at - 1);
+      at = close + 1;
+      return true;
+    };
+    std::string_view value;
+    if (!pseudo_attribute("version", value) || value != "1.0") return false;
+    if (pseudo_attribute("encoding", value) && !equals_ignoring_ascii_case(value, "utf-8")) return false;
+    if (pseudo_attribute("standalone", value) && value != "yes" && value != "no") return false;
+    while (at < text.size() && is_space(text[at])) ++at;
+    return at == text.size();
+  }
+
+  Step _parse_available() {
+    for (;;) {
+      const char* p = buffer_ + pos_;
+      const char* end = buffer_ + checked_;
+      if (p == end) return Step::more;
+      Step step = Step::next;
+      if (*p == '<') {
+        step = _markup(p, end);
+      } else if (place_ == Place::content) {
+        step = _text(p, end);
+      } else {
+        // Outside the root element only white space may stand between markup.
+        const char* after = skip_space(p, end);
+        if (after < end && *after != '<') return Step::doubt;
+        _advance_to(after);
+      }
+      if (step != Step::next) return step;
+    }
+  }
+
+  void _advance_to(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
+
+  Step _text(const char* p, const char* end) {
+    const char* stop = find_first_of(p, end, '<', '&', ']');
+    if (stop > p) collector_.character_data_in_place(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    _advance_to(stop);
+    if (stop == end) return Step::more;
+    if (*stop == '<') return Step::next;
+    if (*stop == ']') {
+      // "]]>" may not stand in character data.
+      if (end - stop < 3) return Step::more;
+      if (stop[1] == ']' && stop[2] == '>') return Step::doubt;
+      collector_.character_data("]");
+      _advance_to(stop + 1);
+      return Step::next;
+    }
+    const Reference reference = read_reference(stop, end);
+    if (reference.step != Step::next) return reference.step;
+    collector_.character_data(std::string_view(reference.text.data(), reference.length));
+    _advance_to(reference.end);
+    return Step::next;
+  }
+
+  Step _markup(const char* p, const char* end) {
+    if (end - p < 2) return Step::more;
+    switch (p[1]) {
+      case '/':
+        return _end_tag(p, end);
+      case '?':
+        return _processing_instruction(p, end);
+      case '!':
+        return _comment_or_cdata(p, end);
+      default:
+        return _start_tag(p, end);
+    }
+  }
+
+  // Reads a qualified name at p; sets p past it. Names are ASCII, at most one colon, each
+  // part starting with a letter or '_'.
+  static Step _qualified_name(const char*& p, const char* end, QualifiedName& name) {
+    const char* begin = p;
+    const char* q = find_name_end(p, end);
+    if (q == end) return Step::more;
+    const auto length = static_cast<std::size_t>(q - begin);
+    if (length == 0 || length > kMaxNameBytes || kNameTable[static_cast<unsigned char>(*begin)] != kNameStart) {
+      return Step::doubt;
+    }
+    name.whole = std::string_view(begin, length);
+    const std::size_t colon = name.whole.find(':');
+    if (colon == std::string_view::npos) {
+      name.prefix = {};
+      name.local = name.whole;
+    } else {
+      name.prefix = name.whole.substr(0, colon);
+      name.local = name.whole.substr(colon + 1);
+      if (name.local.empty() || kNameTable[static_cast<unsigned char>(name.local[0])] != kNameStart ||
+          name.local.find(':') != std::string_view::npos) {
+        return Step::doubt;
+      }
+    }
+    p = q;
+    return Step::next;
+  }
+
+  Step _start_tag(const char* p, const char* end) {
+    if (place_ == Place::epilog || open_.size() >= kMaxDepth) return Step::doubt;
+    const char* q = p + 1;
+    QualifiedName element;
+    if (const Step step = _qualified_name(q, end, element); step != Step::next) return step;
+    attributes_.clear();
+    bool empty = false;
+    for (;;) {
+      const char* after_space = skip_space(q, end);
+      if (after_space == end) return Step::more;
+      if (*after_space == '>') {
+        q = after_space + 1;
+        break;
+      }
+      if (*after_space == '/') {
+        if (after_space + 1 == end) return Step::more;
+        if (after_space[1] != '>') return Step::doubt;
+        q = after_space + 2;
+        empty = true;
+        break;
+      }
+      if (after_space == q) return Step::doubt;  // attributes are separated by white space
+      q = after_space;
+      Attribute attribute;
+      if (const Step step = _qualified_name(q, end, attribute.name); step != Step::next) return step;
+      q = skip_space(q, end);
+      if (q == end) return Step::more;
+      if (*q != '=') return Step::doubt;
+      q = skip_space(q + 1, end);
+      if (q == end) return Step::more;
+      const char quote = *q;
+      if (quote != '"' && quote != '\'') return Step::doubt;
+      const char* value_end = q + 1;
+      for (;;) {
+        value_end = find_first_of(value_end, end, quote, '<', '&');
+        if (value_end == end) return Step::more;
+        if (*value_end == quote) break;
+        if (*value_end == '<') return Step::doubt;
+        attribute.has_reference = true;
+        ++value_end;
+      }
+      attribute.raw_value = std::string_view(q + 1, static_cast<std::size_t>(value_end - q - 1));
+      attributes_.push_back(attribute);
+      q = value_end + 1;
+    }
+    // The tag is whole: from here on nothing waits for more bytes.
+    _advance_to(q);
+    return _open_element(element, empty) ? Step::next : Step::doubt;
+  }
+
+  bool _open_element(const QualifiedName& element, bool empty) {
+    const std::size_t bindings_before = bindings_.size();
+    for (const Attribute& attribute : attributes_) {
+      if (!_is_declaration(attribute.name)) continue;
+      if (!_declare(attribute, bindings_before)) return false;
+    }
+    if (!names_.note(element.whole)) return false;
+    const std::string* element_uri = _resolve(element.prefix);
+    if (element_uri == nullptr) return false;
+    collector_.start_element(element.local, !element_uri->empty());
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+      const Attribute& attribute = attributes_[i];
+      if (_is_declaration(attribute.name)) continue;
+      if (!names_.note(attribute.name.whole)) return false;
+      // Two attributes may not share an expanded name; with prefixes in play the
+      // comparison needs the URIs, so any shared local part goes to libxml2.
+      for (std::size_t j = 0; j < i; ++j) {
+        if (attributes_[j].name.local == attribute.name.local) return false;
+      }
+      const std::string* uri = &no_namespace_;
+      if (!attribute.name.prefix.empty()) {
+        uri = _resolve(attribute.name.prefix);
+        if (uri == nullptr) return false;
+      }
+      std::string_view value = attribute.raw_value;
+      if (attribute.has_reference) {
+        if (!_expand_references(value)) return false;
+        value = expanded_value_;
+      }
+      collector_.attribute(*uri, attribute.name.local, value);
+    }
+    if (place_ == Place::prolog) place_ = Place::content;
+    if (empty) {
+      collector_.end_element();
+      bindings_.resize(bindings_before);
+      if (open_.empty()) place_ = Place::epilog;
+      return true;
+    }
+    open_.push_back({open_names_.size(), bindings_before});
+    open_names_.append(element.whole);
+    return true;
+  }
+
+  static bool _is_declaration(const QualifiedName& name) {
+    return name.prefix.empty() ? name.local == "xmlns" : name.prefix == "xmlns";
+  }
+
+  // A namespace declaration of the tag being opened; the reserved prefixes, references
+  // and unusual namespace names go to libxml2.
+  bool _declare(const Attribute& attribute, std::size_t bindings_before) {
+    const std::string_view prefix = attribute.name.prefix.empty() ? std::string_view() : attribute.name.local;
+    const std::string_view uri = attribute.raw_value;
+    if (attribute.has_reference || prefix == "xml" || prefix == "xmlns") return false;
+    if (!(uri.empty() && prefix.empty()) && !is_plain_namespace_name(uri)) return false;
+    if (uri == kXmlNamespace || uri == kXmlnsNamespace) return false;
+    for (std::size_t i = bindings_before; i < bindings_.size(); ++i) {
+      if (bindings_[i].prefix == prefix) return false;  // declared twice in one tag
+    }
+    if (!names_.note(uri)) return false;
+    bindings_.push_back({std::string(prefix), std::string(uri)});
+    return true;
+  }
+
+  // The namespace name bound to a prefix ("" for none), or null when the prefix is
+  // unbound or reserved.
+  const std::string* _resolve(std::string_view prefix) const {
+    if (prefix == "xml" || prefix == "xmlns") return nullptr;
+    for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
+      if (binding->prefix == prefix) return &binding->uri;
+    }
+    return prefix.empty() ? &no_namespace_ : nullptr;
+  }
+
+  bool _expand_references(std::string_view raw) {
+    expanded_value_.clear();
+    const char* p = raw.data();
+    const char* end = raw.data() + raw.size();
+    while (p < end) {
+      const auto* ampersand = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+      if (ampersand == nullptr) ampersand = end;
+      expanded_value_.append(p, static_cast<std::size_t>(ampersand - p));
+      if (ampersand == end) break;
+      const Reference reference = read_reference(ampersand, end);
+      if (reference.step != Step::next) return false;
+      expanded_value_.append(reference.text.data(), reference.length);
+      p = reference.end;
+    }
+    return true;
+  }
+
+  Step _end_tag(const char* p, const char* end) {
+    if (open_.empty()) return Step::doubt;
+    // Only the open element's name can close it: compare with it rather than read a name.
+    const OpenElement element = open_.back();
+    const std::string_view open_name = std::string_view(open_names_).substr(element.name_begin);
+    const char* q = p + 2;
+    if (static_cast<std::size_t>(end - q) <= open_name.size()) return Step::more;
+    if (!equal_bytes(q, open_name.data(), open_name.size())) return Step::doubt;
+    q = skip_space(q + open_name.size(), end);
+    if (q == end) return Step::more;
+    if (*q != '>') return Step::doubt;
+    _advance_to(q + 1);
+    collector_.end_element();
+    open_names_.resize(element.name_begin);
+    bindings_.resize(element.bindings_size);
+    open_.pop_back();
+    if (open_.empty()) place_ = Place::epilog;
+    return Step::next;
+  }
+
+  Step _processing_instruction(const char* p, const char* end) {
+    const char* q = p + 2;
+    QualifiedName target;
+    if (const Step step = _qualified_name(q, end, target); step != Step::next) return step;
+    // A colon, or a target that reads "xml" in any letter case, is libxml2's to judge.
+    if (!target.prefix.empty() || equals_ignoring_ascii_case(target.whole, "xml")) return Step::doubt;
+    // The target ends the instruction ("?>") or white space follows it.
+    if (*q == '?') {
+      if (q + 1 == end) return Step::more;
+      if (q[1] != '>') return Step::doubt;
+    } else if (!is_space(*q)) {
+      return Step::doubt;
+    }
+    const std::string_view rest(q, static_cast<std::size_t>(end - q));
+    const std::size_t close = rest.find("?>");
+    if (close == std::string_view::npos) return Step::more;
+    _advance_to(q + close + 2);
+    collector_.other_markup();
+    return Step::next;
+  }
+
+  Step _comment_or_cdata(const char* p, const char* end) {
+    constexpr std::string_view kCommentOpen = "<!--";
+    constexpr std::string_view kCdataOpen = "<![CDATA[";
+    const std::string_view available(p, static_cast<std::size_t>(end - p));
+    const bool comment = available.substr(0, kCommentOpen.size()) == kCommentOpen;
+    if (!comment && available.size() < kCdataOpen.size()) {
+      const bool may_open = kCommentOpen.substr(0, available.size()) == available.substr(0, kCommentOpen.size()) ||
+                            kCdataOpen.substr(0, available.size()) == available;
+      return may_open ? Step::more : Step::doubt;
+    }
+    if (comment) {
+      // "--" may appear only as the start of "-->".
+      const std::size_t dashes = available.find("--", kCommentOpen.size());
+      if (dashes == std::string_view::npos || dashes + 2 >= available.size()) return Step::more;
+      if (available[dashes + 2] != '>') return Step::doubt;
+      _advance_to(p + dashes + 3);
+      collector_.other_markup();
+      return Step::next;
+    }
+    if (available.substr(0, kCdataOpen.size()) != kCdataOpen || place_ != Place::content) return Step::doubt;
+    const std::size_t close = available.find("]]>", kCdataOpen.size());
+    if (close == std::string_view::npos) return Step::more;
+    collector_.character_data(available.substr(kCdataOpen.size(), close - kCdataOpen.size()));
+    _advance_to(p + close + 3);
+    return Step::next;
+  }
+
+  ByteSource& source_;
+  CadastralNumberCollector collector_;
+  std::size_t buffer_size_;
+  char* buffer_;
+  std::size_t pos_ = 0;      // the first byte not yet parsed
+  std::size_t checked_ = 0;  // the end of the bytes checked to be XML characters
+  std::size_t filled_ = 0;   // the end of the bytes read
+  bool source_ended_ = false;
+  Place place_ = Place::prolog;
+
+  std::vector<OpenElement> open_;
+  std::string open_names_;  // the qualified names of the open elements, one after another
+  std::vector<Binding> bindings_;
+  const std::string no_namespace_;
+  std::vector<Attribute> attributes_;
+  std::string expanded_value_;
+  DistinctNames names_;
+};
+
+}  // namespace
+
+std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
+                                             std::size_t buffer_bytes) {
+  // One buffer per thread, kept between documents: a fresh megabyte for each small file
+  // would cost more than reading it.
+  thread_local std::vector<char> buffer;
+  try {
+    buffer.resize(buffer_bytes);
+    PlainDocumentScanner scanner(source, search, buffer);
+    return scanner.run();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace morwick

@@ -1,0 +1,31 @@
+// What one scan of a document gave: its numbers, or the failure's text. Shared by the
+// scanner's tests and fuzz targets, which compare outcomes of different reads.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "byte_source.hpp"
+#include "cadastral_number.hpp"
+#include "cadastral_xml_scanner.hpp"
+#include "number_set.hpp"
+
+namespace morwick::testing {
+
+struct ScanOutcome {
+  std::optional<NumberSet> numbers;  // nothing when the document failed
+  std::string error;
+
+  friend bool operator==(const ScanOutcome&, const ScanOutcome&) = default;
+};
+
+inline ScanOutcome scan_outcome(ByteSource& source, CadastralNumberSearch& search,
+                                XmlScanPath path = xml_scan_path_from_environment()) {
+  try {
+    return {scan_cadastral_numbers(source, search, path), {}};
+  } catch (const XmlScanError& failure) {
+    return {std::nullopt, failure.what()};
+  }
+}
+
+}  // namespace morwick::testing
