@@ -128,17 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "📋 Из списка (колонка «Кадастровый номер»): 21 номер\n"
                      "🔍 Не найдено в XML файлах: 2 номера из списка (подробно в отчете)",
                      true},
-        FindingsCase{"ListThatGaveNothingIsAWarning",
-                     {{}, {}, list_problem("файл не прочитан: это текстовый файл (.csv), а не книга Excel"), {}, {}},
-                     0,
-                     kWithWarnings,
-                     "⚠️ Список «список.csv» не дал ни одного номера: файл не прочитан: это "
-                     "текстовый "
-                     "файл "
-                     "(.csv), "
-                     "а "
-                     "не книга Excel",
-                     true},
+        FindingsCase{
+            "ListThatGaveNothingIsAWarning",
+            {{}, {}, list_problem("файл не прочитан: это текстовый файл (.csv), а не книга Excel"), {}, {}},
+            0,
+            kWithWarnings,
+            std::string("⚠️ Список «список.csv» не дал ни одного номера: ") +
+                "файл не прочитан: это текстовый файл (.csv), а не книга Excel",
+            true},
         FindingsCase{
             "WorkbookOpenInAnotherProgram",
             {{},
