@@ -19,7 +19,7 @@ namespace morwick {
 namespace {
 
 StoredDocument stored_document(const std::string& source_path, const FileSeeker* seeker) {
-  return seeker != nullptr ? seeker->document_at(source_path) : StoredDocument{{path_from_utf8(source_path), {}}, {}};
+  return seeker != nullptr ? seeker->document_at(source_path) : StoredDocument{{source_path, {}}, {}};
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ std::vector<fs::path> FileSeeker::copy_destinations(const NumberSet& numbers) co
 StoredDocument FileSeeker::document_at(std::string_view file_path) const {
   const auto found = document_index_.find(std::string(file_path));
   if (found != document_index_.end() && found->second < documents_.size()) return documents_[found->second];
-  return {{path_from_utf8(file_path), {}}, {}};
+  return {{std::string(file_path), {}}, {}};
 }
 
 std::vector<NamedFailure> FileSeeker::skipped_inputs() const {
