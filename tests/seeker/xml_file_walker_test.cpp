@@ -179,6 +179,22 @@ TEST(XmlFileWalker, FoldersDeeperThanMaxPathAreWalked) {
   EXPECT_TRUE(capture.lines().empty());
 }
 
+// Windows' Win32 form drops a trailing dot or space from a name; the walk keeps them, so such
+// folders are read like any other.
+TEST(XmlFileWalker, FoldersEndingInADotOrASpaceAreWalked) {
+  TempDir dir;
+  const std::string separator = path_to_utf8(fs::path("/").make_preferred());
+  for (const char* folder : {"dot.", "space "}) {
+    const std::string text = dir.text("base") + separator + folder;
+    fs::create_directories(path_from_utf8(text));
+    write_file_atomically(path_from_utf8(text + separator + "a.xml"), "<r/>");
+  }
+  DiagnosticCapture capture;
+  const fs::path base = path_from_utf8(dir.text("base"));
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base)), (std::vector<std::string>{"dot./a.xml", "space /a.xml"}));
+  EXPECT_TRUE(capture.lines().empty());
+}
+
 TEST(XmlFileWalker, FollowsLinksToFilesButNotToDirectories) {
   MORWICK_SKIP_ON_WINDOWS(testing::kNoSymbolicLinks);
   TempDir dir;

@@ -28,7 +28,8 @@ TempDir::~TempDir() {
     if (!it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(root_, ignored);
+  // In the system's own form, so that names Win32 would trim (a trailing dot or space) go too.
+  fs::remove_all(system_path(root_), ignored);
 }
 
 std::string TempDir::text(std::string_view relative) const {
