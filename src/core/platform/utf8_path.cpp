@@ -9,6 +9,7 @@ namespace {
 // Windows 10 takes: absolute, normalized, with backslashes only.
 constexpr std::wstring_view kLongPrefix = LR"(\\?\)";
 constexpr std::wstring_view kLongUncPrefix = LR"(\\?\UNC\)";
+constexpr std::size_t kMaxPath = 260;
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -45,14 +46,19 @@ std::filesystem::path system_path(const std::filesystem::path& path) {
     if (c == L'/') c = L'\\';
   }
   if (text.empty() || text.starts_with(kLongPrefix)) return std::filesystem::path(text);
+  if (is_unc(text)) {
+    // The C++ library does not take "\\server" as a root: the share is normalized as a
+    // relative path and the prefix put before it.
+    std::wstring share = std::filesystem::path(text.substr(2)).lexically_normal().make_preferred().native();
+    while (!share.empty() && is_separator(share.back())) share.pop_back();
+    return std::filesystem::path(std::wstring(kLongUncPrefix) + share);
+  }
   std::filesystem::path absolute(text);
-  if (!is_unc(text) && !(absolute.has_root_name() && absolute.has_root_directory()))
-    absolute = lexically_absolute(absolute);
+  if (!(absolute.has_root_name() && absolute.has_root_directory())) absolute = lexically_absolute(absolute);
   std::wstring normal = absolute.lexically_normal().make_preferred().native();
   // A trailing separator names the same folder; the \\?\ form would keep it as part of the name.
   const std::size_t root_size = std::filesystem::path(normal).root_path().native().size();
   while (normal.size() > root_size && is_separator(normal.back())) normal.pop_back();
-  if (normal.starts_with(LR"(\\)")) return std::filesystem::path(std::wstring(kLongUncPrefix) + normal.substr(2));
   return std::filesystem::path(std::wstring(kLongPrefix) + normal);
 }
 #else
@@ -62,10 +68,11 @@ std::filesystem::path system_path(const std::filesystem::path& path) { return pa
 std::filesystem::path path_from_utf8(std::string_view utf8_text) {
   std::filesystem::path path(std::u8string(utf8_text.begin(), utf8_text.end()));
 #ifdef _WIN32
-  // Absolute paths take the \\?\ form whatever their length, so that whatever is reached
-  // from them (the walk's folders, copies, temporary names) is free of MAX_PATH and keeps
-  // trailing dots and spaces; a relative path stays as given, and shown so.
-  if (is_unc(path.native()) || (path.has_root_name() && path.has_root_directory())) return system_path(path);
+  // An absolute path of MAX_PATH characters or more takes the \\?\ form; a shorter one, and a
+  // relative one, stays as given (the C++ library's walk does not yet take the \\?\ form of
+  // every folder).
+  const bool absolute = is_unc(path.native()) || (path.has_root_name() && path.has_root_directory());
+  if (absolute && path.native().size() >= kMaxPath) return system_path(path);
 #endif
   return path;
 }

@@ -25,6 +25,11 @@ class CadastralNumberSearch {
   CadastralNumberSearch(const CadastralNumberSearch&) = delete;
   CadastralNumberSearch& operator=(const CadastralNumberSearch&) = delete;
 
+  // A reader's block buffer, kept with the search because both are one thread's, between
+  // documents (a fresh megabyte for each small file would cost more than reading it). Not a
+  // thread_local: those crash threads on mingw-w64 (GCC bug 80816).
+  std::vector<char>& read_buffer() { return read_buffer_; }
+
   // Calls on_match(std::string_view) for each match, in text order.
   template <typename OnMatch>
   void for_each_match(std::string_view text, OnMatch&& on_match) {
@@ -39,6 +44,7 @@ class CadastralNumberSearch {
 
   struct MatchState;
   MatchState* state_;
+  std::vector<char> read_buffer_;
 };
 
 // The file name of a copy made for a number: the number with ":" replaced by "_",

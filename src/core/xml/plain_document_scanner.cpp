@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_scan.hpp"
+#include "cadastral_number.hpp"
 #include "number_collector.hpp"
 
 namespace morwick {
@@ -644,9 +645,7 @@ class PlainDocumentScanner {
 
 std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
                                              std::size_t buffer_bytes) {
-  // One buffer per thread, kept between documents: a fresh megabyte for each small file
-  // would cost more than reading it.
-  thread_local std::vector<char> buffer;
+  std::vector<char>& buffer = search.read_buffer();
   try {
     buffer.resize(buffer_bytes);
     PlainDocumentScanner scanner(source, search, buffer);
