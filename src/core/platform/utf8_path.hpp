@@ -8,9 +8,9 @@
 
 namespace morwick {
 
-// On Windows an absolute path (drive or share) of MAX_PATH characters or more takes the \\?\
-// form (system_path), which every Windows 10 opens whatever its long-path setting; a shorter
-// or relative path stays as given.
+// On Windows an absolute path (drive or share) of MAX_PATH characters or more takes the long
+// \\?\ form (system_path), which every Windows 10 opens whatever its long-path setting; a
+// shorter or relative path stays as given.
 std::filesystem::path path_from_utf8(std::string_view utf8_text);
 
 // The path made absolute: on Windows in the \\?\ form, resolved against the current folder
