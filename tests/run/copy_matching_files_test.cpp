@@ -70,7 +70,7 @@ TEST_F(CopyMatchingFilesTest, SkipsNumbersWithoutEntryAndNamesAFileThatIsGone) {
   DiagnosticCapture diagnostics;
   const CopyCounts counts = copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target);
   EXPECT_EQ(counts.made, 0u);
-  EXPECT_EQ(counts.failed, 1u);  // the gone file; a number without an entry is no failure
+  EXPECT_EQ(counts.failed(), 1u);  // the gone file; a number without an entry is no failure
   EXPECT_TRUE(target_names().empty());
   EXPECT_EQ(diagnostics.lines(),
             (std::vector<std::string>{"Ошибка при копировании файла " + dir.text("in/gone.xml") + ": " +
@@ -91,7 +91,7 @@ TEST_F(CopyMatchingFilesTest, WritesAFailedCopyAndGoesOn) {
       copy_matching_files({"21:04:0501002:37", "21:04:0501002:38"}, map, target,
                           [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); });
   EXPECT_EQ(counts.made, 1u);
-  EXPECT_EQ(counts.failed, 1u);
+  EXPECT_EQ(counts.failed(), 1u);
 
   const auto lines = diagnostics.lines();
   ASSERT_EQ(lines.size(), 2u);

@@ -1,11 +1,11 @@
 #include "zip_archive.hpp"
 
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
 #include "archive_error.hpp"
+#include "file_signature.hpp"
 #include "utf8_path.hpp"
 
 namespace morwick {
@@ -15,12 +15,7 @@ constexpr std::string_view kLocalHeaderSignature = "PK\x03\x04";
 
 // A file that starts like a ZIP archive but has no directory at its end was cut short: a
 // download that broke off, most often.
-bool starts_like_zip(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[4] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == sizeof head && std::string_view(head, sizeof head) == kLocalHeaderSignature;
-}
+bool starts_like_zip(const std::filesystem::path& path) { return file_starts_with(path, kLocalHeaderSignature); }
 
 // The archive takes ownership of source, also when opening fails.
 zip_t* open_source(zip_source_t* source, bool looks_like_zip) {

@@ -81,7 +81,6 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
     }
     if (progress) progress(++done, matching_numbers.size());
   }
-  counts.failed = counts.failures.size();
   return counts;
 }
 

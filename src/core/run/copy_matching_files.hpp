@@ -20,8 +20,9 @@ using CopyProgressCallback = std::function<void(std::size_t done, std::size_t to
 
 struct CopyCounts {
   std::size_t made = 0;
-  std::size_t failed = 0;              // failures.size()
   std::vector<NamedFailure> failures;  // copies and signatures' copies not written, with the reason
+
+  std::size_t failed() const { return failures.size(); }
 };
 
 // Where copy_matching_files puts the copy of each number's file, for the numbers that

@@ -1,8 +1,9 @@
 #include "workbook_reader.hpp"
 
-#include <fstream>
 #include <string>
+#include <string_view>
 
+#include "file_signature.hpp"
 #include "spreadsheet_error.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -13,10 +14,7 @@ namespace morwick::spreadsheet {
 namespace {
 
 bool starts_as_zip_archive(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char signature[4] = {};
-  in.read(signature, sizeof signature);
-  return in.gcount() == 4 && std::string_view(signature, 4) == std::string_view("PK\x03\x04", 4);
+  return file_starts_with(path, std::string_view("PK\x03\x04", 4));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "c_handles.hpp"
 #include "date_time.hpp"
+#include "file_signature.hpp"
 #include "spreadsheet_error.hpp"
 #include "table_builder.hpp"
 #include "utf8_path.hpp"
@@ -85,10 +86,7 @@ CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
 }  // namespace
 
 bool starts_as_compound_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char signature[8] = {};
-  in.read(signature, sizeof signature);
-  return in.gcount() == 8 && std::string_view(signature, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  return file_starts_with(path, std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
 }
 
 Table read_xls_file(const std::filesystem::path& path) {
