@@ -36,13 +36,14 @@ TEST(Utf8Path, PathsLongerThanMaxPathWork) {
   const std::string source_text = folder + path_to_utf8(fs::path("/").make_preferred()) + "Выписка.xml";
   const std::string copy_text = folder + path_to_utf8(fs::path("/").make_preferred()) + "копия.xml";
 
-  fs::create_directories(path_from_utf8(folder));
+  fs::create_directories(system_path(path_from_utf8(folder)));
   write_file_atomically(path_from_utf8(source_text), "<a>21:04:0501002:37</a>");
   copy_file_preserving(path_from_utf8(source_text), path_from_utf8(copy_text));
 
   EXPECT_EQ(read_file(path_from_utf8(copy_text)), "<a>21:04:0501002:37</a>");
   EXPECT_EQ(path_to_utf8(path_from_utf8(copy_text)), copy_text);
-  EXPECT_EQ(fs::last_write_time(path_from_utf8(copy_text)), fs::last_write_time(path_from_utf8(source_text)));
+  EXPECT_EQ(fs::last_write_time(system_path(path_from_utf8(copy_text))),
+            fs::last_write_time(system_path(path_from_utf8(source_text))));
 }
 
 #ifdef _WIN32

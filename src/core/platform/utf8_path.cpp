@@ -9,7 +9,6 @@ namespace {
 // Windows 10 takes: absolute, normalized, with backslashes only.
 constexpr std::wstring_view kLongPrefix = LR"(\\?\)";
 constexpr std::wstring_view kLongUncPrefix = LR"(\\?\UNC\)";
-constexpr std::size_t kMaxPath = 260;
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -66,15 +65,12 @@ std::filesystem::path system_path(const std::filesystem::path& path) { return pa
 #endif
 
 std::filesystem::path path_from_utf8(std::string_view utf8_text) {
-  std::filesystem::path path(std::u8string(utf8_text.begin(), utf8_text.end()));
-#ifdef _WIN32
-  // An absolute path of MAX_PATH characters or more takes the \\?\ form; a shorter one, and a
-  // relative one, stays as given (the C++ library's walk does not yet take the \\?\ form of
-  // every folder).
-  const bool absolute = is_unc(path.native()) || (path.has_root_name() && path.has_root_directory());
-  if (absolute && path.native().size() >= kMaxPath) return system_path(path);
-#endif
-  return path;
+  return std::filesystem::path(std::u8string(utf8_text.begin(), utf8_text.end()));
+}
+
+std::string system_path_text(const std::filesystem::path& path) {
+  const std::u8string text = system_path(path).u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::filesystem::path absolute_path_from_utf8(std::string_view utf8_text) {
