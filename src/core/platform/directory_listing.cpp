@@ -38,7 +38,9 @@ struct FindHandle {
 std::vector<DirectoryEntry> list_directory(const fs::path& folder, std::error_code& ec) {
   ec.clear();
   std::vector<DirectoryEntry> entries;
-  const std::wstring pattern = system_path(folder).native() + L"\\*";
+  std::wstring pattern = system_path(folder).native();
+  if (!pattern.ends_with(L'\\')) pattern += L'\\';  // a drive's root ends in one already
+  pattern += L'*';
   WIN32_FIND_DATAW found;
   const FindHandle search{FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH)};
