@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "detached_signature.hpp"
+#include "signature_copy_name.hpp"
 #include "support/case_name.hpp"
 
 namespace morwick {

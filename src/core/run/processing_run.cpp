@@ -9,6 +9,7 @@
 
 #include "atomic_file.hpp"
 #include "copy_matching_files.hpp"
+#include "copy_round.hpp"
 #include "diagnostics.hpp"
 #include "excel_processor.hpp"
 #include "failure_reason.hpp"
@@ -23,7 +24,6 @@
 #include "report_writer.hpp"
 #include "results_folder_lock.hpp"
 #include "stage_progress.hpp"
-#include "stored_documents.hpp"
 #include "temporary_names.hpp"
 #include "unicode_text.hpp"
 #include "utf8_path.hpp"
@@ -234,14 +234,19 @@ class Worker {
     sink_.show_results(summary);
   }
 
-  // The copy of all: each record's file into "all_xml_files" under its copy name; what
-  // failed is the seeker's failed_copies().
-  static CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
+  // The copy of all: each record's file into "all_xml_files" under its copy name (the round
+  // planned with the list's copies, when there were any); what failed is the seeker's
+  // failed_copies().
+  CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
     CopiesOfAll result;
     seeker.set_copy_callback([&](const std::string& number, const std::optional<std::string>& copy_path) {
       if (copy_path) result.copies.emplace_back(number, *copy_path);
     });
-    seeker.move_files_to_temp(found_numbers);
+    if (planned_all_round_) {
+      seeker.move_planned_files(*planned_all_round_);
+    } else {
+      seeker.move_files_to_temp(found_numbers);
+    }
     seeker.set_copy_callback({});  // it refers to result
     return result;
   }
@@ -289,31 +294,18 @@ class Worker {
     list.excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
     if (!list.excel_updated) _record_workbook_failure(excel_processor.update_failure(), output_excel_path, list);
     progress_->show_stage(kCopyingListed, 70, 80);
-    _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
+    // Both rounds of copies are planned and checked together before the first, so that a
+    // run that cannot fit stops before any copy.
+    const CopyRound matching_round(
+        matching_copy_requests(matching_numbers, cadastral_to_file_map, settings_.matching_files_dir, &seeker));
+    const CopyRound& all_round = planned_all_round_.emplace(seeker.copy_requests(found_numbers));
+    CopyRound::ensure_space_for({&all_round, &matching_round}, settings_.output_directory, seeker.copier());
     const CopyCounts matching_copies = copy_matching_files(
-        matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
-        [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker);
+        matching_round, [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, seeker);
     list.matching_files_moved = matching_copies.made;
     list.failed_writes.insert(list.failed_writes.end(), matching_copies.failures.begin(),
                               matching_copies.failures.end());
     progress_->show_stage(kCopyingAllAfterList, 80, 85);
-  }
-
-  // Each round of copies checks its own space; both are checked together before the first,
-  // so that a run that cannot fit stops before any copy.
-  void _ensure_space_for_both_rounds(FileSeeker& seeker, const NumberSet& matching_numbers,
-                                     const CadastralToFileMap& cadastral_to_file_map, const NumberSet& found_numbers) {
-    std::vector<StoredDocument> sources = seeker.copy_sources(found_numbers);
-    std::vector<fs::path> destinations = seeker.copy_destinations(found_numbers);
-    for (const std::string& number : matching_numbers) {
-      if (const std::string* source = cadastral_to_file_map.find(number))
-        sources.push_back(seeker.document_at(*source));
-    }
-    for (fs::path& destination :
-         matching_copy_destinations(matching_numbers, cadastral_to_file_map, settings_.matching_files_dir, &seeker)) {
-      destinations.push_back(std::move(destination));
-    }
-    plan_document_copies(sources, settings_.output_directory, seeker.copier(), destinations);
   }
 
   static void _record_workbook_failure(const std::exception_ptr& failure, const std::string& path, ListOutcome& list) {
@@ -349,6 +341,7 @@ class Worker {
   ProgressSink& sink_;
   std::optional<ProgressWindowId> window_;
   std::optional<StageProgress> progress_;
+  std::optional<CopyRound> planned_all_round_;
 };
 
 // A run that may begin: its settings, and the results folder held for it.

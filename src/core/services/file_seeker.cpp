@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "atomic_file.hpp"
 #include "cadastral_number.hpp"
 #include "copy_name_registry.hpp"
 #include "diagnostics.hpp"
@@ -14,6 +13,7 @@
 #include "ordered_parallel_map.hpp"
 #include "path_kind.hpp"
 #include "run_copier.hpp"
+#include "signature_copy_name.hpp"
 #include "stored_documents.hpp"
 #include "utf8_path.hpp"
 #include "xml_file_walker.hpp"
@@ -158,59 +158,46 @@ NumberSet FileSeeker::get_unique_cadastral_numbers() const {
 
 OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers_to_move) {
   if (temp_directory_.empty()) throw std::logic_error("FileSeeker without a target folder cannot copy files");
-  std::vector<const CadastralRecord*> selected;
-  for (const CadastralRecord& record : cadastral_records_) {
-    if (cadastral_numbers_to_move.contains(record.number())) selected.push_back(&record);
-  }
-  const std::vector<fs::path> destinations = copy_destinations(cadastral_numbers_to_move);
-  const std::vector<PlannedDocumentCopy> planned =
-      plan_document_copies(copy_sources(cadastral_numbers_to_move), temp_directory_, copier_, destinations);
+  const CopyRound round(copy_requests(cadastral_numbers_to_move));
+  CopyRound::ensure_space_for({&round}, temp_directory_, copier_);
+  return move_planned_files(round);
+}
 
+OrderedTextMap FileSeeker::move_planned_files(const CopyRound& round) {
+  if (temp_directory_.empty()) throw std::logic_error("FileSeeker without a target folder cannot copy files");
   OrderedTextMap moved_files;
-  failed_copies_.clear();
   renamed_copies_.clear();
-  for (std::size_t done = 0; done < selected.size() && !cancelled(); ++done) {
-    const CadastralRecord& record = *selected[done];
-    const std::string source_name = file_name_of(record.file_path());
-    const fs::path& destination = destinations[done];
+  const std::vector<CopyRequest>& requests = round.requests();
+  CopyRoundEvents events;
+  events.cancel_flag = cancel_flag_;
+  events.after_each = [&](std::size_t i, bool copied) {
+    const CopyRequest& request = requests[i];
     std::optional<std::string> copy_path;
-    try {
-      for (NamedFailure& failure : copy_planned_document(planned[done], destination, copier_)) {
-        failed_copies_.push_back(std::move(failure));
-      }
-      copy_path = path_to_utf8(destination);
+    if (copied) {
+      copy_path = path_to_utf8(request.destination);
+      const std::string source_name = file_name_of(display_path(request.document.item));
       if (windows_safe_name(source_name) != source_name) renamed_copies_.push_back({*copy_path, source_name});
-      moved_files.set(record.number(), *copy_path);
-      write_diagnostic("Файл скопирован: " + source_name + " -> " + *copy_path);
-    } catch (const std::exception& failure) {
-      write_diagnostic("Ошибка при копировании файла " + record.file_path() + ": " + describe_failure(failure));
-      failed_copies_.push_back({path_to_utf8(destination), failure_reason(failure)});
+      moved_files.set(request.number, *copy_path);
     }
-    if (copy_callback_) copy_callback_(record.number(), copy_path);
-    if (progress_) progress_(done + 1, selected.size());
-  }
+    if (copy_callback_) copy_callback_(request.number, copy_path);
+    if (progress_) progress_(i + 1, requests.size());
+  };
+  failed_copies_ = round.run(copier_, events).failures;
   return moved_files;
 }
 
-std::vector<StoredDocument> FileSeeker::copy_sources(const NumberSet& numbers) const {
-  std::vector<StoredDocument> sources;
-  for (const CadastralRecord& record : cadastral_records_) {
-    if (numbers.contains(record.number())) sources.push_back(document_at(record.file_path()));
-  }
-  return sources;
-}
-
-std::vector<fs::path> FileSeeker::copy_destinations(const NumberSet& numbers) const {
-  std::vector<fs::path> destinations;
+std::vector<CopyRequest> FileSeeker::copy_requests(const NumberSet& numbers) const {
+  std::vector<CopyRequest> requests;
   CopyNameRegistry names;
   for (const CadastralRecord& record : cadastral_records_) {
     if (!numbers.contains(record.number())) continue;
-    const std::string name = names.choose(record.number(), file_name_of(record.file_path()), record.file_path(),
-                                          copy_name_limit(document_at(record.file_path())));
+    StoredDocument document = document_at(record.file_path());
+    const std::string name =
+        names.choose(record.number(), file_name_of(record.file_path()), record.file_path(), copy_name_limit(document));
     names.mark_written(name, record.file_path());
-    destinations.push_back(temp_directory_ / path_from_utf8(name));
+    requests.push_back({record.number(), std::move(document), temp_directory_ / path_from_utf8(name)});
   }
-  return destinations;
+  return requests;
 }
 
 StoredDocument FileSeeker::document_at(std::string_view file_path) const {

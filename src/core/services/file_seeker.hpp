@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cadastral_record.hpp"
+#include "copy_round.hpp"
 #include "failure_reason.hpp"
 #include "number_set.hpp"
 #include "ordered_text_map.hpp"
@@ -68,11 +69,11 @@ class FileSeeker {
   // is copied as its member's bytes; signatures found beside a document are copied beside
   // its copy.
   OrderedTextMap move_files_to_temp(const NumberSet& cadastral_numbers_to_move);
+  // As move_files_to_temp, for a round made of copy_requests() whose space was checked.
+  OrderedTextMap move_planned_files(const CopyRound& round);
 
-  // The documents that move_files_to_temp(numbers) copies, one per copy, in record order.
-  std::vector<StoredDocument> copy_sources(const NumberSet& numbers) const;
-  // Where move_files_to_temp(numbers) puts each of those copies (same order).
-  std::vector<std::filesystem::path> copy_destinations(const NumberSet& numbers) const;
+  // The copies that move_files_to_temp(numbers) makes, one per record, in record order.
+  std::vector<CopyRequest> copy_requests(const NumberSet& numbers) const;
 
   SeekerStatistics get_statistics() const;
 
@@ -119,6 +120,7 @@ class FileSeeker {
   // outlive the seeker's operations; none by default.
   void set_cancel_flag(const std::atomic<bool>* flag) { cancel_flag_ = flag; }
   bool cancelled() const { return cancel_flag_ != nullptr && cancel_flag_->load(); }
+  const std::atomic<bool>* cancel_flag() const { return cancel_flag_; }
 
  private:
   struct NoTargetFolder {};

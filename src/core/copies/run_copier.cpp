@@ -1,10 +1,10 @@
 #include "run_copier.hpp"
 
+#include <optional>
 #include <system_error>
 #include <unordered_set>
 
 #include "atomic_file.hpp"
-#include "free_space.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,35 +28,6 @@ CopySource file_copy_source(const fs::path& file) {
   source.size = facts->size;
   source.write_to = [file](const fs::path& temporary) { write_copy_of(file, temporary); };
   return source;
-}
-
-std::vector<PlannedCopy> RunCopier::plan_copies(const std::vector<fs::path>& source_paths, const fs::path& folder) {
-  std::vector<PlannedCopy> planned;
-  planned.reserve(source_paths.size());
-  std::map<fs::path, std::size_t> first_of_path;
-  std::vector<CopySource> sources;
-  for (const fs::path& path : source_paths) {
-    const auto [seen, is_new] = first_of_path.emplace(path, planned.size());
-    if (!is_new) {
-      planned.push_back(planned[seen->second]);
-    } else {
-      PlannedCopy copy{path, std::nullopt, {}};
-      try {
-        copy.source = file_copy_source(path);
-      } catch (const fs::filesystem_error& failure) {
-        copy.error = failure.code();
-      }
-      planned.push_back(std::move(copy));
-    }
-    if (planned.back().source) sources.push_back(*planned.back().source);
-  }
-  ensure_free_space(folder, bytes_needed(sources, folder));
-  return planned;
-}
-
-void RunCopier::copy(const PlannedCopy& planned, const fs::path& destination) {
-  if (!planned.source) throw fs::filesystem_error("cannot examine the source", planned.source_path, planned.error);
-  copy(*planned.source, destination);
 }
 
 void RunCopier::copy(const CopySource& source, const fs::path& destination) {

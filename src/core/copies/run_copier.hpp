@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -33,23 +31,8 @@ struct CopySource {
 // Throws std::filesystem::filesystem_error (no_such_file_or_directory when it is gone).
 CopySource file_copy_source(const std::filesystem::path& file);
 
-// One copy of a round: its source file, examined once, or why it cannot be copied.
-struct PlannedCopy {
-  std::filesystem::path source_path;
-  std::optional<CopySource> source;
-  std::error_code error;  // set when source is absent (no_such_file_or_directory: the file is gone)
-};
-
 class RunCopier {
  public:
-  // The copies of source_paths (in order, a path examined once however often it comes)
-  // into folder, after checking that they fit there. Throws NotEnoughSpaceError.
-  std::vector<PlannedCopy> plan_copies(const std::vector<std::filesystem::path>& source_paths,
-                                       const std::filesystem::path& folder);
-
-  // copy() of a planned source; one that could not be examined throws its saved failure.
-  void copy(const PlannedCopy& planned, const std::filesystem::path& destination);
-
   // Writes destination from source, replacing what is there (also a read-only file): a hard
   // link to this run's first copy of the same key when the folder takes links and that copy
   // is unchanged, else a real copy, which then serves as the first copy. Throws
