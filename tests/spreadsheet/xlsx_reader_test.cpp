@@ -222,7 +222,7 @@ TEST_P(XlsxBadPackage, FailsWithClearText) {
 INSTANTIATE_TEST_SUITE_P(
     Packages, XlsxBadPackage,
     ::testing::Values(
-        BadCase{"NoZipArchive", {}, "пакет .xlsx не читается: это не zip-архив"},
+        BadCase{"NoZipArchive", {}, "пакет .xlsx не читается: архив обрезан (скачан не полностью?)"},
         BadCase{"NoWorkbookPart", without_part(workbook_parts(kOneCellSheet, kSharedStrings), "xl/workbook.xml"),
                 "в пакете нет части книги"},
         BadCase{

@@ -17,6 +17,10 @@ constexpr std::string_view kLocalHeaderSignature = "PK\x03\x04";
 // download that broke off, most often.
 bool starts_like_zip(const std::filesystem::path& path) { return file_starts_with(path, kLocalHeaderSignature); }
 
+bool starts_like_zip(const void* data, std::size_t size) {
+  return std::string_view(static_cast<const char*>(data), size).starts_with(kLocalHeaderSignature);
+}
+
 // The archive takes ownership of source, also when opening fails.
 zip_t* open_source(zip_source_t* source, bool looks_like_zip) {
   zip_error_t error;
@@ -80,7 +84,8 @@ ZipArchive ZipArchive::open_file(const std::filesystem::path& path) {
   zip_error_t error;
   zip_error_init(&error);
 #ifdef _WIN32
-  zip_source_t* source = zip_source_win32w_create(path.c_str(), 0, -1, &error);
+  // The \\?\ form, so that a path of any length opens.
+  zip_source_t* source = zip_source_win32w_create(system_path(path).c_str(), 0, -1, &error);
 #else
   zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
 #endif
@@ -92,14 +97,20 @@ ZipArchive ZipArchive::open_file(const std::filesystem::path& path) {
 }
 
 ZipArchive ZipArchive::open_bytes(std::string bytes) {
-  ZipArchive archive;
-  archive.bytes_ = std::make_unique<std::string>(std::move(bytes));
+  auto held = std::make_unique<std::string>(std::move(bytes));
+  ZipArchive archive = open_view(held->data(), held->size());
+  archive.bytes_ = std::move(held);
+  return archive;
+}
+
+ZipArchive ZipArchive::open_view(const void* data, std::size_t size) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(archive.bytes_->data(), archive.bytes_->size(), 0, &error);
+  zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
   if (source == nullptr) throw_source_error(&error);
   zip_error_fini(&error);
-  archive.zip_.reset(open_source(source, archive.bytes_->starts_with(kLocalHeaderSignature)));
+  ZipArchive archive;
+  archive.zip_.reset(open_source(source, starts_like_zip(data, size)));
   return archive;
 }
 

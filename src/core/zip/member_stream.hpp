@@ -1,7 +1,8 @@
-// The inflated bytes of one archive member, read in order. Inflation happens here (zlib
-// over the member's stored bytes) so that the caps hold while inflating: never more
-// bytes than the directory declares, never more than ArchiveLimits::kMaxRatio times the
-// stored bytes consumed so far, and a CRC or size mismatch at the end is a fault.
+// The inflated bytes of one archive member, read in order: the one capped member stream of
+// the ZIP layer. Inflation happens here (zlib over the member's stored bytes) so that the
+// caps hold while inflating: never more bytes than the directory declares, never more than
+// the caps' ratio times the stored bytes consumed so far, and a CRC or size mismatch at the
+// end is a fault.
 #pragma once
 
 #include <zip.h>
@@ -17,11 +18,22 @@
 
 namespace morwick {
 
+// The ratio cap of a member: what its inflated bytes may be to its stored bytes.
+struct MemberCaps {
+  // Inflated to stored bytes, once past ratio_floor_bytes: registry XML compresses about
+  // 15:1, deflate cannot exceed about 1032:1. 0: no ratio cap.
+  std::uint64_t max_ratio = 200;
+  std::uint64_t ratio_floor_bytes = std::uint64_t{1} << 20;
+
+  // Only the declared size caps the member (its reader caps what it reads itself).
+  static constexpr MemberCaps declared_size_only() { return {0, 0}; }
+};
+
 class MemberStream : public ByteSource {
  public:
   // Throws ArchiveError for an encrypted member, an unknown method, or a declared ratio
   // beyond the cap. The archive must outlive the stream.
-  MemberStream(const ZipArchive& archive, std::uint64_t index);
+  MemberStream(const ZipArchive& archive, std::uint64_t index, MemberCaps caps = {});
   ~MemberStream() override;
   MemberStream(const MemberStream&) = delete;
   MemberStream& operator=(const MemberStream&) = delete;
@@ -44,8 +56,12 @@ class MemberStream : public ByteSource {
   struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
   };
+  bool _beyond_ratio(std::uint64_t inflated, std::uint64_t stored) const;
+  std::string _ratio_text() const;
+
   const ZipArchive& archive_;
   std::uint64_t index_;
+  MemberCaps caps_;
   MemberEntry entry_;
   std::unique_ptr<zip_file_t, FileCloser> file_;
   z_stream inflater_{};

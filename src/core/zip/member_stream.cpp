@@ -3,37 +3,36 @@
 #include <algorithm>
 
 #include "archive_error.hpp"
-#include "archive_limits.hpp"
 
 namespace morwick {
 namespace {
 
 constexpr std::size_t kInputBlock = 64 * 1024;
 
-bool beyond_ratio(std::uint64_t inflated, std::uint64_t stored) {
-  return inflated > ArchiveLimits::kRatioFloorBytes &&
-         inflated / std::max<std::uint64_t>(stored, 1) >= ArchiveLimits::kMaxRatio;
-}
-
-std::string ratio_text() {
-  return "степень сжатия больше " + std::to_string(ArchiveLimits::kMaxRatio) + ":1 (возможная ZIP-бомба)";
-}
-
 }  // namespace
 
-MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index)
-    : archive_(archive), index_(index), entry_(archive.entry(index)) {
+MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index, MemberCaps caps)
+    : archive_(archive), index_(index), caps_(caps), entry_(archive.entry(index)) {
   if (entry_.encrypted) throw ArchiveError("элемент зашифрован");
   if (entry_.method != ZIP_CM_STORE && entry_.method != ZIP_CM_DEFLATE) {
     throw ArchiveError("неизвестный метод сжатия " + std::to_string(entry_.method));
   }
-  if (beyond_ratio(entry_.size, entry_.compressed_size)) throw ArchiveError(ratio_text());
+  if (_beyond_ratio(entry_.size, entry_.compressed_size)) throw ArchiveError(_ratio_text());
   _open();
   if (entry_.method == ZIP_CM_DEFLATE) {
     if (inflateInit2(&inflater_, -MAX_WBITS) != Z_OK) throw ArchiveError("недостаточно памяти");
     inflater_ready_ = true;
     input_.resize(kInputBlock);
   }
+}
+
+bool MemberStream::_beyond_ratio(std::uint64_t inflated, std::uint64_t stored) const {
+  return caps_.max_ratio != 0 && inflated > caps_.ratio_floor_bytes &&
+         inflated / std::max<std::uint64_t>(stored, 1) >= caps_.max_ratio;
+}
+
+std::string MemberStream::_ratio_text() const {
+  return "степень сжатия больше " + std::to_string(caps_.max_ratio) + ":1 (возможная ZIP-бомба)";
 }
 
 void MemberStream::_open() {
@@ -104,7 +103,7 @@ std::size_t MemberStream::_inflate(char* buffer, std::size_t size) {
 void MemberStream::_account(const char* buffer, std::size_t produced) {
   produced_ += produced;
   if (produced_ > entry_.size) throw ArchiveError("данных больше, чем объявлено в архиве");
-  if (beyond_ratio(produced_, consumed_)) throw ArchiveError(ratio_text());
+  if (_beyond_ratio(produced_, consumed_)) throw ArchiveError(_ratio_text());
   crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(produced)));
 }
 

@@ -1,8 +1,10 @@
-// One archive opened with libzip, from a file of the folder or from bytes in memory.
+// One ZIP archive opened with libzip, from a file or from bytes in memory: the one way in
+// for the folder's archives and for workbooks alike, with the one set of texts for its faults.
 #pragma once
 
 #include <zip.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -28,6 +30,8 @@ class ZipArchive {
   // Throw ArchiveError with the reason the bytes are not a readable archive.
   static ZipArchive open_file(const std::filesystem::path& path);
   static ZipArchive open_bytes(std::string bytes);
+  // The bytes must outlive the archive.
+  static ZipArchive open_view(const void* data, std::size_t size);
 
   std::uint64_t member_count() const;
   // Throws ArchiveError when the directory entry cannot be read.
