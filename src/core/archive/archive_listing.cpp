@@ -9,6 +9,7 @@
 #include "archive_error.hpp"
 #include "archive_limits.hpp"
 #include "detached_signature.hpp"
+#include "file_extension.hpp"
 #include "member_name.hpp"
 #include "member_stream.hpp"
 #include "unicode_text.hpp"

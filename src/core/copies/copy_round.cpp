@@ -3,8 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "atomic_file.hpp"
 #include "diagnostics.hpp"
+#include "failure_reason.hpp"
 #include "free_space.hpp"
 #include "signature_copy_name.hpp"
 #include "stored_copy_source.hpp"

@@ -220,11 +220,4 @@ void write_file_atomically(const fs::path& destination, std::string_view content
   temporary.commit();
 }
 
-std::string describe_failure(const std::exception& failure) {
-  if (const auto* fs_failure = dynamic_cast<const fs::filesystem_error*>(&failure)) {
-    return fs_failure->code().message();
-  }
-  return failure.what();
-}
-
 }  // namespace morwick

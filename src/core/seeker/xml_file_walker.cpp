@@ -6,11 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "atomic_file.hpp"
 #include "diagnostics.hpp"
 #include "failure_reason.hpp"
+#include "file_extension.hpp"
 #include "file_identity.hpp"
-#include "member_name.hpp"
 #include "path_kind.hpp"
 #include "utf8_path.hpp"
 

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "adjacent_numbers_text.hpp"
-#include "atomic_file.hpp"
 #include "cadastral_number.hpp"
 #include "diagnostics.hpp"
 #include "failure_reason.hpp"
