@@ -19,12 +19,12 @@
 
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "diagnostics.hpp"
-#include "failure_reason.hpp"
 #include "interrupt_handler.hpp"
-#include "processing_run.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/processing_run.hpp"
 #include "terminal_progress_sink.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

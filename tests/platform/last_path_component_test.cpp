@@ -1,4 +1,4 @@
-#include "last_path_component.hpp"
+#include "platform/last_path_component.hpp"
 
 #include <gtest/gtest.h>
 

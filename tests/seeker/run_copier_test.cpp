@@ -1,6 +1,6 @@
 // The copies of a run: one file's bytes stored once through hard links, a real copy where
 // links are refused, and the copy round with its space check.
-#include "run_copier.hpp"
+#include "copies/run_copier.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <ostream>
 #include <string>
 
-#include "atomic_file.hpp"
-#include "copy_round.hpp"
-#include "diagnostics.hpp"
-#include "free_space.hpp"
+#include "copies/copy_round.hpp"
+#include "copies/free_space.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/file_checks.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

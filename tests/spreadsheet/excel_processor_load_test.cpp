@@ -8,8 +8,8 @@
 
 #include <ostream>
 
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "xlsx_package.hpp"

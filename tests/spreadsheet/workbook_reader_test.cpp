@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "spreadsheet_error.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/workbook_reader.hpp"
 #include "support/temp_dir.hpp"
-#include "workbook_reader.hpp"
 #include "xlsx_package.hpp"
 
 namespace morwick::testing {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <ostream>
 
-#include "spreadsheet_error.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
 #include "support/case_name.hpp"
 #include "xlsx_package.hpp"
-#include "xlsx_reader.hpp"
 
 namespace morwick::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "detached_signature.hpp"
+#include "archive/detached_signature.hpp"
 
 #include <array>
 #include <cctype>

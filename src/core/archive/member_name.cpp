@@ -1,8 +1,8 @@
-#include "member_name.hpp"
+#include "archive/member_name.hpp"
 
 #include <iconv.h>
 
-#include "unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick {
 namespace {

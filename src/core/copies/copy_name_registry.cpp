@@ -1,7 +1,7 @@
-#include "copy_name_registry.hpp"
+#include "copies/copy_name_registry.hpp"
 
-#include "fitting_copy_name.hpp"
-#include "unicode_text.hpp"
+#include "copies/fitting_copy_name.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "fitting_copy_name.hpp"
+#include "copies/fitting_copy_name.hpp"
 
 namespace morwick {
 

@@ -1,14 +1,14 @@
-#include "copy_round.hpp"
+#include "copies/copy_round.hpp"
 
 #include <memory>
 #include <unordered_map>
 
-#include "diagnostics.hpp"
-#include "failure_reason.hpp"
-#include "free_space.hpp"
-#include "signature_copy_name.hpp"
-#include "stored_copy_source.hpp"
-#include "utf8_path.hpp"
+#include "copies/free_space.hpp"
+#include "copies/signature_copy_name.hpp"
+#include "copies/stored_copy_source.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "failure_reason.hpp"
-#include "run_copier.hpp"
-#include "stored_item.hpp"
+#include "archive/stored_item.hpp"
+#include "copies/run_copier.hpp"
+#include "platform/failure_reason.hpp"
 
 namespace morwick {
 

@@ -1,7 +1,7 @@
-#include "fitting_copy_name.hpp"
+#include "copies/fitting_copy_name.hpp"
 
-#include "cadastral_number.hpp"
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
+#include "text/cadastral_number.hpp"
 
 namespace morwick {
 namespace {

@@ -1,4 +1,4 @@
-#include "free_space.hpp"
+#include "copies/free_space.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <set>
 #include <system_error>
 
-#include "file_identity.hpp"
-#include "utf8_path.hpp"
+#include "platform/file_identity.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "run_copier.hpp"
+#include "copies/run_copier.hpp"
 
 #include <optional>
 #include <system_error>
 #include <unordered_set>
 
-#include "atomic_file.hpp"
+#include "fs/atomic_file.hpp"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file_identity.hpp"
+#include "platform/file_identity.hpp"
 
 namespace morwick {
 

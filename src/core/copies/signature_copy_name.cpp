@@ -1,6 +1,6 @@
-#include "signature_copy_name.hpp"
+#include "copies/signature_copy_name.hpp"
 
-#include "fitting_copy_name.hpp"
+#include "copies/fitting_copy_name.hpp"
 
 namespace morwick {
 

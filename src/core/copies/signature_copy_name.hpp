@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "detached_signature.hpp"
-#include "stored_item.hpp"
+#include "archive/detached_signature.hpp"
+#include "archive/stored_item.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "stored_copy_source.hpp"
+#include "copies/stored_copy_source.hpp"
 
 #include <cerrno>
 #include <chrono>

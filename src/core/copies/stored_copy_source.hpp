@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "archive_reader.hpp"
-#include "run_copier.hpp"
-#include "stored_item.hpp"
+#include "archive/archive_reader.hpp"
+#include "archive/stored_item.hpp"
+#include "copies/run_copier.hpp"
 
 namespace morwick {
 

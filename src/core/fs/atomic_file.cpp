@@ -1,4 +1,4 @@
-#include "atomic_file.hpp"
+#include "fs/atomic_file.hpp"
 
 #include <cerrno>
 #include <string>
@@ -17,8 +17,8 @@
 #include <unistd.h>
 #endif
 
-#include "temporary_names.hpp"
-#include "utf8_path.hpp"
+#include "fs/temporary_names.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

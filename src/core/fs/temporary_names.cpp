@@ -1,4 +1,4 @@
-#include "temporary_names.hpp"
+#include "fs/temporary_names.hpp"
 
 #include <atomic>
 #include <charconv>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #endif
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

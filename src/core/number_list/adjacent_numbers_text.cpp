@@ -1,4 +1,4 @@
-#include "adjacent_numbers_text.hpp"
+#include "number_list/adjacent_numbers_text.hpp"
 
 #include <algorithm>
 

@@ -1,18 +1,18 @@
-#include "excel_processor.hpp"
+#include "number_list/excel_processor.hpp"
 
 #include <algorithm>
 #include <array>
 #include <system_error>
 #include <unordered_map>
 
-#include "adjacent_numbers_text.hpp"
-#include "cadastral_number.hpp"
-#include "diagnostics.hpp"
-#include "failure_reason.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
-#include "workbook_reader.hpp"
-#include "xlsx_writer.hpp"
+#include "number_list/adjacent_numbers_text.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/workbook_reader.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "number_set.hpp"
-#include "ordered_text_map.hpp"
-#include "table.hpp"
+#include "spreadsheet/table.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "diagnostics.hpp"
+#include "platform/diagnostics.hpp"
 
 #include <cstdio>
 

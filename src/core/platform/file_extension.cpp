@@ -1,4 +1,4 @@
-#include "file_extension.hpp"
+#include "platform/file_extension.hpp"
 
 namespace morwick {
 

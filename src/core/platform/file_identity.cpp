@@ -1,4 +1,4 @@
-#include "file_identity.hpp"
+#include "platform/file_identity.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

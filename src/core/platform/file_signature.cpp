@@ -1,4 +1,4 @@
-#include "file_signature.hpp"
+#include "platform/file_signature.hpp"
 
 #include <fstream>
 #include <string>

@@ -1,10 +1,10 @@
-#include "copy_matching_files.hpp"
+#include "run/copy_matching_files.hpp"
 
 #include <string>
 
-#include "fitting_copy_name.hpp"
-#include "signature_copy_name.hpp"
-#include "utf8_path.hpp"
+#include "copies/fitting_copy_name.hpp"
+#include "copies/signature_copy_name.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

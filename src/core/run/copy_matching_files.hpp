@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "copy_round.hpp"
-#include "failure_reason.hpp"
-#include "file_seeker.hpp"
-#include "number_set.hpp"
-#include "ordered_text_map.hpp"
+#include "copies/copy_round.hpp"
+#include "platform/failure_reason.hpp"
+#include "seeker/file_seeker.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "processing_run.hpp"
+#include "run/processing_run.hpp"
 
 #include <exception>
 #include <optional>
@@ -7,25 +7,25 @@
 #include <thread>
 #include <utility>
 
-#include "copy_matching_files.hpp"
-#include "copy_round.hpp"
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
-#include "failure_reason.hpp"
-#include "file_identity.hpp"
-#include "file_seeker.hpp"
-#include "free_space.hpp"
-#include "last_path_component.hpp"
-#include "number_set.hpp"
-#include "ordered_text_map.hpp"
-#include "path_kind.hpp"
-#include "program_directory.hpp"
-#include "report_writer.hpp"
-#include "results_folder_lock.hpp"
-#include "stage_progress.hpp"
-#include "temporary_names.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
+#include "copies/copy_round.hpp"
+#include "copies/free_space.hpp"
+#include "fs/temporary_names.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/file_identity.hpp"
+#include "platform/last_path_component.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/program_directory.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/copy_matching_files.hpp"
+#include "run/report_writer.hpp"
+#include "run/results_folder_lock.hpp"
+#include "run/stage_progress.hpp"
+#include "seeker/file_seeker.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
+#include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "file_seeker.hpp"
+#include "seeker/file_seeker.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -6,17 +6,17 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "cadastral_number.hpp"
-#include "copy_name_registry.hpp"
-#include "diagnostics.hpp"
-#include "fitting_copy_name.hpp"
-#include "ordered_parallel_map.hpp"
-#include "path_kind.hpp"
-#include "run_copier.hpp"
-#include "signature_copy_name.hpp"
-#include "stored_documents.hpp"
-#include "utf8_path.hpp"
-#include "xml_file_walker.hpp"
+#include "copies/copy_name_registry.hpp"
+#include "copies/fitting_copy_name.hpp"
+#include "copies/run_copier.hpp"
+#include "copies/signature_copy_name.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/ordered_parallel_map.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
+#include "seeker/stored_documents.hpp"
+#include "seeker/xml_file_walker.hpp"
+#include "text/cadastral_number.hpp"
 
 namespace fs = std::filesystem;
 

@@ -13,15 +13,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cadastral_record.hpp"
-#include "copy_round.hpp"
-#include "failure_reason.hpp"
-#include "number_set.hpp"
-#include "ordered_text_map.hpp"
-#include "run_copier.hpp"
-#include "seeker_statistics.hpp"
-#include "stored_item.hpp"
-#include "xml_file_info.hpp"
+#include "archive/stored_item.hpp"
+#include "copies/copy_round.hpp"
+#include "copies/run_copier.hpp"
+#include "models/cadastral_record.hpp"
+#include "models/xml_file_info.hpp"
+#include "platform/failure_reason.hpp"
+#include "seeker/seeker_statistics.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
 
 namespace morwick {
 

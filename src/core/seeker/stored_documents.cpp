@@ -1,15 +1,15 @@
-#include "stored_documents.hpp"
+#include "seeker/stored_documents.hpp"
 
 #include <algorithm>
 #include <memory>
 
-#include "archive_listing.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "detached_signature.hpp"
-#include "path_kind.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
-#include "xml_file_walker.hpp"
+#include "archive/archive_listing.hpp"
+#include "archive/detached_signature.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
+#include "seeker/xml_file_walker.hpp"
+#include "text/unicode_text.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 namespace fs = std::filesystem;
 

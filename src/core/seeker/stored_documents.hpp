@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "archive_reader.hpp"
-#include "cadastral_number.hpp"
-#include "failure_reason.hpp"
-#include "stored_item.hpp"
-#include "xml_file_info.hpp"
+#include "archive/archive_reader.hpp"
+#include "archive/stored_item.hpp"
+#include "models/xml_file_info.hpp"
+#include "platform/failure_reason.hpp"
+#include "text/cadastral_number.hpp"
 
 namespace morwick {
 

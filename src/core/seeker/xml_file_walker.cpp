@@ -1,4 +1,4 @@
-#include "xml_file_walker.hpp"
+#include "seeker/xml_file_walker.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
-#include "diagnostics.hpp"
-#include "failure_reason.hpp"
-#include "file_extension.hpp"
-#include "file_identity.hpp"
-#include "path_kind.hpp"
-#include "utf8_path.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/file_extension.hpp"
+#include "platform/file_identity.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "failure_reason.hpp"
+#include "platform/failure_reason.hpp"
 
 namespace morwick {
 

@@ -1,9 +1,9 @@
-#include "zip_package.hpp"
+#include "spreadsheet/zip_package.hpp"
 
 #include <string>
 
-#include "archive_error.hpp"
-#include "spreadsheet_error.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "zip/archive_error.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "member_stream.hpp"
-#include "reader_limits.hpp"
-#include "zip_archive.hpp"
+#include "spreadsheet/reader_limits.hpp"
+#include "zip/member_stream.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace morwick::spreadsheet {
 

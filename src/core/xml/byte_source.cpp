@@ -1,4 +1,4 @@
-#include "byte_source.hpp"
+#include "xml/byte_source.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "member_stream.hpp"
+#include "zip/member_stream.hpp"
 
 #include <algorithm>
 
-#include "archive_error.hpp"
+#include "zip/archive_error.hpp"
 
 namespace morwick {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.hpp"
-#include "zip_archive.hpp"
+#include "xml/byte_source.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace morwick {
 

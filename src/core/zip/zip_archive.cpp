@@ -1,12 +1,12 @@
-#include "zip_archive.hpp"
+#include "zip/zip_archive.hpp"
 
 #include <cstring>
 #include <mutex>
 #include <string_view>
 
-#include "archive_error.hpp"
-#include "file_signature.hpp"
-#include "utf8_path.hpp"
+#include "platform/file_signature.hpp"
+#include "platform/utf8_path.hpp"
+#include "zip/archive_error.hpp"
 
 namespace morwick {
 namespace {
