@@ -16,7 +16,7 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_package(nlohmann_json 3 REQUIRED)
 
 # iconv: the C library's on Linux; on Windows the adapter over the Win32 code pages
-# (src/platform_iconv), built into the dependency prefix before libxml2 and FreeXL.
+# (src/windows/iconv), built into the dependency prefix before libxml2 and FreeXL.
 add_library(morwick_iconv INTERFACE)
 if(WIN32)
   find_library(MORWICK_ICONV_LIBRARY iconv REQUIRED)

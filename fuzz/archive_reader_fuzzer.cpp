@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "archive_error.hpp"
-#include "archive_listing.hpp"
-#include "archive_reader.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
+#include "archive/archive_listing.hpp"
+#include "archive/archive_reader.hpp"
+#include "text/cadastral_number.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
+#include "zip/archive_error.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "spreadsheet_error.hpp"
-#include "xls_reader.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/xls_reader.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "spreadsheet_error.hpp"
-#include "xlsx_reader.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Small caps keep each input fast; the caps themselves are part of what is fuzzed.

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "byte_source.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "number_set.hpp"
-#include "plain_document_scanner.hpp"
 #include "support/scan_outcome.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
+#include "xml/plain_document_scanner.hpp"
 
 namespace {
 

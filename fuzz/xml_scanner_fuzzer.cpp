@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "byte_source.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "number_set.hpp"
 #include "support/scan_outcome.hpp"
 #include "support/trickling_source.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static morwick::CadastralNumberSearch search;

@@ -3,7 +3,7 @@
 # source packages (apt-get source), into build/windows-deps/prefix. Each package is built once
 # and reused while Debian's version of it is unchanged (a stamp per package and version).
 # zlib comes built (libz-mingw-w64-dev), nlohmann-json is header-only (the host's package), and
-# iconv is the project's adapter over the Win32 code-page API (src/platform_iconv).
+# iconv is the project's adapter over the Win32 code-page API (src/windows/iconv).
 # Usage: scripts/build-windows-deps.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -71,7 +71,7 @@ build_package() {
 }
 
 build_iconv() {
-  cmake_install "$root/src/platform_iconv" iconv
+  cmake_install "$root/src/windows/iconv" iconv
 }
 
 build_pcre2() {
@@ -120,7 +120,7 @@ build_freexl() {
 }
 
 total_start=$SECONDS
-build_package iconv "$(cat "$root"/src/platform_iconv/* | sha256sum | cut -c1-16)" build_iconv
+build_package iconv "$(cat "$root"/src/windows/iconv/* | sha256sum | cut -c1-16)" build_iconv
 for package in pcre2 utf8proc libxml2 libzip libxlsxwriter freexl googletest; do
   build_package "$package" "$(source_version "$package")" "build_$package"
 done

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
-#include "table_builder.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
+#include "spreadsheet/table_builder.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
 
 namespace morwick::cli {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "console.hpp"
+#include "platform/console.hpp"
 
 namespace {
 

@@ -17,14 +17,14 @@
 #include <unistd.h>
 #endif
 
-#include "atomic_file.hpp"
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "diagnostics.hpp"
 #include "interrupt_handler.hpp"
-#include "processing_run.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/processing_run.hpp"
 #include "terminal_progress_sink.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -124,18 +124,6 @@ std::optional<int> read_arguments(const std::vector<std::string>& raw, RunArgume
   arguments.read_archives = !parsed.has("--no-archives");
   return std::nullopt;
 }
-
-// Restores the earlier diagnostic writer when the command returns.
-class DiagnosticWriterScope {
- public:
-  explicit DiagnosticWriterScope(DiagnosticWriter writer) : previous_(set_diagnostic_writer(std::move(writer))) {}
-  ~DiagnosticWriterScope() { set_diagnostic_writer(std::move(previous_)); }
-  DiagnosticWriterScope(const DiagnosticWriterScope&) = delete;
-  DiagnosticWriterScope& operator=(const DiagnosticWriterScope&) = delete;
-
- private:
-  DiagnosticWriter previous_;
-};
 
 int exit_code_of(TerminalProgressSink::Outcome outcome) {
   switch (outcome) {

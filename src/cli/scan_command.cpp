@@ -9,11 +9,11 @@
 
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
-#include "diagnostics.hpp"
-#include "file_seeker.hpp"
-#include "path_kind.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
 #include "scan_json.hpp"
-#include "utf8_path.hpp"
+#include "seeker/file_seeker.hpp"
 
 namespace morwick::cli {
 namespace {

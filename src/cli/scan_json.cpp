@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace morwick::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "file_seeker.hpp"
+#include "seeker/file_seeker.hpp"
 
 namespace morwick::cli {
 

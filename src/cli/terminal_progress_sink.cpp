@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "results_message.hpp"
+#include "run/results_message.hpp"
 
 namespace morwick::cli {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics.hpp"
-#include "progress_sink.hpp"
+#include "platform/diagnostics.hpp"
+#include "run/progress_sink.hpp"
 
 namespace morwick::cli {
 

@@ -19,8 +19,8 @@
 #include "entry_field.hpp"
 #include "gui_thread.hpp"
 #include "message_box.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
+#include "text/unicode_text.hpp"
 #include "window_style.hpp"
 #include "window_texts.hpp"
 

@@ -11,8 +11,8 @@
 #include <QString>
 
 #include "path_chooser.hpp"
-#include "processing_run.hpp"
 #include "qt_progress_sink.hpp"
+#include "run/processing_run.hpp"
 
 class QBoxLayout;
 class QFrame;

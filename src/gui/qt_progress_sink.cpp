@@ -9,7 +9,7 @@
 
 #include "gui_thread.hpp"
 #include "message_box.hpp"
-#include "results_message.hpp"
+#include "run/results_message.hpp"
 #include "window_texts.hpp"
 
 namespace morwick::gui {

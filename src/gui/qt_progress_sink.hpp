@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "progress_sink.hpp"
 #include "progress_window.hpp"
+#include "run/progress_sink.hpp"
 
 class QWidget;
 

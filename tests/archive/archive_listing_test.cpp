@@ -1,4 +1,4 @@
-#include "archive_listing.hpp"
+#include "archive/archive_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "archive_reader.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
+#include "archive/archive_reader.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
-#include "utf8_path.hpp"
+#include "text/cadastral_number.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,9 @@
-#include "member_name.hpp"
+#include "archive/member_name.hpp"
 
 #include <gtest/gtest.h>
 
-#include "detached_signature.hpp"
+#include "archive/detached_signature.hpp"
+#include "copies/signature_copy_name.hpp"
 #include "support/case_name.hpp"
 
 namespace morwick {

@@ -5,12 +5,12 @@
 #include <ostream>
 #include <string>
 
-#include "results_folder_lock.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/results_folder_lock.hpp"
 #include "support/case_name.hpp"
 #include "support/run_fixture.hpp"
 #include "support/run_program.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

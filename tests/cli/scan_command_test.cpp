@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/registry_documents.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

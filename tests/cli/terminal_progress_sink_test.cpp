@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "results_message.hpp"
+#include "run/results_message.hpp"
 #include "support/case_name.hpp"
 
 namespace morwick::cli {

@@ -18,9 +18,9 @@
 
 #include "main_window.hpp"
 #include "message_box_answerer.hpp"
-#include "results_folder_lock.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/results_folder_lock.hpp"
 #include "test_window_options.hpp"
-#include "utf8_path.hpp"
 
 using morwick::ProgressSink;
 using morwick::RunRequest;

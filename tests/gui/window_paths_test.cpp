@@ -14,8 +14,8 @@
 
 #include "main_window.hpp"
 #include "message_box_answerer.hpp"
+#include "platform/utf8_path.hpp"
 #include "test_window_options.hpp"
-#include "utf8_path.hpp"
 
 using morwick::RunRequest;
 using morwick::gui::MainWindow;

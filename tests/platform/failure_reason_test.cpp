@@ -1,4 +1,4 @@
-#include "failure_reason.hpp"
+#include "platform/failure_reason.hpp"
 
 #include <gtest/gtest.h>
 

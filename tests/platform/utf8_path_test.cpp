@@ -1,6 +1,6 @@
 // UTF-8 text and file-system paths: Cyrillic names and paths longer than Windows' MAX_PATH
 // go through the same calls on every platform.
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "atomic_file.hpp"
+#include "fs/atomic_file.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 

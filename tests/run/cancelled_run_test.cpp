@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.hpp"
 #include "list_workbook.hpp"
-#include "processing_run.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "recording_sink.hpp"
-#include "results_folder_lock.hpp"
+#include "run/processing_run.hpp"
+#include "run/results_folder_lock.hpp"
 #include "support/case_name.hpp"
 #include "support/run_fixture.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "copy_matching_files.hpp"
+#include "run/copy_matching_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/file_checks.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

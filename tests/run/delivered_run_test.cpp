@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "cell_value.hpp"
-#include "diagnostics.hpp"
 #include "list_workbook.hpp"
-#include "processing_run.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "recording_sink.hpp"
-#include "results_message.hpp"
+#include "run/processing_run.hpp"
+#include "run/results_message.hpp"
+#include "spreadsheet/cell_value.hpp"
+#include "spreadsheet/workbook_reader.hpp"
 #include "support/run_fixture.hpp"
 #include "support/run_program.hpp"
-#include "utf8_path.hpp"
-#include "workbook_reader.hpp"
 
 namespace fs = std::filesystem;
 

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 #ifdef _WIN32
-#include "table_builder.hpp"
-#include "xlsx_writer.hpp"
+#include "spreadsheet/table_builder.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
 #else
 #include "support/run_program.hpp"
 #endif

@@ -1,4 +1,4 @@
-#include "processing_run.hpp"
+#include "run/processing_run.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -18,18 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "diagnostics.hpp"
 #include "list_workbook.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "recording_sink.hpp"
-#include "results_folder_lock.hpp"
-#include "results_message.hpp"
+#include "run/results_folder_lock.hpp"
+#include "run/results_message.hpp"
 #include "support/case_name.hpp"
 #include "support/file_checks.hpp"
 #include "support/registry_documents.hpp"
 #include "support/run_fixture.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "progress_sink.hpp"
+#include "run/progress_sink.hpp"
 
 namespace morwick::testing {
 

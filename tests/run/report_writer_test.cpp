@@ -1,4 +1,4 @@
-#include "report_writer.hpp"
+#include "run/report_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

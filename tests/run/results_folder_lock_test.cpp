@@ -1,4 +1,4 @@
-#include "results_folder_lock.hpp"
+#include "run/results_folder_lock.hpp"
 
 #include <gtest/gtest.h>
 

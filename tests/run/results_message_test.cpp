@@ -1,4 +1,4 @@
-#include "results_message.hpp"
+#include "run/results_message.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "stage_progress.hpp"
+#include "run/stage_progress.hpp"
 
 #include <gtest/gtest.h>
 

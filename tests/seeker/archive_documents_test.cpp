@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.hpp"
-#include "file_seeker.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "seeker/file_seeker.hpp"
 #include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

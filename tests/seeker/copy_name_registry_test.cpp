@@ -1,4 +1,4 @@
-#include "copy_name_registry.hpp"
+#include "copies/copy_name_registry.hpp"
 
 #include <gtest/gtest.h>
 

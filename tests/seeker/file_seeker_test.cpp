@@ -1,4 +1,4 @@
-#include "file_seeker.hpp"
+#include "seeker/file_seeker.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,13 +14,13 @@
 #include <set>
 #include <thread>
 
-#include "diagnostics.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

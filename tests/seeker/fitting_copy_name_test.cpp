@@ -1,4 +1,4 @@
-#include "fitting_copy_name.hpp"
+#include "copies/fitting_copy_name.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include <map>
 #include <ostream>
 
-#include "diagnostics.hpp"
-#include "file_seeker.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "seeker/file_seeker.hpp"
 #include "support/case_name.hpp"
 #include "support/file_checks.hpp"
 #include "support/registry_documents.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "ordered_parallel_map.hpp"
+#include "platform/ordered_parallel_map.hpp"
 
 #include <gtest/gtest.h>
 

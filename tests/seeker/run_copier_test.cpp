@@ -1,6 +1,6 @@
 // The copies of a run: one file's bytes stored once through hard links, a real copy where
-// links are refused, and the space check before a round of copies.
-#include "run_copier.hpp"
+// links are refused, and the copy round with its space check.
+#include "copies/run_copier.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,15 @@
 #include <ostream>
 #include <string>
 
-#include "atomic_file.hpp"
-#include "free_space.hpp"
+#include "copies/copy_round.hpp"
+#include "copies/free_space.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/file_checks.hpp"
 #include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +26,15 @@ namespace {
 using testing::read_file;
 using testing::ScratchMount;
 using testing::TempDir;
+
+// A round copying each source to its destination.
+CopyRound round_of(const std::vector<std::pair<fs::path, fs::path>>& copies) {
+  std::vector<CopyRequest> requests;
+  for (const auto& [source, destination] : copies) {
+    requests.push_back({"", {{path_to_utf8(source), {}}, {}}, destination});
+  }
+  return CopyRound(std::move(requests));
+}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -107,20 +118,24 @@ TEST(RunCopier, SourceOfBytesCanBeAnythingThatWritesThem) {
   EXPECT_EQ(testing::link_count(out / "1_a.xml"), 2u);
 }
 
-TEST(RunCopier, PlannedSourceThatIsGoneFailsItsCopyOnly) {
+TEST(CopyRound, SourceThatIsGoneFailsItsCopyOnly) {
   TempDir dir;
   const fs::path source = dir.write("in/a.xml", "a");
+  const fs::path gone = dir.path() / "in" / "gone.xml";
   const fs::path out = dir.make_dir("out");
   RunCopier copier;
-  const std::vector<PlannedCopy> planned = copier.plan_copies({source, dir.path() / "in" / "gone.xml"}, out);
+  const CopyRound round = round_of({{gone, out / "1_gone.xml"}, {source, out / "1_a.xml"}});
 
-  copier.copy(planned[0], out / "1_a.xml");
-  try {
-    copier.copy(planned[1], out / "1_gone.xml");
-    FAIL() << "a source that is gone was copied";
-  } catch (const fs::filesystem_error& failure) {
-    EXPECT_EQ(describe_failure(failure), testing::missing_path_text(dir.path() / "in" / "gone.xml"));
-  }
+  DiagnosticCapture diagnostics;
+  const CopyRoundResult result = round.run(copier);
+
+  EXPECT_EQ(result.copied, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(result.failures,
+            (std::vector<NamedFailure>{{path_to_utf8(out / "1_gone.xml"), "файл или папка не найдены"}}));
+  EXPECT_EQ(diagnostics.lines(),
+            (std::vector<std::string>{
+                "Ошибка при копировании файла " + path_to_utf8(gone) + ": " + testing::missing_path_text(gone),
+                "Файл скопирован: a.xml -> " + path_to_utf8(out / "1_a.xml")}));
   EXPECT_EQ(names_in(out), (std::vector<std::string>{"1_a.xml"}));
 }
 
@@ -175,14 +190,15 @@ class OnScratchFileSystem : public ::testing::Test {
 TEST_F(OnScratchFileSystem, CopiesThatCannotFitStopBeforeAnyCopy) {
   const std::unique_ptr<ScratchMount> disk = mount(ScratchMount::Kind::tmpfs, 1024);
   if (!disk) GTEST_SKIP() << skip_reason_;
-  std::vector<fs::path> sources;
-  for (const char* name : {"in/a.xml", "in/b.xml", "in/c.xml"}) {
-    sources.push_back(dir_.write(name, std::string(400 * 1024, 'x')));
+  std::vector<std::pair<fs::path, fs::path>> copies;
+  for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
+    copies.emplace_back(dir_.write(std::string("in/") + name, std::string(400 * 1024, 'x')), disk->path() / name);
   }
+  const CopyRound round = round_of(copies);
   RunCopier copier;
 
   try {
-    copier.plan_copies(sources, disk->path());
+    CopyRound::ensure_space_for({&round}, disk->path(), copier);
     FAIL() << "three files of 400 KB were planned onto a disk of 1 MB";
   } catch (const NotEnoughSpaceError& failure) {
     EXPECT_TRUE(std::string(failure.what())
@@ -197,10 +213,14 @@ TEST_F(OnScratchFileSystem, OneLargeSourceUnderManyNamesFitsOnce) {
   const std::unique_ptr<ScratchMount> disk = mount(ScratchMount::Kind::tmpfs, 1024);
   if (!disk) GTEST_SKIP() << skip_reason_;
   const fs::path plan = dir_.write("in/plan.xml", std::string(300 * 1024, 'p'));
+  std::vector<std::pair<fs::path, fs::path>> copies;
+  for (int i = 0; i < 10; ++i) copies.emplace_back(plan, disk->path() / (std::to_string(i) + "_plan.xml"));
+  const CopyRound round = round_of(copies);
   RunCopier copier;
-  const std::vector<PlannedCopy> planned = copier.plan_copies(std::vector<fs::path>(10, plan), disk->path());
 
-  for (int i = 0; i < 10; ++i) copier.copy(planned[i], disk->path() / (std::to_string(i) + "_plan.xml"));
+  CopyRound::ensure_space_for({&round}, disk->path(), copier);
+  DiagnosticCapture quiet;
+  EXPECT_EQ(round.run(copier).copied.size(), 10u);
 
   EXPECT_EQ(testing::link_count(disk->path() / "9_plan.xml"), 10u);
   EXPECT_EQ(read_file(disk->path() / "9_plan.xml"), read_file(plan));
@@ -210,13 +230,16 @@ TEST_F(OnScratchFileSystem, FullDiskFailsTheCopyWithTheSystemsOwnText) {
   const std::unique_ptr<ScratchMount> disk = mount(ScratchMount::Kind::tmpfs, 256);
   if (!disk) GTEST_SKIP() << skip_reason_;
   const fs::path source = dir_.write("in/a.xml", std::string(512 * 1024, 'x'));
+  const fs::path copy = disk->path() / "1_a.xml";
+  RunCopier copier;
 
-  try {
-    copy_file_preserving(source, disk->path() / "1_a.xml");
-    FAIL() << "512 KB were copied onto a disk of 256 KB";
-  } catch (const fs::filesystem_error& failure) {
-    EXPECT_EQ(describe_failure(failure), "No space left on device");
-  }
+  // Unchecked, as when the disk fills from elsewhere after the check.
+  DiagnosticCapture diagnostics;
+  const CopyRoundResult result = round_of({{source, copy}}).run(copier);
+
+  EXPECT_EQ(result.failures, (std::vector<NamedFailure>{{path_to_utf8(copy), "нет места на диске"}}));
+  EXPECT_EQ(diagnostics.lines(), (std::vector<std::string>{"Ошибка при копировании файла " + path_to_utf8(source) +
+                                                           ": No space left on device"}));
   EXPECT_TRUE(fs::is_empty(disk->path()));  // no temporary file left behind
 }
 
@@ -226,11 +249,15 @@ TEST_F(OnScratchFileSystem, WithoutLinksEveryCopyIsARealOne) {
   const fs::path plan = dir_.write("in/plan.xml", std::string(5000, 'p'));
   RunCopier copier;
   EXPECT_FALSE(copier.links_work_in(disk->path()));
-  const std::vector<PlannedCopy> planned = copier.plan_copies({plan, plan, plan}, disk->path());
-  EXPECT_EQ(copier.bytes_needed({*planned[0].source, *planned[1].source, *planned[2].source}, disk->path()),
-            3u * 8192u);
+  const CopySource source = file_copy_source(plan);
+  EXPECT_EQ(copier.bytes_needed({source, source, source}, disk->path()), 3u * 8192u);
+  std::vector<std::pair<fs::path, fs::path>> copies;
+  for (int i = 0; i < 3; ++i) copies.emplace_back(plan, disk->path() / (std::to_string(i) + "_plan.xml"));
+  const CopyRound round = round_of(copies);
 
-  for (int i = 0; i < 3; ++i) copier.copy(planned[i], disk->path() / (std::to_string(i) + "_plan.xml"));
+  CopyRound::ensure_space_for({&round}, disk->path(), copier);
+  DiagnosticCapture quiet;
+  EXPECT_EQ(round.run(copier).failures, std::vector<NamedFailure>{});
 
   EXPECT_EQ(names_in(disk->path()), (std::vector<std::string>{"0_plan.xml", "1_plan.xml", "2_plan.xml"}));
   EXPECT_EQ(read_file(disk->path() / "2_plan.xml"), read_file(plan));

@@ -1,5 +1,5 @@
 // Temporary names: short, owned by a process, and cleared once that process is gone.
-#include "temporary_names.hpp"
+#include "fs/temporary_names.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
+#include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "xml_file_walker.hpp"
+#include "seeker/xml_file_walker.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.hpp"
-#include "diagnostics.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The other numbers of a file, as a row of the updated workbook gets them: whole when they
 // fit a cell, otherwise cut with a mark, and one shared text for the rows past the cut.
-#include "adjacent_numbers_text.hpp"
+#include "number_list/adjacent_numbers_text.hpp"
 
 #include <gtest/gtest.h>
 

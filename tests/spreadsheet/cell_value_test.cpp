@@ -3,10 +3,10 @@
 
 #include <ostream>
 
-#include "cell_value.hpp"
-#include "date_time.hpp"
-#include "number_format.hpp"
-#include "ooxml_text.hpp"
+#include "spreadsheet/cell_value.hpp"
+#include "spreadsheet/date_time.hpp"
+#include "spreadsheet/number_format.hpp"
+#include "spreadsheet/ooxml_text.hpp"
 #include "support/case_name.hpp"
 
 namespace morwick::spreadsheet {

@@ -8,8 +8,8 @@
 
 #include <ostream>
 
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "xlsx_package.hpp"
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "list.xlsx",
                     "PK\x03\x04 damaged",
                     {},
-                    "файл не прочитан: пакет .xlsx не читается: это не zip-архив"},
+                    "файл не прочитан: пакет .xlsx не читается: архив обрезан (скачан не полностью?)"},
         ProblemCase{"NoColumnOfNumbers",
                     "list.xlsx",
                     "",
@@ -264,7 +264,8 @@ TEST(ExcelProcessorLoad, UnreadableFileGivesFailureLineAndKeepsEarlierState) {
   ASSERT_TRUE(processor.load_excel_file());
   dir.write("list.xlsx", "not a workbook");
   EXPECT_FALSE(processor.load_excel_file());
-  EXPECT_EQ(capture.lines().back(), "Ошибка при загрузке Excel файла: пакет .xlsx не читается: это не zip-архив");
+  EXPECT_EQ(capture.lines().back(),
+            "Ошибка при загрузке Excel файла: пакет .xlsx не читается: не является ZIP архивом");
   EXPECT_EQ(processor.get_cadastral_numbers(), NumberSet{kN37});
   EXPECT_TRUE(processor.table().has_value());
 }

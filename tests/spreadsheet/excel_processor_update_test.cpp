@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <ostream>
 
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
+#include "number_list/excel_processor.hpp"
 #include "openpyxl_check.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/windows_skip.hpp"
-#include "utf8_path.hpp"
 #include "xlsx_package.hpp"
-#include "xlsx_reader.hpp"
-#include "xlsx_writer.hpp"
 
 namespace morwick::testing {
 namespace {

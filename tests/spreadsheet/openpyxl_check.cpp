@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/utf8_path.hpp"
 #include "support/run_program.hpp"
-#include "utf8_path.hpp"
 
 namespace morwick::testing {
 namespace {

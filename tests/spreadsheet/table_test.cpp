@@ -2,8 +2,8 @@
 // whose values lie far apart.
 #include <gtest/gtest.h>
 
-#include "spreadsheet_error.hpp"
-#include "table_builder.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
 #include "xlsx_package.hpp"
 
 namespace morwick::spreadsheet {

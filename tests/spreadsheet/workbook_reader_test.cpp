@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "spreadsheet_error.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/workbook_reader.hpp"
 #include "support/temp_dir.hpp"
-#include "workbook_reader.hpp"
 #include "xlsx_package.hpp"
 
 namespace morwick::testing {
@@ -74,7 +74,8 @@ TEST(WorkbookReader, BadFilesFailWithTheTextThatFitsThem) {
   EXPECT_EQ(failure_of(fixture("damaged.xls")), "в книге нет рабочего листа");
   // Neither kind: the reader of the kind the name gives says why, so that a damaged .xlsx is
   // not answered as an .xls.
-  EXPECT_EQ(failure_of(dir.write("notes.xlsx", "just some text\n")), "пакет .xlsx не читается: это не zip-архив");
+  EXPECT_EQ(failure_of(dir.write("notes.xlsx", "just some text\n")),
+            "пакет .xlsx не читается: не является ZIP архивом");
   EXPECT_EQ(failure_of(dir.write("empty.xls", "")), "это не книга .xls (нет заголовка составного файла OLE)");
   EXPECT_EQ(failure_of(dir.write("notes.ods", "just some text\n")), "это не книга Excel (.xlsx или .xls)");
   EXPECT_EQ(failure_of(dir.write("list.CSV", "21:04:0501002:37\n")),

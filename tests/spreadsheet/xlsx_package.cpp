@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/utf8_path.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace morwick::testing {
 namespace {

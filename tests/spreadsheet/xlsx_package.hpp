@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "table.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick::testing {
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <ostream>
 
-#include "spreadsheet_error.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
 #include "support/case_name.hpp"
 #include "xlsx_package.hpp"
-#include "xlsx_reader.hpp"
 
 namespace morwick::testing {
 namespace {
@@ -222,7 +222,7 @@ TEST_P(XlsxBadPackage, FailsWithClearText) {
 INSTANTIATE_TEST_SUITE_P(
     Packages, XlsxBadPackage,
     ::testing::Values(
-        BadCase{"NoZipArchive", {}, "пакет .xlsx не читается: это не zip-архив"},
+        BadCase{"NoZipArchive", {}, "пакет .xlsx не читается: архив обрезан (скачан не полностью?)"},
         BadCase{"NoWorkbookPart", without_part(workbook_parts(kOneCellSheet, kSharedStrings), "xl/workbook.xml"),
                 "в пакете нет части книги"},
         BadCase{

@@ -4,13 +4,13 @@
 #include <zip.h>
 
 #include "openpyxl_check.hpp"
-#include "spreadsheet_error.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
 #include "support/temp_dir.hpp"
-#include "table_builder.hpp"
-#include "utf8_path.hpp"
 #include "xlsx_package.hpp"
-#include "xlsx_reader.hpp"
-#include "xlsx_writer.hpp"
 
 namespace morwick::testing {
 namespace {

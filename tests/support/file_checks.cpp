@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "file_identity.hpp"
+#include "platform/file_identity.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "report_writer.hpp"
+#include "run/report_writer.hpp"
 #include "support/registry_documents.hpp"
 #include "support/temp_dir.hpp"
 

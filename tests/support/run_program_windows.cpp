@@ -7,9 +7,9 @@
 #include <cwchar>
 #include <stdexcept>
 
+#include "platform/utf8_path.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
-#include "utf8_path.hpp"
 
 namespace morwick::testing {
 namespace {

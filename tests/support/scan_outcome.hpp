@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "byte_source.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "number_set.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 namespace morwick::testing {
 

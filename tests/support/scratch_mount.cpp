@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/utf8_path.hpp"
 #include "support/run_program.hpp"
-#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

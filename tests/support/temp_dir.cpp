@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "byte_source.hpp"
+#include "xml/byte_source.hpp"
 
 namespace morwick::testing {
 

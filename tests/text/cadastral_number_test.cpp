@@ -1,4 +1,4 @@
-#include "cadastral_number.hpp"
+#include "text/cadastral_number.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/utf8_path.hpp"
 #include "scan_document.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/trickling_source.hpp"
-#include "utf8_path.hpp"
 
 namespace morwick {
 namespace {

@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "plain_document_scanner.hpp"
 #include "scan_document.hpp"
 #include "support/case_name.hpp"
 #include "support/trickling_source.hpp"
+#include "xml/plain_document_scanner.hpp"
 
 namespace morwick {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "byte_source.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "number_set.hpp"
 #include "support/scan_outcome.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 namespace morwick::testing {
 

@@ -1,4 +1,4 @@
-#include "xml_file_info.hpp"
+#include "models/xml_file_info.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "cadastral_number.hpp"
-#include "diagnostics.hpp"
+#include "platform/diagnostics.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 #include "support/windows_skip.hpp"
+#include "text/cadastral_number.hpp"
 
 namespace morwick {
 namespace {

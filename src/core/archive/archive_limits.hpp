@@ -14,10 +14,7 @@ struct ArchiveLimits {
   // Everything inflated under one archive of the folder, nested archives included. A
   // delivery holds one document; a whole zipped folder of extracts stays far below.
   static constexpr std::uint64_t kMaxBytesPerArchive = std::uint64_t{16} << 30;
-  // Inflated to compressed bytes of one member, once it passes kRatioFloorBytes. Registry
-  // XML compresses about 15:1; deflate cannot exceed about 1032:1.
-  static constexpr std::uint64_t kMaxRatio = 200;
-  static constexpr std::uint64_t kRatioFloorBytes = std::uint64_t{1} << 20;
+  // Each member's ratio of inflated to stored bytes is capped by its stream (MemberCaps).
   // An archive inside an archive is held in memory to be read (the zip format needs
   // random access); a 300 MB plan of territory packs into about 20 MB.
   static constexpr std::uint64_t kMaxInnerArchiveBytes = std::uint64_t{256} << 20;

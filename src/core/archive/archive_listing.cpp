@@ -1,4 +1,4 @@
-#include "archive_listing.hpp"
+#include "archive/archive_listing.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -6,14 +6,15 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "archive_error.hpp"
-#include "archive_limits.hpp"
-#include "detached_signature.hpp"
-#include "member_name.hpp"
-#include "member_stream.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
-#include "zip_archive.hpp"
+#include "archive/archive_limits.hpp"
+#include "archive/detached_signature.hpp"
+#include "archive/member_name.hpp"
+#include "platform/file_extension.hpp"
+#include "platform/utf8_path.hpp"
+#include "text/unicode_text.hpp"
+#include "zip/archive_error.hpp"
+#include "zip/member_stream.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace fs = std::filesystem;
 

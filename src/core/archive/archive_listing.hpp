@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.hpp"
-#include "failure_reason.hpp"
-#include "stored_item.hpp"
+#include "archive/stored_item.hpp"
+#include "platform/failure_reason.hpp"
+#include "xml/byte_source.hpp"
 
 namespace morwick {
 

@@ -1,10 +1,10 @@
-#include "archive_reader.hpp"
+#include "archive/archive_reader.hpp"
 
-#include "archive_error.hpp"
-#include "archive_limits.hpp"
-#include "member_name.hpp"
-#include "member_stream.hpp"
-#include "zip_archive.hpp"
+#include "archive/archive_limits.hpp"
+#include "archive/member_name.hpp"
+#include "zip/archive_error.hpp"
+#include "zip/member_stream.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace morwick {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_source.hpp"
-#include "stored_item.hpp"
+#include "archive/stored_item.hpp"
+#include "xml/byte_source.hpp"
 
 namespace morwick {
 

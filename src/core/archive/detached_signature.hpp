@@ -16,9 +16,8 @@ struct SignatureForm {
   friend bool operator==(const SignatureForm&, const SignatureForm&) = default;
 };
 
-// How many bytes a signature's copy name may be longer than its document's copy name
-// (".sig" appended, or ".xml" becoming "_xml.sig").
-inline constexpr std::size_t kMaxSignatureNameGrowth = 4;
+// The document's name without its ".xml" (of any letter case).
+std::string_view document_stem(std::string_view name);
 
 // The names a signature of the document named document_name (ending in ".xml" in any
 // letter case) may have, each with its form, in a fixed order.
@@ -32,9 +31,5 @@ std::vector<std::pair<std::string, SignatureForm>> signature_names_in_both_cases
 // form with its suffix in the letter case of found_name, a name that ends in the suffix in
 // any letter case: the copy keeps the signature's own spelling.
 SignatureForm signature_form_as_found(std::string_view found_name, const SignatureForm& form);
-
-// The name of the signature's copy beside the document's copy named copy_name:
-// "21_04_0501002_37_report.xml" gives "21_04_0501002_37_report.xml.sig".
-std::string signature_copy_name(std::string_view copy_name, const SignatureForm& form);
 
 }  // namespace morwick

@@ -1,8 +1,8 @@
-#include "member_name.hpp"
+#include "archive/member_name.hpp"
 
 #include <iconv.h>
 
-#include "unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick {
 namespace {
@@ -61,16 +61,6 @@ MemberPath make_member_path(std::string_view name) {
     result.path += step;
   }
   return result;
-}
-
-bool has_extension(std::string_view name, std::string_view extension) {
-  if (name.size() < extension.size()) return false;
-  const std::string_view tail = name.substr(name.size() - extension.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char c = tail[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != extension[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace morwick

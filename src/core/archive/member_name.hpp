@@ -21,7 +21,4 @@ struct MemberPath {
 // and a drive letter ("C:"), so the path never leaves the archive.
 MemberPath make_member_path(std::string_view utf8_name);
 
-// Whether the name ends in the given extension (".xml"), letter case of ASCII ignored.
-bool has_extension(std::string_view name, std::string_view lower_case_extension);
-
 }  // namespace morwick

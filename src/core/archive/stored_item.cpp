@@ -1,6 +1,6 @@
-#include "stored_item.hpp"
+#include "archive/stored_item.hpp"
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace morwick {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "detached_signature.hpp"
+#include "archive/detached_signature.hpp"
 
 namespace morwick {
 

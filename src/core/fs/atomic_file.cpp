@@ -1,4 +1,4 @@
-#include "atomic_file.hpp"
+#include "fs/atomic_file.hpp"
 
 #include <cerrno>
 #include <string>
@@ -17,8 +17,8 @@
 #include <unistd.h>
 #endif
 
-#include "temporary_names.hpp"
-#include "utf8_path.hpp"
+#include "fs/temporary_names.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -218,13 +218,6 @@ void write_file_atomically(const fs::path& destination, std::string_view content
   TemporarySibling temporary(destination);
   write_whole_file(temporary.path(), content);
   temporary.commit();
-}
-
-std::string describe_failure(const std::exception& failure) {
-  if (const auto* fs_failure = dynamic_cast<const fs::filesystem_error*>(&failure)) {
-    return fs_failure->code().message();
-  }
-  return failure.what();
 }
 
 }  // namespace morwick

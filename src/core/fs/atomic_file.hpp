@@ -49,8 +49,4 @@ void copy_file_preserving(const std::filesystem::path& source, const std::filesy
 // Throws std::filesystem::filesystem_error; the earlier file is then unchanged.
 void write_file_atomically(const std::filesystem::path& destination, std::string_view content);
 
-// The description of a failure for a diagnostic line: the system's own text
-// ("Permission denied"), without the library's decorations.
-std::string describe_failure(const std::exception& failure);
-
 }  // namespace morwick

@@ -1,4 +1,4 @@
-#include "temporary_names.hpp"
+#include "fs/temporary_names.hpp"
 
 #include <atomic>
 #include <charconv>
@@ -13,8 +13,8 @@
 #include <cerrno>
 #endif
 
-#include "directory_listing.hpp"
-#include "utf8_path.hpp"
+#include "platform/directory_listing.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "external_resources.hpp"
+#include "libxml_setup/external_resources.hpp"
 
 namespace morwick {
 namespace {

@@ -1,10 +1,10 @@
-#include "libxml_setup.hpp"
+#include "libxml_setup/libxml_setup.hpp"
 
 #include <libxml/parser.h>
 
 #include <mutex>
 
-#include "external_resources.hpp"
+#include "libxml_setup/external_resources.hpp"
 
 namespace morwick {
 

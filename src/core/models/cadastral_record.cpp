@@ -1,4 +1,4 @@
-#include "cadastral_record.hpp"
+#include "models/cadastral_record.hpp"
 
 namespace morwick {
 

@@ -1,15 +1,15 @@
-#include "xml_file_info.hpp"
+#include "models/xml_file_info.hpp"
 
 #include <exception>
 
-#include "byte_source.hpp"
-#include "cadastral_number.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "diagnostics.hpp"
-#include "failure_reason.hpp"
-#include "path_kind.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "console.hpp"
+#include "platform/console.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

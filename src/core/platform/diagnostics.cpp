@@ -1,4 +1,4 @@
-#include "diagnostics.hpp"
+#include "platform/diagnostics.hpp"
 
 #include <cstdio>
 
@@ -48,14 +48,11 @@ DiagnosticWriter set_diagnostic_writer(DiagnosticWriter writer) {
   return previous;
 }
 
-DiagnosticCapture::DiagnosticCapture() {
-  previous_ = set_diagnostic_writer([this](std::string_view line) {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(line);
-  });
-}
-
-DiagnosticCapture::~DiagnosticCapture() { set_diagnostic_writer(std::move(previous_)); }
+DiagnosticCapture::DiagnosticCapture()
+    : scope_([this](std::string_view line) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+      }) {}
 
 std::vector<std::string> DiagnosticCapture::lines() const {
   std::lock_guard lock(mutex_);

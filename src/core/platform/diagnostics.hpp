@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace morwick {
@@ -22,20 +23,29 @@ DiagnosticWriter set_diagnostic_writer(DiagnosticWriter writer);
 DiagnosticWriter standard_output_writer();
 DiagnosticWriter standard_error_writer();
 
+// Sends the lines to writer while it lives; restores the earlier writer after.
+class DiagnosticWriterScope {
+ public:
+  explicit DiagnosticWriterScope(DiagnosticWriter writer) : previous_(set_diagnostic_writer(std::move(writer))) {}
+  ~DiagnosticWriterScope() { set_diagnostic_writer(std::move(previous_)); }
+  DiagnosticWriterScope(const DiagnosticWriterScope&) = delete;
+  DiagnosticWriterScope& operator=(const DiagnosticWriterScope&) = delete;
+
+ private:
+  DiagnosticWriter previous_;
+};
+
 // Collects the lines written while it lives (for tests); restores the earlier writer after.
 class DiagnosticCapture {
  public:
   DiagnosticCapture();
-  ~DiagnosticCapture();
-  DiagnosticCapture(const DiagnosticCapture&) = delete;
-  DiagnosticCapture& operator=(const DiagnosticCapture&) = delete;
 
   std::vector<std::string> lines() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
-  DiagnosticWriter previous_;
+  DiagnosticWriterScope scope_;  // last: it stops writing into lines_ before they go
 };
 
 }  // namespace morwick

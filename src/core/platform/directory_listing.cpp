@@ -1,10 +1,10 @@
-#include "directory_listing.hpp"
+#include "platform/directory_listing.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,6 @@
-#include "failure_reason.hpp"
+#include "platform/failure_reason.hpp"
+
+#include <filesystem>
 
 namespace morwick {
 namespace {
@@ -64,6 +66,13 @@ std::string failure_reason(const std::exception& failure) {
 
 bool may_be_open_elsewhere(const std::error_code& error) {
   return is_in_use(error) || error == std::errc::permission_denied;
+}
+
+std::string describe_failure(const std::exception& failure) {
+  if (const auto* fs_failure = dynamic_cast<const std::filesystem::filesystem_error*>(&failure)) {
+    return fs_failure->code().message();
+  }
+  return failure.what();
 }
 
 }  // namespace morwick

@@ -26,6 +26,10 @@ std::string system_reason(const std::error_code& error);
 // failure's own text for anything else.
 std::string failure_reason(const std::exception& failure);
 
+// The description of a failure for a diagnostic line: the system's own text
+// ("Permission denied"), without the library's decorations.
+std::string describe_failure(const std::exception& failure);
+
 // Whether the error is one that a file held open by another program gives (sharing
 // violations on Windows, and a refused write or replace, which is how that shows there).
 bool may_be_open_elsewhere(const std::error_code& error);

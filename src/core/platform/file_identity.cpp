@@ -1,5 +1,4 @@
-#include "file_identity.hpp"
-#include "utf8_path.hpp"
+#include "platform/file_identity.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,6 +7,8 @@
 
 #include <cerrno>
 #endif
+
+#include "platform/utf8_path.hpp"
 
 namespace morwick {
 

@@ -1,8 +1,9 @@
-#include "file_signature.hpp"
-#include "utf8_path.hpp"
+#include "platform/file_signature.hpp"
 
 #include <fstream>
 #include <string>
+
+#include "platform/utf8_path.hpp"
 
 namespace morwick {
 

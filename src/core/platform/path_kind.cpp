@@ -1,4 +1,4 @@
-#include "path_kind.hpp"
+#include "platform/path_kind.hpp"
 
 #include <system_error>
 
@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "program_directory.hpp"
+#include "platform/program_directory.hpp"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace morwick {
 namespace {

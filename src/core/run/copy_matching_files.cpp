@@ -1,41 +1,44 @@
-#include "copy_matching_files.hpp"
+#include "run/copy_matching_files.hpp"
 
-#include <exception>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "atomic_file.hpp"
-#include "diagnostics.hpp"
-#include "failure_reason.hpp"
-#include "fitting_copy_name.hpp"
-#include "stored_documents.hpp"
-#include "utf8_path.hpp"
+#include "copies/fitting_copy_name.hpp"
+#include "copies/signature_copy_name.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
 namespace morwick {
-
 namespace {
 
-StoredDocument stored_document(const std::string& source_path, const FileSeeker* seeker) {
-  return seeker != nullptr ? seeker->document_at(source_path) : StoredDocument{{source_path, {}}, {}};
+CopyCounts copy_round(const CopyRound& round, const CopyProgressCallback& progress, RunCopier& copier,
+                      const std::atomic<bool>* cancel_flag) {
+  CopyRoundEvents events;
+  events.copied_line = "Файл скопирован в matching: ";
+  events.cancel_flag = cancel_flag;
+  const std::size_t total = round.requests().size();
+  events.after_each = [&](std::size_t i, bool) {
+    if (progress) progress(i + 1, total);
+  };
+  CopyRoundResult result = round.run(copier, events);
+  return {result.copied.size(), std::move(result.failures)};
 }
 
 }  // namespace
 
-std::vector<fs::path> matching_copy_destinations(const NumberSet& matching_numbers,
-                                                 const CadastralToFileMap& cadastral_to_file_map,
-                                                 const fs::path& target_directory, const FileSeeker* seeker) {
-  std::vector<fs::path> destinations;
+std::vector<CopyRequest> matching_copy_requests(const NumberSet& matching_numbers,
+                                                const CadastralToFileMap& cadastral_to_file_map,
+                                                const fs::path& target_directory, const FileSeeker* seeker) {
+  std::vector<CopyRequest> requests;
   for (const std::string& number : matching_numbers) {
     const std::string* source_path = cadastral_to_file_map.find(number);
     if (source_path == nullptr) continue;
-    const std::size_t limit = copy_name_limit(stored_document(*source_path, seeker));
-    destinations.push_back(target_directory /
-                           path_from_utf8(fitting_copy_name(number, file_name_of(*source_path), 1, limit)));
+    StoredDocument document =
+        seeker != nullptr ? seeker->document_at(*source_path) : StoredDocument{{*source_path, {}}, {}};
+    const std::string name = fitting_copy_name(number, file_name_of(*source_path), 1, copy_name_limit(document));
+    requests.push_back({number, std::move(document), target_directory / path_from_utf8(name)});
   }
-  return destinations;
+  return requests;
 }
 
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
@@ -43,45 +46,13 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
                                FileSeeker* seeker) {
   RunCopier own_copier;
   RunCopier& copier = seeker != nullptr ? seeker->copier() : own_copier;
-  std::vector<std::pair<const std::string*, const std::string*>> selected;  // number, source path
-  std::vector<StoredDocument> documents;
-  for (const std::string& number : matching_numbers) {
-    const std::string* source_path = cadastral_to_file_map.find(number);
-    if (source_path == nullptr) continue;
-    selected.emplace_back(&number, source_path);
-    documents.push_back(stored_document(*source_path, seeker));
-  }
-  const std::vector<fs::path> destinations =
-      matching_copy_destinations(matching_numbers, cadastral_to_file_map, target_directory, seeker);
-  const std::vector<PlannedDocumentCopy> planned =
-      plan_document_copies(documents, target_directory, copier, destinations);
+  const CopyRound round(matching_copy_requests(matching_numbers, cadastral_to_file_map, target_directory, seeker));
+  CopyRound::ensure_space_for({&round}, target_directory, copier);
+  return copy_round(round, progress, copier, seeker != nullptr ? seeker->cancel_flag() : nullptr);
+}
 
-  CopyCounts counts;
-  std::size_t done = 0;
-  auto next = selected.begin();
-  for (const std::string& number : matching_numbers) {
-    if (seeker != nullptr && seeker->cancelled()) break;
-    if (next != selected.end() && next->first == &number) {
-      const std::string& source_path = *next->second;
-      const std::string file_name = file_name_of(source_path);
-      const auto index = static_cast<std::size_t>(next - selected.begin());
-      const PlannedDocumentCopy& planned_copy = planned[index];
-      const fs::path& dest_path = destinations[index];
-      try {
-        for (NamedFailure& failure : copy_planned_document(planned_copy, dest_path, copier)) {
-          counts.failures.push_back(std::move(failure));
-        }
-        ++counts.made;
-        write_diagnostic("Файл скопирован в matching: " + file_name + " -> " + path_to_utf8(dest_path));
-      } catch (const std::exception& failure) {
-        write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
-        counts.failures.push_back({path_to_utf8(dest_path), failure_reason(failure)});
-      }
-      ++next;
-    }
-    if (progress) progress(++done, matching_numbers.size());
-  }
-  return counts;
+CopyCounts copy_matching_files(const CopyRound& round, const CopyProgressCallback& progress, FileSeeker& seeker) {
+  return copy_round(round, progress, seeker.copier(), seeker.cancel_flag());
 }
 
 }  // namespace morwick

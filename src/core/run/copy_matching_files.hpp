@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-
 #include <vector>
 
-#include "failure_reason.hpp"
-#include "file_seeker.hpp"
-#include "number_set.hpp"
-#include "ordered_text_map.hpp"
+#include "copies/copy_round.hpp"
+#include "platform/failure_reason.hpp"
+#include "seeker/file_seeker.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
 
 namespace morwick {
 
-// done of total numbers handled so far.
+// done of total copies handled so far.
 using CopyProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
 struct CopyCounts {
@@ -25,24 +25,28 @@ struct CopyCounts {
   std::size_t failed() const { return failures.size(); }
 };
 
-// Where copy_matching_files puts the copy of each number's file, for the numbers that
-// cadastral_to_file_map holds, in code-point order.
-std::vector<std::filesystem::path> matching_copy_destinations(const NumberSet& matching_numbers,
-                                                              const CadastralToFileMap& cadastral_to_file_map,
-                                                              const std::filesystem::path& target_directory,
-                                                              const FileSeeker* seeker = nullptr);
+// The copy of each number's file (in code-point order, for the numbers that
+// cadastral_to_file_map holds) into target_directory under its copy name, shortened when
+// too long. The documents of seeker (when given) say where each path is stored, also
+// inside archives, and which signatures go along.
+std::vector<CopyRequest> matching_copy_requests(const NumberSet& matching_numbers,
+                                                const CadastralToFileMap& cadastral_to_file_map,
+                                                const std::filesystem::path& target_directory,
+                                                const FileSeeker* seeker = nullptr);
 
-// For each number (in code-point order) copies the file that cadastral_to_file_map gives
-// for it into target_directory under its copy name (shortened when too long), keeping
-// content, timestamps and permission bits, with its signatures beside it. The documents of
-// seeker (when given) say where each path is stored, also inside archives, and its copier
-// stores a file (or member) already copied in the run once. A number without an entry is
-// skipped silently; a failed copy (a file gone meanwhile too) is written as a diagnostic
-// and never ends the loop, and is among the counts' failures with its reason. Before any
-// copy, throws NotEnoughSpaceError when the copies cannot fit. Once seeker is cancelled,
-// stops before the next copy. Returns the counts of copies made and of copies that failed.
+// Makes the copies of matching_copy_requests, keeping content, timestamps and permission
+// bits, with the signatures beside them; the seeker's copier (when given) stores a file (or
+// member) already copied in the run once. A number without an entry is skipped silently; a
+// failed copy (a file gone meanwhile too) is written as a diagnostic and never ends the
+// loop, and is among the counts' failures with its reason. Before any copy, throws
+// NotEnoughSpaceError when the copies cannot fit. Once seeker is cancelled, stops before
+// the next copy.
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
                                const std::filesystem::path& target_directory, const CopyProgressCallback& progress = {},
                                FileSeeker* seeker = nullptr);
+
+// The copies of a round of matching_copy_requests whose space was checked, through the
+// seeker's copier.
+CopyCounts copy_matching_files(const CopyRound& round, const CopyProgressCallback& progress, FileSeeker& seeker);
 
 }  // namespace morwick

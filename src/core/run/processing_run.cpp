@@ -1,4 +1,4 @@
-#include "processing_run.hpp"
+#include "run/processing_run.hpp"
 
 #include <exception>
 #include <optional>
@@ -7,41 +7,43 @@
 #include <thread>
 #include <utility>
 
-#include "atomic_file.hpp"
-#include "copy_matching_files.hpp"
-#include "diagnostics.hpp"
-#include "excel_processor.hpp"
-#include "failure_reason.hpp"
-#include "file_identity.hpp"
-#include "file_seeker.hpp"
-#include "free_space.hpp"
-#include "last_path_component.hpp"
-#include "number_set.hpp"
-#include "ordered_text_map.hpp"
-#include "path_kind.hpp"
-#include "program_directory.hpp"
-#include "report_writer.hpp"
-#include "results_folder_lock.hpp"
-#include "stage_progress.hpp"
-#include "stored_documents.hpp"
-#include "temporary_names.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
+#include "copies/copy_round.hpp"
+#include "copies/free_space.hpp"
+#include "fs/temporary_names.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/file_identity.hpp"
+#include "platform/last_path_component.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/program_directory.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/copy_matching_files.hpp"
+#include "run/report_writer.hpp"
+#include "run/results_folder_lock.hpp"
+#include "run/stage_progress.hpp"
+#include "seeker/file_seeker.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
+#include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace morwick {
 namespace {
 
-constexpr std::string_view kSearching = "Поиск XML файлов...";
-constexpr std::string_view kAnalysing = "Анализ найденных файлов...";
-constexpr std::string_view kExtracting = "Извлечение кадастровых номеров...";
-constexpr std::string_view kReadingList = "Обработка Excel файла...";
-constexpr std::string_view kCopyingListed = "Организация файлов из Excel списка...";
-constexpr std::string_view kCopyingAllAfterList = "Копирование всех найденных файлов...";
-constexpr std::string_view kCopyingAll = "Организация всех найденных файлов...";
-constexpr std::string_view kPreparing = "Подготовка результатов...";
-constexpr std::string_view kWritingReport = "Создание отчета...";
+// The stages of a run, in the order shown, and the part of the progress bar each fills.
+// With a list, the extraction leaves room for the list and its copies.
+constexpr Stage kSearching{"Поиск XML файлов...", 10, 30};
+constexpr Stage kAnalysing{"Анализ найденных файлов...", 30, 50};
+constexpr Stage kExtracting{"Извлечение кадастровых номеров...", 50, 75};
+constexpr Stage kExtractingBeforeList{"Извлечение кадастровых номеров...", 50, 60};
+constexpr Stage kReadingList{"Обработка Excel файла...", 60, 70};
+constexpr Stage kCopyingListed{"Организация файлов из Excel списка...", 70, 80};
+constexpr Stage kCopyingAllAfterList{"Копирование всех найденных файлов...", 80, 85};
+constexpr Stage kCopyingAll{"Организация всех найденных файлов...", 75, 85};
+constexpr Stage kPreparing{"Подготовка результатов...", 85, 95};
+constexpr Stage kWritingReport{"Создание отчета...", 95, 100};
 
 constexpr std::string_view kWarningTitle = "Предупреждение";
 constexpr std::string_view kErrorTitle = "Ошибка";
@@ -142,14 +144,14 @@ class Worker {
     }
     window_ = sink_.show_progress_window();
     progress_.emplace(sink_, *window_);
-    progress_->show_stage(kSearching, 10, 30);
+    progress_->show_stage(kSearching);
     FileSeeker seeker(settings_.xml_directory, path_to_utf8(settings_.all_files_dir));
     seeker.set_results_directory(settings_.output_directory);
     seeker.set_read_archives(settings_.read_archives);
     seeker.set_progress_callback([this](std::size_t done, std::size_t total) { progress_->advance(done, total); });
     seeker.set_cancel_flag(settings_.cancel_flag.get());
 
-    progress_->show_stage(kAnalysing, 30, 50);
+    progress_->show_stage(kAnalysing);
     const bool found_files = !seeker.find_xml_files().empty();
     if (seeker.cancelled()) return _finish(seeker, {}, {});
     if (!found_files) {
@@ -163,7 +165,7 @@ class Worker {
     }
 
     const bool list_given = names_something(settings_.excel_file_path);
-    progress_->show_stage(kExtracting, 50, list_given ? 60 : 75);
+    progress_->show_stage(list_given ? kExtractingBeforeList : kExtracting);
     const std::vector<CadastralRecord>& records = seeker.process_files();
     if (seeker.cancelled()) return _finish(seeker, {}, {});
     if (records.empty()) {
@@ -183,7 +185,7 @@ class Worker {
     if (names_something(settings_.excel_file_path)) {
       _run_list_branch(seeker, cadastral_to_file_map, found_numbers, list);
     } else {
-      progress_->show_stage(kCopyingAll, 75, 85);
+      progress_->show_stage(kCopyingAll);
     }
     // Its stage was shown by the way taken above.
     const CopiesOfAll all_files_moved = seeker.cancelled() ? CopiesOfAll{} : _copy_all(seeker, found_numbers);
@@ -196,7 +198,7 @@ class Worker {
 
   // The report and the results of what was done: the whole run, or a cancelled one so far.
   void _finish(const FileSeeker& seeker, const CopiesOfAll& all_files_moved, const ListOutcome& list) {
-    progress_->show_stage(kPreparing, 85, 95);
+    progress_->show_stage(kPreparing);
     RunSummary summary;
     summary.stats = seeker.get_statistics();
     const NumberSet unique_numbers = seeker.get_unique_cadastral_numbers();
@@ -216,7 +218,7 @@ class Worker {
     summary.cancelled = seeker.cancelled();
     summary.results_directory = path_to_utf8(settings_.output_directory);
 
-    progress_->show_stage(kWritingReport, 95, 100);
+    progress_->show_stage(kWritingReport);
     try {
       create_report(path_to_utf8(settings_.output_directory), summary.stats, unique_numbers, all_files_moved.copies,
                     summary.excel_updated, settings_.excel_file_path, summary.matching_files_count,
@@ -234,14 +236,19 @@ class Worker {
     sink_.show_results(summary);
   }
 
-  // The copy of all: each record's file into "all_xml_files" under its copy name; what
-  // failed is the seeker's failed_copies().
-  static CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
+  // The copy of all: each record's file into "all_xml_files" under its copy name (the round
+  // planned with the list's copies, when there were any); what failed is the seeker's
+  // failed_copies().
+  CopiesOfAll _copy_all(FileSeeker& seeker, const NumberSet& found_numbers) {
     CopiesOfAll result;
     seeker.set_copy_callback([&](const std::string& number, const std::optional<std::string>& copy_path) {
       if (copy_path) result.copies.emplace_back(number, *copy_path);
     });
-    seeker.move_files_to_temp(found_numbers);
+    if (planned_all_round_) {
+      seeker.move_planned_files(*planned_all_round_);
+    } else {
+      seeker.move_files_to_temp(found_numbers);
+    }
     seeker.set_copy_callback({});  // it refers to result
     return result;
   }
@@ -250,7 +257,7 @@ class Worker {
   // goes on with the copy of all. Ends by showing the stage of the copy of all.
   void _run_list_branch(FileSeeker& seeker, const CadastralToFileMap& cadastral_to_file_map,
                         const NumberSet& found_numbers, ListOutcome& list) {
-    progress_->show_stage(kReadingList, 60, 70);
+    progress_->show_stage(kReadingList);
     try {
       _match_list(seeker, cadastral_to_file_map, found_numbers, list);
     } catch (const NotEnoughSpaceError&) {
@@ -282,38 +289,25 @@ class Worker {
     findings.problem = excel_processor.load_problem();
     if (seeker.cancelled()) return;
     // A list that could not be read, or that names none of the numbers found.
-    if (matching_numbers.empty()) return progress_->show_stage(kCopyingAll, 75, 85);
+    if (matching_numbers.empty()) return progress_->show_stage(kCopyingAll);
 
     const std::string output_excel_path =
         path_to_utf8(settings_.output_directory / path_from_utf8("updated_cadastral_list.xlsx"));
     list.excel_updated = excel_processor.update_excel_with_file_info(cadastral_to_file_map, output_excel_path);
     if (!list.excel_updated) _record_workbook_failure(excel_processor.update_failure(), output_excel_path, list);
-    progress_->show_stage(kCopyingListed, 70, 80);
-    _ensure_space_for_both_rounds(seeker, matching_numbers, cadastral_to_file_map, found_numbers);
+    progress_->show_stage(kCopyingListed);
+    // Both rounds of copies are planned and checked together before the first, so that a
+    // run that cannot fit stops before any copy.
+    const CopyRound matching_round(
+        matching_copy_requests(matching_numbers, cadastral_to_file_map, settings_.matching_files_dir, &seeker));
+    const CopyRound& all_round = planned_all_round_.emplace(seeker.copy_requests(found_numbers));
+    CopyRound::ensure_space_for({&all_round, &matching_round}, settings_.output_directory, seeker.copier());
     const CopyCounts matching_copies = copy_matching_files(
-        matching_numbers, cadastral_to_file_map, settings_.matching_files_dir,
-        [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, &seeker);
+        matching_round, [this](std::size_t done, std::size_t total) { progress_->advance(done, total); }, seeker);
     list.matching_files_moved = matching_copies.made;
     list.failed_writes.insert(list.failed_writes.end(), matching_copies.failures.begin(),
                               matching_copies.failures.end());
-    progress_->show_stage(kCopyingAllAfterList, 80, 85);
-  }
-
-  // Each round of copies checks its own space; both are checked together before the first,
-  // so that a run that cannot fit stops before any copy.
-  void _ensure_space_for_both_rounds(FileSeeker& seeker, const NumberSet& matching_numbers,
-                                     const CadastralToFileMap& cadastral_to_file_map, const NumberSet& found_numbers) {
-    std::vector<StoredDocument> sources = seeker.copy_sources(found_numbers);
-    std::vector<fs::path> destinations = seeker.copy_destinations(found_numbers);
-    for (const std::string& number : matching_numbers) {
-      if (const std::string* source = cadastral_to_file_map.find(number))
-        sources.push_back(seeker.document_at(*source));
-    }
-    for (fs::path& destination :
-         matching_copy_destinations(matching_numbers, cadastral_to_file_map, settings_.matching_files_dir, &seeker)) {
-      destinations.push_back(std::move(destination));
-    }
-    plan_document_copies(sources, settings_.output_directory, seeker.copier(), destinations);
+    progress_->show_stage(kCopyingAllAfterList);
   }
 
   static void _record_workbook_failure(const std::exception_ptr& failure, const std::string& path, ListOutcome& list) {
@@ -332,7 +326,7 @@ class Worker {
 
   void _recover_from_list_failure(const std::string& error) {
     write_diagnostic("Ошибка при обработке Excel: " + error);
-    progress_->show_stage(kCopyingAll, 75, 85);
+    progress_->show_stage(kCopyingAll);
   }
 
   void _end_with_warning(std::string_view text) {
@@ -349,6 +343,7 @@ class Worker {
   ProgressSink& sink_;
   std::optional<ProgressWindowId> window_;
   std::optional<StageProgress> progress_;
+  std::optional<CopyRound> planned_all_round_;
 };
 
 // A run that may begin: its settings, and the results folder held for it.

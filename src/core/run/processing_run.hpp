@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "progress_sink.hpp"
+#include "run/progress_sink.hpp"
 
 namespace morwick {
 

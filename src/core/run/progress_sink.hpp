@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run_summary.hpp"
+#include "run/run_summary.hpp"
 
 namespace morwick {
 

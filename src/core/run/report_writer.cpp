@@ -1,10 +1,10 @@
-#include "report_writer.hpp"
+#include "run/report_writer.hpp"
 
 #include <filesystem>
 
-#include "atomic_file.hpp"
-#include "last_path_component.hpp"
-#include "utf8_path.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/last_path_component.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "number_set.hpp"
-#include "run_summary.hpp"
-#include "seeker_statistics.hpp"
+#include "run/run_summary.hpp"
+#include "seeker/seeker_statistics.hpp"
+#include "text/number_set.hpp"
 
 namespace morwick {
 

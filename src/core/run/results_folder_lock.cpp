@@ -1,4 +1,4 @@
-#include "results_folder_lock.hpp"
+#include "run/results_folder_lock.hpp"
 
 #include <cerrno>
 #include <system_error>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include "results_message.hpp"
+#include "run/results_message.hpp"
 
 #include <vector>
 
-#include "report_writer.hpp"
+#include "run/report_writer.hpp"
 
 namespace morwick {
 namespace {

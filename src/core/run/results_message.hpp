@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "run_summary.hpp"
+#include "run/run_summary.hpp"
 
 namespace morwick {
 

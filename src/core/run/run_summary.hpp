@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "failure_reason.hpp"
-#include "seeker_statistics.hpp"
+#include "platform/failure_reason.hpp"
+#include "seeker/seeker_statistics.hpp"
 
 namespace morwick {
 

@@ -10,9 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "progress_sink.hpp"
+#include "run/progress_sink.hpp"
 
 namespace morwick {
+
+// A stage of a run: its text, and the part of the progress bar it fills (from value up to
+// next_value, in percent).
+struct Stage {
+  std::string_view text;
+  int value = 0;
+  int next_value = 0;
+};
 
 class StageProgress {
  public:
@@ -24,6 +32,7 @@ class StageProgress {
 
   // Shows the stage (always sent); later advance() calls move from value toward next_value.
   void show_stage(std::string_view text, int value, int next_value);
+  void show_stage(const Stage& stage) { show_stage(stage.text, stage.value, stage.next_value); }
 
   // done of total items of the current stage are finished. The first call of a stage is
   // always sent; later ones only when the value changed and kMinimumInterval has passed.

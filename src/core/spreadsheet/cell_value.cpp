@@ -1,11 +1,11 @@
-#include "cell_value.hpp"
+#include "spreadsheet/cell_value.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "date_time.hpp"
+#include "spreadsheet/date_time.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -1,4 +1,4 @@
-#include "date_time.hpp"
+#include "spreadsheet/date_time.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cell_value.hpp"
+#include "spreadsheet/cell_value.hpp"
 
 namespace morwick::spreadsheet {
 

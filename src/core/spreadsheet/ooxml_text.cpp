@@ -1,4 +1,4 @@
-#include "ooxml_text.hpp"
+#include "spreadsheet/ooxml_text.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -1,4 +1,4 @@
-#include "table.hpp"
+#include "spreadsheet/table.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cell_value.hpp"
-#include "text_store.hpp"
+#include "spreadsheet/cell_value.hpp"
+#include "spreadsheet/text_store.hpp"
 
 namespace morwick::spreadsheet {
 

@@ -1,4 +1,4 @@
-#include "table_builder.hpp"
+#include "spreadsheet/table_builder.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "spreadsheet_error.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "table.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
 

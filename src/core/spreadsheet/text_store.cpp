@@ -1,4 +1,4 @@
-#include "text_store.hpp"
+#include "spreadsheet/text_store.hpp"
 
 #include <cstring>
 

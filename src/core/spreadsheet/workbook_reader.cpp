@@ -1,14 +1,14 @@
-#include "workbook_reader.hpp"
+#include "spreadsheet/workbook_reader.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "file_signature.hpp"
-#include "spreadsheet_error.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
-#include "xls_reader.hpp"
-#include "xlsx_reader.hpp"
+#include "platform/file_signature.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/xls_reader.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "reader_limits.hpp"
-#include "table.hpp"
+#include "spreadsheet/reader_limits.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
 

@@ -1,14 +1,14 @@
-#include "xls_reader.hpp"
+#include "spreadsheet/xls_reader.hpp"
 
 #include <fstream>
 #include <string>
 
-#include "c_handles.hpp"
-#include "date_time.hpp"
-#include "file_signature.hpp"
-#include "spreadsheet_error.hpp"
-#include "table_builder.hpp"
-#include "utf8_path.hpp"
+#include "platform/file_signature.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/c_handles.hpp"
+#include "spreadsheet/date_time.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "table.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
 

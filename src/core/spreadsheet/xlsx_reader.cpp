@@ -1,4 +1,4 @@
-#include "xlsx_reader.hpp"
+#include "spreadsheet/xlsx_reader.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "date_time.hpp"
-#include "number_format.hpp"
-#include "ooxml_text.hpp"
-#include "spreadsheet_error.hpp"
-#include "table_builder.hpp"
-#include "xml_part_reader.hpp"
-#include "zip_package.hpp"
+#include "spreadsheet/date_time.hpp"
+#include "spreadsheet/number_format.hpp"
+#include "spreadsheet/ooxml_text.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
+#include "spreadsheet/xml_part_reader.hpp"
+#include "spreadsheet/zip_package.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "reader_limits.hpp"
-#include "table.hpp"
+#include "spreadsheet/reader_limits.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
 

@@ -1,4 +1,4 @@
-#include "xlsx_writer.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
 
 #include <queue>
 #include <string>
@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "atomic_file.hpp"
-#include "c_handles.hpp"
-#include "date_time.hpp"
-#include "spreadsheet_error.hpp"
-#include "table_builder.hpp"
-#include "unicode_text.hpp"
-#include "utf8_path.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/c_handles.hpp"
+#include "spreadsheet/date_time.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/table_builder.hpp"
+#include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
 

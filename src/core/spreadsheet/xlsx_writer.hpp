@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "table.hpp"
+#include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
 

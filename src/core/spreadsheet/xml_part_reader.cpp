@@ -1,11 +1,11 @@
-#include "xml_part_reader.hpp"
+#include "spreadsheet/xml_part_reader.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "libxml_setup.hpp"
-#include "spreadsheet_error.hpp"
+#include "libxml_setup/libxml_setup.hpp"
+#include "spreadsheet/spreadsheet_error.hpp"
 
 namespace morwick::spreadsheet {
 namespace {

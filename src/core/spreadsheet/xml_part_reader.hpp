@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "c_handles.hpp"
-#include "zip_package.hpp"
+#include "spreadsheet/c_handles.hpp"
+#include "spreadsheet/zip_package.hpp"
 
 namespace morwick::spreadsheet {
 

@@ -1,5 +1,5 @@
-// An .xlsx package opened with libzip, from a file or from memory, whose parts are read
-// as streams under the reader's inflation caps.
+// An .xlsx package opened through the ZIP layer, from a file or from memory, whose parts
+// are read as member streams under the reader's inflation caps.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "c_handles.hpp"
-#include "reader_limits.hpp"
+#include <memory>
+
+#include "spreadsheet/reader_limits.hpp"
+#include "zip/member_stream.hpp"
+#include "zip/zip_archive.hpp"
 
 namespace morwick::spreadsheet {
 
@@ -19,7 +22,7 @@ class ZipPackage;
 // One part being read. Counts what it inflates against both caps.
 class PartStream {
  public:
-  PartStream(ZipPackage& package, std::string name, ZipFilePtr file);
+  PartStream(ZipPackage& package, std::string name, std::unique_ptr<MemberStream> member);
 
   // Reads up to size bytes; 0 at the end. Throws SpreadsheetError on a cap or a damage.
   std::size_t read(char* buffer, std::size_t size);
@@ -28,7 +31,7 @@ class PartStream {
  private:
   ZipPackage& package_;
   std::string name_;
-  ZipFilePtr file_;
+  std::unique_ptr<MemberStream> member_;
   std::uint64_t inflated_ = 0;
 };
 
@@ -48,9 +51,9 @@ class ZipPackage {
   std::uint64_t& total_inflated() { return total_inflated_; }
 
  private:
-  ZipPackage(ZipArchivePtr archive, const ReaderLimits& limits) : archive_(std::move(archive)), limits_(limits) {}
+  ZipPackage(ZipArchive archive, const ReaderLimits& limits) : archive_(std::move(archive)), limits_(limits) {}
 
-  ZipArchivePtr archive_;
+  ZipArchive archive_;
   ReaderLimits limits_;
   std::uint64_t total_inflated_ = 0;
 };

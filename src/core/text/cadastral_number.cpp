@@ -1,4 +1,4 @@
-#include "cadastral_number.hpp"
+#include "text/cadastral_number.hpp"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick {
 namespace {

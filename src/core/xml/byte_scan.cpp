@@ -1,4 +1,4 @@
-#include "byte_scan.hpp"
+#include "xml/byte_scan.hpp"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "byte_source.hpp"
+#include "xml/byte_source.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "utf8_path.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace morwick {
 namespace {

@@ -1,11 +1,11 @@
-#include "cadastral_xml_scanner.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 #include <cstdlib>
 #include <exception>
 #include <string_view>
 
-#include "libxml_document_scanner.hpp"
-#include "plain_document_scanner.hpp"
+#include "xml/libxml_document_scanner.hpp"
+#include "xml/plain_document_scanner.hpp"
 
 namespace morwick {
 

@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "byte_source.hpp"
-#include "number_set.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "libxml_document_scanner.hpp"
+#include "xml/libxml_document_scanner.hpp"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "external_resources.hpp"
-#include "libxml_setup.hpp"
-#include "number_collector.hpp"
+#include "libxml_setup/external_resources.hpp"
+#include "libxml_setup/libxml_setup.hpp"
+#include "xml/number_collector.hpp"
 
 namespace morwick {
 namespace {

@@ -3,9 +3,9 @@
 // numbers or failure text, is the one every other path must give.
 #pragma once
 
-#include "byte_source.hpp"
-#include "cadastral_xml_scanner.hpp"
-#include "number_set.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
 
 namespace morwick {
 

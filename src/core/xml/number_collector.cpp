@@ -1,10 +1,10 @@
-#include "number_collector.hpp"
+#include "xml/number_collector.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "cadastral_number.hpp"
-#include "unicode_text.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "number_set.hpp"
+#include "text/number_set.hpp"
 
 namespace morwick {
 

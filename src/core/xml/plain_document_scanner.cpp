@@ -1,4 +1,4 @@
-#include "plain_document_scanner.hpp"
+#include "xml/plain_document_scanner.hpp"
 
 #include <array>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "byte_scan.hpp"
-#include "cadastral_number.hpp"
-#include "number_collector.hpp"
+#include "text/cadastral_number.hpp"
+#include "xml/byte_scan.hpp"
+#include "xml/number_collector.hpp"
 
 namespace morwick {
 namespace {

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "byte_source.hpp"
-#include "number_set.hpp"
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
 
 namespace morwick {
 

@@ -6,9 +6,9 @@
 #include <QApplication>
 
 #include "default_window_options.hpp"
+#include "platform/utf8_path.hpp"
 #include "qt_translations.hpp"
 #include "scripted_session.hpp"
-#include "utf8_path.hpp"
 #include "window_program.hpp"
 
 int main(int argc, char** argv) {

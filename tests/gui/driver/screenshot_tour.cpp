@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "main_window.hpp"
-#include "results_message.hpp"
+#include "run/results_message.hpp"
 #include "window_capture.hpp"
 #include "window_texts.hpp"
 

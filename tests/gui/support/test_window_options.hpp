@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "main_window.hpp"
+#include "platform/utf8_path.hpp"
 #include "stand_in_chooser.hpp"
-#include "utf8_path.hpp"
 
 namespace morwick::gui::testing {
 

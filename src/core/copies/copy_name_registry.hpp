@@ -1,0 +1,31 @@
+// The file names written by one round of copies. Two sources with the same file name that
+// hold the same number would share a copy name; the later one gets "{stem} (2){ext}",
+// "{stem} (3){ext}", ... instead, so that neither copy is lost. Names are compared without
+// letter case on every platform: FAT and exFAT drives and network shares ignore it on
+// Linux too. Names too long for the file system are shortened (fitting_copy_name).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "copies/fitting_copy_name.hpp"
+
+namespace morwick {
+
+class CopyNameRegistry {
+ public:
+  // The name under which to write the copy of source_path (whose file name is source_name)
+  // made for number: its copy name unless this round already wrote that name from
+  // another source. The name is at most limit bytes long.
+  std::string choose(std::string_view number, std::string_view source_name, const std::string& source_path,
+                     std::size_t limit = kFileNameLimit) const;
+
+  // Records that name was written from source_path in this round.
+  void mark_written(const std::string& name, const std::string& source_path);
+
+ private:
+  std::unordered_map<std::string, std::string> written_;  // lower-cased name -> source path
+};
+
+}  // namespace morwick

@@ -1,0 +1,117 @@
+#include "copies/copy_round.hpp"
+
+#include <memory>
+#include <unordered_map>
+
+#include "copies/free_space.hpp"
+#include "copies/signature_copy_name.hpp"
+#include "copies/stored_copy_source.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/utf8_path.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+fs::path signature_copy_path(const fs::path& document_copy, const SignatureItem& signature) {
+  return document_copy.parent_path() /
+         path_from_utf8(signature_copy_name(path_to_utf8(document_copy.filename()), signature.form));
+}
+
+}  // namespace
+
+CopyRound::CopyRound(std::vector<CopyRequest> requests) : requests_(std::move(requests)) {
+  const auto archives = std::make_shared<ArchiveReader>();
+  const auto examine = [&archives](const StoredItem& item) {
+    ItemCopy planned;
+    try {
+      planned.source = stored_copy_source(item, archives);
+    } catch (const std::exception&) {
+      planned.failure = std::current_exception();
+    }
+    return planned;
+  };
+  planned_.reserve(requests_.size());
+  std::unordered_map<std::string, std::size_t> first_of_document;
+  for (const CopyRequest& request : requests_) {
+    const StoredDocument& document = request.document;
+    const auto [seen, is_new] = first_of_document.emplace(display_path(document.item), planned_.size());
+    if (!is_new) {
+      planned_.push_back(planned_[seen->second]);
+      continue;
+    }
+    DocumentCopy copy{examine(document.item), {}};
+    if (copy.copy.source) {
+      for (const SignatureItem& signature : document.signatures) copy.signatures.push_back(examine(signature.item));
+    }
+    planned_.push_back(std::move(copy));
+  }
+}
+
+CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events) const {
+  CopyRoundResult result;
+  for (std::size_t i = 0; i < requests_.size(); ++i) {
+    if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
+    const CopyRequest& request = requests_[i];
+    const std::string source_path = display_path(request.document.item);
+    bool copied = false;
+    try {
+      for (NamedFailure& failure : _copy_document(i, copier)) result.failures.push_back(std::move(failure));
+      copied = true;
+      result.copied.push_back(i);
+      write_diagnostic(std::string(events.copied_line) + file_name_of(source_path) + " -> " +
+                       path_to_utf8(request.destination));
+    } catch (const std::exception& failure) {
+      write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
+      result.failures.push_back({path_to_utf8(request.destination), failure_reason(failure)});
+    }
+    if (events.after_each) events.after_each(i, copied);
+  }
+  return result;
+}
+
+std::vector<NamedFailure> CopyRound::_copy_document(std::size_t request, RunCopier& copier) const {
+  const DocumentCopy& planned = planned_[request];
+  const CopyRequest& asked = requests_[request];
+  if (!planned.copy.source) std::rethrow_exception(planned.copy.failure);
+  copier.copy(*planned.copy.source, asked.destination);
+  std::vector<NamedFailure> failed_signatures;
+  for (std::size_t i = 0; i < planned.signatures.size(); ++i) {
+    const SignatureItem& signature = asked.document.signatures[i];
+    const fs::path signature_copy = signature_copy_path(asked.destination, signature);
+    try {
+      if (!planned.signatures[i].source) std::rethrow_exception(planned.signatures[i].failure);
+      copier.copy(*planned.signatures[i].source, signature_copy);
+    } catch (const std::exception& failure) {
+      write_diagnostic("Ошибка при копировании файла " + display_path(signature.item) + ": " +
+                       describe_failure(failure));
+      failed_signatures.push_back({path_to_utf8(signature_copy), failure_reason(failure)});
+    }
+  }
+  return failed_signatures;
+}
+
+void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, const fs::path& folder,
+                                 RunCopier& copier) {
+  std::vector<CopySource> sources;
+  std::vector<fs::path> replaced;  // the signatures' copies replace files too
+  for (const CopyRound* round : rounds) {
+    for (std::size_t i = 0; i < round->requests_.size(); ++i) {
+      const DocumentCopy& planned = round->planned_[i];
+      if (planned.copy.source) sources.push_back(*planned.copy.source);
+      for (const ItemCopy& signature : planned.signatures) {
+        if (signature.source) sources.push_back(*signature.source);
+      }
+      const CopyRequest& request = round->requests_[i];
+      replaced.push_back(request.destination);
+      for (const SignatureItem& signature : request.document.signatures) {
+        replaced.push_back(signature_copy_path(request.destination, signature));
+      }
+    }
+  }
+  ensure_free_space(folder, bytes_added(copier.bytes_needed(sources, folder), replaced));
+}
+
+}  // namespace morwick

@@ -1,0 +1,82 @@
+// One round of copies: documents, with the signatures found beside them, copied under the
+// names chosen for them. A round examines its sources once, when it is made, so that the
+// space its copies need is known before the first copy; then it copies in order and goes
+// on past a copy that fails.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/stored_item.hpp"
+#include "copies/run_copier.hpp"
+#include "platform/failure_reason.hpp"
+
+namespace morwick {
+
+// One copy asked of a round.
+struct CopyRequest {
+  std::string number;  // the number the copy is named for
+  StoredDocument document;
+  std::filesystem::path destination;
+};
+
+// What a round did.
+struct CopyRoundResult {
+  std::vector<std::size_t> copied;     // the requests whose document was written, in order
+  std::vector<NamedFailure> failures;  // documents' and signatures' copies not written, in the order tried
+};
+
+// What a round tells as it goes.
+struct CopyRoundEvents {
+  // The start of the diagnostic line of a copy made, followed by "{source name} -> {copy path}".
+  std::string_view copied_line = "Файл скопирован: ";
+  // Called after each request tried, with whether its document was written.
+  std::function<void(std::size_t request, bool copied)> after_each;
+  // Once set, the round stops before its next copy. May be null.
+  const std::atomic<bool>* cancel_flag = nullptr;
+};
+
+class CopyRound {
+ public:
+  // Examines the sources of requests: a document shown at the same display path once,
+  // members of archives through one reader. A source that cannot be examined fails its
+  // own copy only, when the round runs.
+  explicit CopyRound(std::vector<CopyRequest> requests);
+
+  const std::vector<CopyRequest>& requests() const { return requests_; }
+
+  // Copies each request's document through copier, then each of its signatures beside it
+  // under the name that follows the copy's. A failed copy is a diagnostic line and one of
+  // the result's failures; a document that cannot be copied takes no signatures along.
+  CopyRoundResult run(RunCopier& copier, const CopyRoundEvents& events = {}) const;
+
+  // Throws NotEnoughSpaceError when the copies of rounds cannot fit on the disk of folder
+  // together. The files at their destinations now are replaced, so their bytes come back.
+  static void ensure_space_for(const std::vector<const CopyRound*>& rounds, const std::filesystem::path& folder,
+                               RunCopier& copier);
+
+ private:
+  // A stored item's copy source examined once, or why it cannot be copied.
+  struct ItemCopy {
+    std::optional<CopySource> source;
+    std::exception_ptr failure;  // set when source is absent
+  };
+  struct DocumentCopy {
+    ItemCopy copy;
+    std::vector<ItemCopy> signatures;  // in the order of the document's signatures
+  };
+
+  std::vector<NamedFailure> _copy_document(std::size_t request, RunCopier& copier) const;
+
+  std::vector<CopyRequest> requests_;
+  std::vector<DocumentCopy> planned_;  // one per request
+};
+
+}  // namespace morwick

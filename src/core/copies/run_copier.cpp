@@ -1,0 +1,102 @@
+#include "copies/run_copier.hpp"
+
+#include <optional>
+#include <system_error>
+#include <unordered_set>
+
+#include "copies/free_space.hpp"
+#include "fs/atomic_file.hpp"
+#include "platform/utf8_path.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+// The allocation unit of the common file systems: a copy takes whole blocks.
+constexpr std::uintmax_t kBlockSize = 4096;
+
+std::uintmax_t whole_blocks(std::uintmax_t size) { return (size + kBlockSize - 1) / kBlockSize * kBlockSize; }
+
+}  // namespace
+
+CopySource file_copy_source(const fs::path& file) {
+  std::error_code ec;
+  const std::optional<FileFacts> facts = file_facts(file, ec);
+  if (!facts) throw fs::filesystem_error("cannot examine the source", file, ec);
+  CopySource source;
+  source.key = "file:" + std::to_string(facts->identity.device) + ":" + std::to_string(facts->identity.file) + ":" +
+               std::to_string(facts->size) + ":" + std::to_string(facts->modified_ns);
+  source.size = facts->size;
+  source.write_to = [file](const fs::path& temporary) { write_copy_of(file, temporary); };
+  return source;
+}
+
+void RunCopier::copy(const CopySource& source, const fs::path& destination) {
+  if (!source.key.empty() && _link_to_first_copy(source.key, destination)) return;
+  {
+    TemporarySibling temporary(destination);
+    source.write_to(temporary.path());
+    temporary.commit();
+  }
+  if (source.key.empty()) return;
+  std::error_code ec;
+  if (const std::optional<FileFacts> facts = file_facts(destination, ec)) {
+    first_copies_.insert_or_assign(source.key, FirstCopy{destination, *facts});
+  }
+}
+
+bool RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {
+  const auto first = first_copies_.find(key);
+  if (first == first_copies_.end() || !links_work_in(destination.parent_path())) return false;
+  // Someone may have replaced, changed or removed the first copy since; a link would then
+  // carry other bytes.
+  std::error_code ec;
+  const std::optional<FileFacts> now = file_facts(first->second.path, ec);
+  const FileFacts& then = first->second.facts;
+  if (!now || now->identity != then.identity || now->size != then.size || now->modified_ns != then.modified_ns) {
+    return false;
+  }
+  TemporarySibling temporary(destination);
+  fs::create_hard_link(system_path(first->second.path), system_path(temporary.path()), ec);
+  // Too many links to one file (ext4 allows 65,000), another file system: a real copy instead.
+  if (ec) return false;
+  temporary.commit();
+  // Renaming a link over another link to the same file succeeds and leaves both names.
+  std::error_code ignored;
+  fs::remove(system_path(temporary.path()), ignored);
+  return true;
+}
+
+std::uintmax_t RunCopier::bytes_needed(const std::vector<CopySource>& sources, const fs::path& folder) {
+  const bool links = links_work_in(folder);
+  std::unordered_set<std::string> counted;
+  std::uintmax_t bytes = 0;
+  for (const CopySource& source : sources) {
+    if (links && !source.key.empty() && (first_copies_.contains(source.key) || !counted.insert(source.key).second)) {
+      continue;
+    }
+    bytes += whole_blocks(source.size);
+  }
+  return bytes;
+}
+
+bool RunCopier::links_work_in(const fs::path& folder) {
+  const auto known = links_work_.find(folder);
+  if (known != links_work_.end()) return known->second;
+  bool works = false;
+  try {
+    TemporarySibling original(folder / "probe");
+    TemporarySibling link(folder / "probe");
+    write_file_atomically(original.path(), "");
+    std::error_code ec;
+    fs::create_hard_link(system_path(original.path()), system_path(link.path()), ec);
+    works = !ec;
+  } catch (const fs::filesystem_error&) {
+    // A folder that cannot be written to: no links, and its copies will fail on their own.
+  }
+  links_work_.emplace(folder, works);
+  return works;
+}
+
+}  // namespace morwick

@@ -1,0 +1,62 @@
+// The copies of one run, with each source's bytes stored once: a file holding many numbers
+// is copied under many names, and every copy after the first is a hard link to the first
+// where the file system allows it. Every copy, linked or not, goes through a temporary name.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/file_identity.hpp"
+
+namespace morwick {
+
+// The bytes of a copy and where they come from: a file, or anything else that can write
+// them (a member of an archive).
+struct CopySource {
+  // Sources with the same key hold the same bytes within a run, so that a later copy may be
+  // a link to the first. Empty: the copy is never a link.
+  std::string key;
+  std::uintmax_t size = 0;
+  // Writes the whole content, with whatever a copy keeps (times, permission bits), into a
+  // new file at the given temporary path. Throws on failure.
+  std::function<void(const std::filesystem::path& file)> write_to;
+};
+
+// A source file, keyed by its identity and state (device, inode, size, modification time).
+// Throws std::filesystem::filesystem_error (no_such_file_or_directory when it is gone).
+CopySource file_copy_source(const std::filesystem::path& file);
+
+class RunCopier {
+ public:
+  // Writes destination from source, replacing what is there (also a read-only file): a hard
+  // link to this run's first copy of the same key when the folder takes links and that copy
+  // is unchanged, else a real copy, which then serves as the first copy. Throws
+  // std::filesystem::filesystem_error; destination is then unchanged.
+  void copy(const CopySource& source, const std::filesystem::path& destination);
+
+  // The bytes that copies of sources into folder will add to the disk, each rounded up to a
+  // whole block: where folder takes links, a key already copied in this run or met earlier
+  // in the list adds nothing.
+  std::uintmax_t bytes_needed(const std::vector<CopySource>& sources, const std::filesystem::path& folder);
+
+  // Whether folder takes hard links: tried once per folder on two temporary files. FAT and
+  // exFAT, some network shares, and a folder that cannot be written to do not.
+  bool links_work_in(const std::filesystem::path& folder);
+
+ private:
+  bool _link_to_first_copy(const std::string& key, const std::filesystem::path& destination);
+
+  struct FirstCopy {
+    std::filesystem::path path;
+    FileFacts facts;  // as written: a link is made only while they hold
+  };
+  std::unordered_map<std::string, FirstCopy> first_copies_;
+  std::map<std::filesystem::path, bool> links_work_;
+};
+
+}  // namespace morwick

@@ -1,0 +1,302 @@
+#include "number_list/excel_processor.hpp"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+#include <unordered_map>
+
+#include "number_list/adjacent_numbers_text.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/utf8_path.hpp"
+#include "spreadsheet/workbook_reader.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
+#include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+
+using spreadsheet::CellKind;
+using spreadsheet::CellValue;
+using spreadsheet::Table;
+using spreadsheet::TextStore;
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kPathSeparators = "\\/";
+#else
+constexpr std::string_view kPathSeparators = "/";
+#endif
+
+// Labels that name the numbers themselves; only when no label does, any keyword counts.
+constexpr std::array<std::string_view, 2> kCadastralKeywords = {"кадастр", "cadastral"};
+constexpr std::array<std::string_view, 6> kKeywords = {"кадастр", "номер", "cadastral", "number", "кн", "cad"};
+constexpr std::size_t kSampleSize = 5;
+
+template <std::size_t N>
+bool contains_any(std::string_view text, const std::array<std::string_view, N>& keywords) {
+  return std::any_of(keywords.begin(), keywords.end(),
+                     [&](std::string_view keyword) { return text.find(keyword) != std::string_view::npos; });
+}
+
+// The text form of a value, without a copy for text cells.
+std::string_view text_form_of(const CellValue& value, std::string& buffer) {
+  if (value.kind == CellKind::text) return value.text;
+  buffer.clear();
+  spreadsheet::append_text_form(value, buffer);
+  return buffer;
+}
+
+bool is_added_label(std::string_view label) {
+  return label == ExcelProcessor::kFoundFilesLabel || label == ExcelProcessor::kAdjacentNumbersLabel ||
+         label == ExcelProcessor::kBlockLabel;
+}
+
+// What the rows of one file share: the file's name and its numbers' texts, each stored
+// in the table once.
+struct FileTexts {
+  TextStore::Id name;
+  AdjacentNumbersText adjacent;
+  std::vector<std::optional<TextStore::Id>> adjacent_ids;  // by the number's index
+  std::optional<TextStore::Id> shared_adjacent_id;
+};
+
+}  // namespace
+
+ExcelProcessor::ExcelProcessor(std::string excel_file_path)
+    : excel_file_path_(path_from_utf8(excel_file_path).make_preferred()) {}
+
+bool ExcelProcessor::load_excel_file() {
+  load_problem_.reset();
+  try {
+    std::error_code status_error;
+    if (!fs::exists(system_path(excel_file_path_), status_error)) {
+      const bool absent = !status_error || status_error == std::errc::no_such_file_or_directory ||
+                          status_error == std::errc::not_a_directory;
+      if (!absent) throw fs::filesystem_error("список недоступен", excel_file_path_, status_error);
+      write_diagnostic("Excel файл " + path_to_utf8(excel_file_path_) + " не найден");
+      load_problem_ = "файл не найден";
+      return false;
+    }
+    df_ = spreadsheet::read_first_worksheet(excel_file_path_);
+    cadastral_column_ = _find_cadastral_column();
+    if (cadastral_column_) {
+      _extract_cadastral_numbers();
+      write_diagnostic("Загружено " + std::to_string(cadastral_numbers_.size()) + " кадастровых номеров из Excel");
+      if (cadastral_numbers_.empty()) {
+        load_problem_ = "в колонке «" + *cadastral_column_ + "» нет кадастровых номеров вида 21:04:0501002:37";
+      }
+      return true;
+    }
+    write_diagnostic("Не найдена колонка с кадастровыми номерами в Excel файле");
+    load_problem_ = "на первом листе нет колонки с кадастровыми номерами вида 21:04:0501002:37";
+    return false;
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при загрузке Excel файла: " + describe_failure(failure));
+    load_problem_ = "файл не прочитан: " + failure_reason(failure);
+    return false;
+  }
+}
+
+std::optional<std::string> ExcelProcessor::cadastral_column_title() const {
+  if (!df_ || !cadastral_column_ || !cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix)) {
+    return cadastral_column_;
+  }
+  const std::optional<std::size_t> column = df_->find_column(*cadastral_column_);
+  if (!column) return cadastral_column_;
+  std::optional<std::string> title;
+  std::string buffer;
+  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
+    const std::string_view text = trim_white_space(text_form_of(value, buffer));
+    if (!text.empty() && !_is_cadastral_number_format(text)) title = std::string(text);
+    return !title;
+  });
+  return title ? title : cadastral_column_;
+}
+
+bool ExcelProcessor::_holds_numbers(std::size_t column) const {
+  bool found = false;
+  std::string buffer;
+  df_->for_each_value(column, [&](std::size_t, const CellValue& value) {
+    found = _is_cadastral_number_format(trim_white_space(text_form_of(value, buffer)));
+    return !found;
+  });
+  return found;
+}
+
+std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
+  if (!df_) return std::nullopt;
+  const Table& table = *df_;
+  // Columns this program adds hold numbers of the files, not the user's list: an updated
+  // workbook given back as the list must choose the user's own column again.
+  std::vector<std::size_t> candidates;
+  std::vector<std::string> lowered;
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    if (is_added_label(table.label_text(column))) continue;
+    candidates.push_back(column);
+    lowered.push_back(to_lower_unicode(table.label_text(column)));
+  }
+  // Labels that name the numbers come first; a label such as "Кадастровая стоимость" or
+  // "Номер записи" names a column of other values, passed over for one that holds numbers.
+  std::vector<std::size_t> keyword_columns;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (contains_any(lowered[i], kCadastralKeywords)) keyword_columns.push_back(candidates[i]);
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (!contains_any(lowered[i], kCadastralKeywords) && contains_any(lowered[i], kKeywords)) {
+      keyword_columns.push_back(candidates[i]);
+    }
+  }
+  for (const std::size_t column : keyword_columns) {
+    if (_holds_numbers(column)) return table.label_text(column);
+  }
+  std::string buffer;
+  for (const std::size_t column : candidates) {
+    std::size_t samples = 0;
+    std::size_t cadastral_count = 0;
+    table.for_each_value(column, [&](std::size_t, const CellValue& value) {
+      ++samples;
+      if (_is_cadastral_number_format(text_form_of(value, buffer))) ++cadastral_count;
+      return samples < kSampleSize;
+    });
+    // Zero samples would be "0 of 0 is at least half": an empty column is no list.
+    if (samples > 0 && 2 * cadastral_count >= samples) return table.label_text(column);
+  }
+  // No column holds a number: the choice by label alone, which then gives none.
+  if (!keyword_columns.empty()) return table.label_text(keyword_columns.front());
+  return std::nullopt;
+}
+
+void ExcelProcessor::_extract_cadastral_numbers() {
+  if (!df_ || !cadastral_column_) return;
+  const std::optional<std::size_t> column = df_->find_column(*cadastral_column_);
+  if (!column) return;
+  NumberSet numbers;
+  const auto add = [&numbers](std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    if (!_is_cadastral_number_format(trimmed)) return;
+    const auto place = numbers.lower_bound(trimmed);
+    if (place == numbers.end() || *place != trimmed) numbers.emplace_hint(place, trimmed);
+  };
+  // A list without a header row has its first number where the label would be.
+  add(*cadastral_column_);
+  std::string buffer;
+  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
+    add(text_form_of(value, buffer));
+    return true;
+  });
+  cadastral_numbers_ = std::move(numbers);
+}
+
+bool ExcelProcessor::_is_cadastral_number_format(std::string_view text) {
+  return is_well_formed_cadastral_number(text);
+}
+
+NumberSet ExcelProcessor::get_cadastral_numbers() const { return cadastral_numbers_; }
+
+std::optional<ExcelStatistics> ExcelProcessor::get_statistics() const {
+  if (!df_) return std::nullopt;
+  return ExcelStatistics{df_->row_count(), cadastral_column_, cadastral_numbers_.size(), df_->label_texts()};
+}
+
+std::string ExcelProcessor::_extract_cadastral_block(std::string_view cadastral_number) {
+  std::size_t colons_seen = 0;
+  for (std::size_t pos = 0; pos < cadastral_number.size(); ++pos) {
+    if (cadastral_number[pos] != ':') continue;
+    if (++colons_seen == 3) return std::string(cadastral_number.substr(0, pos));
+  }
+  // Three parts (two colons) are the whole text joined again.
+  return std::string(cadastral_number);
+}
+
+std::string ExcelProcessor::_default_output_path(std::string_view list_path, std::string_view separators) {
+  const std::size_t last_separator = list_path.find_last_of(separators);
+  const std::size_t name_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+  const std::string_view name = list_path.substr(name_start);
+  const std::size_t dot = name.rfind('.');
+  // Leading dots of a name (".lists") start no suffix.
+  const std::size_t first_other = name.find_first_not_of('.');
+  if (dot == std::string_view::npos || first_other == std::string_view::npos || dot < first_other) {
+    return std::string(list_path) + ".updated.xlsx";
+  }
+  return std::string(list_path.substr(0, name_start + dot)) + ".updated.xlsx";
+}
+
+void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_map) {
+  Table& table = *df_;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> file_to_numbers_map;
+  for (const auto& [number, file_path] : cadastral_to_file_map) file_to_numbers_map[file_path].push_back(number);
+
+  const std::size_t found_column = table.set_column_text(kFoundFilesLabel, "");
+  const std::size_t adjacent_column = table.set_column_text(kAdjacentNumbersLabel, "");
+  const std::size_t block_column = table.set_column_text(kBlockLabel, "");
+  const std::optional<std::size_t> key_column = table.find_column(*cadastral_column_);
+  if (!key_column) throw std::logic_error("выбранная колонка пропала из таблицы");
+
+  // Built at a file's first matched row, so that every later row of it costs little.
+  std::unordered_map<std::string_view, FileTexts> files;
+  auto texts_of = [&](const std::string& file_path) -> FileTexts& {
+    auto found = files.find(file_path);
+    if (found != files.end()) return found->second;
+    std::vector<std::string_view>& numbers = file_to_numbers_map[file_path];
+    std::sort(numbers.begin(), numbers.end());
+    AdjacentNumbersText adjacent(std::move(numbers), spreadsheet::kMaxCellUnits);
+    const std::size_t count = adjacent.numbers().size();
+    // A name from a Linux file system may hold bytes that are no UTF-8; a workbook may not.
+    FileTexts texts{table.add_text(make_valid_utf8(file_name_of(file_path))), std::move(adjacent),
+                    std::vector<std::optional<TextStore::Id>>(count), std::nullopt};
+    return files.emplace(file_path, std::move(texts)).first->second;
+  };
+  auto adjacent_text = [&](FileTexts& file, std::string_view key) {
+    const auto& numbers = file.adjacent.numbers();
+    const auto index =
+        static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), key) - numbers.begin());
+    std::optional<TextStore::Id>& id =
+        file.adjacent.is_shared(index) ? file.shared_adjacent_id : file.adjacent_ids[index];
+    if (!id) id = table.add_text(file.adjacent.without(index));
+    return *id;
+  };
+
+  std::string buffer;
+  std::string key;
+  table.for_each_value(*key_column, [&](std::size_t row, const CellValue& value) {
+    key.assign(trim_white_space(text_form_of(value, buffer)));
+    const std::string* main_file_path = cadastral_to_file_map.find(key);
+    if (main_file_path == nullptr) return true;
+    FileTexts& file = texts_of(*main_file_path);
+    table.set_text(row, found_column, file.name);
+    // Empty texts stay as set above: the columns already hold them.
+    const TextStore::Id adjacent = adjacent_text(file, key);
+    if (adjacent != TextStore::kEmpty) table.set_text(row, adjacent_column, adjacent);
+    const std::string block = _extract_cadastral_block(key);
+    if (!block.empty()) table.set_text(row, block_column, table.add_text(block));
+    return true;
+  });
+}
+
+bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
+                                                 const std::optional<std::string>& output_file_path) {
+  update_failure_ = nullptr;
+  try {
+    if (!df_ || !cadastral_column_) {
+      write_diagnostic("Excel файл не загружен или не найдена колонка с номерами");
+      return false;
+    }
+    _update_table(cadastral_to_file_map);
+    const std::string output_path = output_file_path && !output_file_path->empty()
+                                        ? *output_file_path
+                                        : _default_output_path(path_to_utf8(excel_file_path_), kPathSeparators);
+    spreadsheet::write_xlsx_file(*df_, path_from_utf8(output_path));
+    write_diagnostic("Обновленный Excel файл сохранен: " + output_path);
+    return true;
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при обновлении Excel файла: " + describe_failure(failure));
+    update_failure_ = std::current_exception();
+    return false;
+  }
+}
+
+}  // namespace morwick

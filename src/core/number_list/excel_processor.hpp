@@ -1,0 +1,96 @@
+// The spreadsheet list: reads the first worksheet of a workbook, finds the column of
+// cadastral numbers and yields the listed numbers; writes the updated workbook.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/table.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
+
+namespace morwick {
+
+// What get_statistics reports about a loaded list.
+struct ExcelStatistics {
+  std::size_t total_rows = 0;
+  std::optional<std::string> cadastral_column;
+  std::size_t cadastral_numbers_count = 0;
+  std::vector<std::string> columns;  // labels in table order
+
+  friend bool operator==(const ExcelStatistics&, const ExcelStatistics&) = default;
+};
+
+class ExcelProcessor {
+ public:
+  // Labels of the three columns that the updated workbook adds, in this order.
+  static constexpr std::string_view kFoundFilesLabel = "Найденные файлы";
+  static constexpr std::string_view kAdjacentNumbersLabel = "Смежные кадастровые номера";
+  static constexpr std::string_view kBlockLabel = "Кадастровый блок";
+
+  // Stores the path; nothing on disk is touched.
+  explicit ExcelProcessor(std::string excel_file_path);
+
+  // True when a column was chosen and its numbers extracted; never throws.
+  bool load_excel_file();
+  // A copy of the listed numbers.
+  NumberSet get_cadastral_numbers() const;
+  // Writes the table with the three added columns; true when written; never throws.
+  bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
+                                   const std::optional<std::string>& output_file_path = std::nullopt);
+
+  // The chosen column as a person names it: its label, or, for a column without one (a
+  // title row above the header), its first text that is not a number.
+  std::optional<std::string> cadastral_column_title() const;
+  // Why the last load gave no number, in the user's words: the list not found or not
+  // readable, no column of numbers, or a column without any. Absent when it gave some.
+  const std::optional<std::string>& load_problem() const { return load_problem_; }
+  // What the last update that returned false failed with; null otherwise.
+  std::exception_ptr update_failure() const { return update_failure_; }
+
+  // Required by the class's interface; the run does not call it. Empty before a load has read a table.
+  std::optional<ExcelStatistics> get_statistics() const;
+
+  // The table read by the last load (df), with the added columns after an update.
+  const std::optional<spreadsheet::Table>& table() const { return df_; }
+  // The label (text form) of the chosen column.
+  const std::optional<std::string>& cadastral_column() const { return cadastral_column_; }
+
+  // The chosen column: first a label that names cadastral numbers ("кадастр",
+  // "cadastral"), then a label with any keyword, each only when its values hold a
+  // well-formed number; then a column whose first non-missing cells are at least half
+  // well-formed numbers; when no column holds any number, the first keyword-labelled one.
+  // One of the three columns the update adds is never chosen.
+  std::optional<std::string> _find_cadastral_column() const;
+  // Whether any value of the column, trimmed, is a well-formed number.
+  bool _holds_numbers(std::size_t column) const;
+  // Replaces the number set with the trimmed well-formed numbers of the chosen column; its
+  // label too, when it is one (a list without a header row).
+  void _extract_cadastral_numbers();
+  // The whole text, untrimmed, is a well-formed cadastral number.
+  static bool _is_cadastral_number_format(std::string_view text);
+  // The number without its last group: "21:04:0501002:37" -> "21:04:0501002"; a text of
+  // fewer than three ":"-separated parts comes back unchanged.
+  static std::string _extract_cadastral_block(std::string_view cadastral_number);
+  // Where the updated workbook goes by default: the list's path with the last suffix of
+  // its file name replaced by ".updated.xlsx" (appended when there is none). separators
+  // are the characters that end a folder name in the path's notation.
+  static std::string _default_output_path(std::string_view list_path, std::string_view separators);
+
+ private:
+  void _update_table(const CadastralToFileMap& cadastral_to_file_map);
+
+  std::filesystem::path excel_file_path_;
+  NumberSet cadastral_numbers_;
+  std::optional<spreadsheet::Table> df_;
+  std::optional<std::string> cadastral_column_;
+  std::optional<std::string> load_problem_;
+  std::exception_ptr update_failure_;
+};
+
+}  // namespace morwick

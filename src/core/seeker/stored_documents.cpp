@@ -1,0 +1,73 @@
+#include "seeker/stored_documents.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "archive/archive_listing.hpp"
+#include "archive/detached_signature.hpp"
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
+#include "seeker/xml_file_walker.hpp"
+#include "text/unicode_text.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+std::vector<SignatureItem> signatures_beside(const fs::path& document) {
+  std::vector<SignatureItem> signatures;
+  std::vector<std::string> found_suffixes;  // lower-cased: a file system that ignores case finds one file twice
+  for (auto& [name, form] : signature_names_in_both_cases(path_to_utf8(document.filename()))) {
+    const std::string lowered_suffix = to_lower_unicode(form.suffix);
+    if (std::find(found_suffixes.begin(), found_suffixes.end(), lowered_suffix) != found_suffixes.end()) continue;
+    const fs::path candidate = document.parent_path() / path_from_utf8(name);
+    try {
+      if (kind_following_links(candidate) == PathKind::regular_file) {
+        // Where letter case is ignored the first spelling tried finds the file: its copy keeps
+        // the file's own.
+        signatures.push_back(
+            {{path_to_utf8(candidate), {}}, signature_form_as_found(stored_file_name(candidate), form)});
+        found_suffixes.push_back(lowered_suffix);
+      }
+    } catch (const fs::filesystem_error&) {
+      // A name longer than the file system allows (beside a document of the longest name),
+      // or one that cannot be examined: no signature there to copy.
+    }
+  }
+  return signatures;
+}
+
+}  // namespace
+
+WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& state) {
+  WalkedDocuments walked;
+  if (has_zip_file_name(path_to_utf8(walked_file.filename()))) {
+    ArchiveListing listing = list_archive(walked_file, [&](std::size_t document, ByteSource& bytes) {
+      if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
+      walked.outcomes[document] = outcome_of([&] { return scan_cadastral_numbers(bytes, state.search); });
+    });
+    walked.documents = std::move(listing.documents);
+    walked.outcomes.resize(walked.documents.size());
+    walked.fault_lines = std::move(listing.fault_lines);
+    walked.skipped = std::move(listing.skipped);
+  } else {
+    std::vector<SignatureItem> signatures = signatures_beside(walked_file);
+    walked.documents.push_back({{path_to_utf8(walked_file), {}}, std::move(signatures)});
+    walked.outcomes.resize(1);
+  }
+  return walked;
+}
+
+ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
+                                        ExtractionState& state) {
+  if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search);
+  if (!exists_following_links(document.item.file_path())) return {};  // file_missing
+  return outcome_of([&] {
+    const std::unique_ptr<ByteSource> source = state.archives.open(document.item);
+    return scan_cadastral_numbers(*source, state.search);
+  });
+}
+
+}  // namespace morwick

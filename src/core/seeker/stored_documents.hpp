@@ -1,0 +1,42 @@
+// The documents a walked file gives and how their numbers are read: a file is one document,
+// an archive holds any number of them (read without unpacking).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.hpp"
+#include "archive/stored_item.hpp"
+#include "models/xml_file_info.hpp"
+#include "platform/failure_reason.hpp"
+#include "text/cadastral_number.hpp"
+
+namespace morwick {
+
+// What one extracting thread keeps between documents.
+struct ExtractionState {
+  CadastralNumberSearch search;
+  ArchiveReader archives;
+};
+
+struct WalkedDocuments {
+  std::vector<StoredDocument> documents;
+  // The outcome of each document read while its archive was listed (those of small
+  // archives: a delivery is inflated once); the others are read later.
+  std::vector<std::optional<ExtractionOutcome>> outcomes;
+  std::vector<std::string> fault_lines;  // diagnostic lines of a faulty archive, in order
+  std::vector<NamedFailure> skipped;     // what of the archive was left unread, and why
+};
+
+// A file named *.zip (any letter case) is listed as an archive; any other walked file is
+// one document, with the signatures found beside it.
+WalkedDocuments list_walked_file(const std::filesystem::path& walked_file, ExtractionState& state);
+
+// Reads the document's numbers as XMLFileInfo does for a file: a document whose file (or
+// outermost archive) is gone is missing, any fault of reading is the failure's text.
+ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
+                                        ExtractionState& state);
+
+}  // namespace morwick
