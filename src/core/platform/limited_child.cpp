@@ -82,8 +82,8 @@ std::wstring quoted(const std::wstring& argument) {
 // nothing is left behind whatever happens to either process.
 HANDLE create_output_file() {
   static std::atomic<unsigned> calls{0};
-  const fs::path path = fs::temp_directory_path() / (L"morwick-child-" + std::to_wstring(GetCurrentProcessId()) +
-                                                     L"-" + std::to_wstring(calls++) + L".out");
+  const fs::path path = fs::temp_directory_path() / (L"morwick-child-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                                     std::to_wstring(calls++) + L".out");
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      &inherit, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -183,11 +183,19 @@ ChildResult run_limited_child(const fs::path& program, const std::vector<fs::pat
   ResumeThread(thread.value);
 
   ChildResult result;
-  if (WaitForSingleObject(child.value, static_cast<DWORD>(limits.wall_time.count())) == WAIT_TIMEOUT) {
-    TerminateJobObject(job.value, 1);
-    WaitForSingleObject(child.value, INFINITE);
-    result.end = ChildResult::End::timed_out;
-    return result;
+  // Windows has no limit on a file's size: the output is measured while the child runs.
+  const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
+  while (WaitForSingleObject(child.value, 50) == WAIT_TIMEOUT) {
+    LARGE_INTEGER size{};
+    const bool flooding =
+        GetFileSizeEx(output.value, &size) && static_cast<std::uint64_t>(size.QuadPart) > limits.output_bytes;
+    const bool late = std::chrono::steady_clock::now() >= deadline;
+    if (flooding || late) {
+      TerminateJobObject(job.value, 1);
+      WaitForSingleObject(child.value, INFINITE);
+      result.end = late ? ChildResult::End::timed_out : ChildResult::End::crashed;
+      return result;
+    }
   }
   DWORD exit_code = 0;
   GetExitCodeProcess(child.value, &exit_code);
