@@ -4,6 +4,10 @@
 
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "limited_child.hpp"
 #include "program_directory.hpp"
 #include "support/case_name.hpp"
@@ -28,6 +32,18 @@ ChildLimits small_limits() {
   limits.output_bytes = std::uint64_t{1} << 20;
   return limits;
 }
+
+// Wine takes a job's limits on memory and processor time but does not hold a process to them;
+// Windows does. Wine's ntdll alone exports wine_get_version.
+bool limits_unenforced() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+constexpr const char* kWineLimits = "Wine does not enforce a job's limits on memory and processor time";
 
 ChildResult run_probe(const std::vector<std::filesystem::path>& arguments) {
   return run_limited_child(probe(), arguments, small_limits());
@@ -66,6 +82,7 @@ class Misbehaviour : public ::testing::TestWithParam<MisbehaviourCase> {};
 bool ended_badly(const ChildResult& result) { return result.end != ChildResult::End::exited || result.exit_code != 0; }
 
 TEST_P(Misbehaviour, EndsTheChild) {
+  if (GetParam().mode == std::string_view("spin") && limits_unenforced()) GTEST_SKIP() << kWineLimits;
   const ChildResult result = run_probe({GetParam().mode});
   EXPECT_TRUE(ended_badly(result));
   // Only a child that waits is ended by the parent's clock; the others meet their own limits.
@@ -83,6 +100,7 @@ TEST(LimitedChild, HoldsTheChildToItsMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer build runs its children without a memory limit";
 #endif
+  if (limits_unenforced()) GTEST_SKIP() << kWineLimits;
   const ChildResult result = run_probe({"allocate"});
   EXPECT_TRUE(ended_badly(result));
   EXPECT_NE(result.end, ChildResult::End::timed_out);
