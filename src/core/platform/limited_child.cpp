@@ -9,6 +9,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,24 +59,6 @@ struct Handle {
 
 [[noreturn]] void throw_last_error(const char* what) {
   throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
-
-// One argument as the C runtime's command-line parser reads it back: quoted, with the
-// backslashes before a quote doubled.
-std::wstring quoted(const std::wstring& argument) {
-  std::wstring text = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    text += c;
-  }
-  text.append(backslashes * 2, L'\\');
-  return text + L"\"";
 }
 
 // A new file in the temporary folder that is gone once its last handle is closed, so that
@@ -131,10 +114,26 @@ std::string read_output(HANDLE file, std::uint64_t limit, bool& over_limit) {
 
 }  // namespace
 
+std::wstring quoted_argument(const std::wstring& argument) {
+  std::wstring text = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(backslashes * 2, L'\\');
+  return text + L"\"";
+}
+
 ChildResult run_limited_child(const fs::path& program, const std::vector<fs::path>& arguments,
                               const ChildLimits& limits) {
-  std::wstring command_line = quoted(program.native());
-  for (const fs::path& argument : arguments) command_line += L" " + quoted(argument.native());
+  std::wstring command_line = quoted_argument(program.native());
+  for (const fs::path& argument : arguments) command_line += L" " + quoted_argument(argument.native());
 
   const Handle output(create_output_file());
   if (output.value == nullptr) throw_last_error("CreateFileW");
@@ -237,8 +236,14 @@ int create_output_file() {
 // Between fork and exec only async-signal-safe calls: the limits, the standard streams, exec.
 [[noreturn]] void become_child(const std::vector<char*>& argv, int input, int output, int exec_failure,
                                const ChildLimits& limits) {
-  // A group of its own: the terminal's Ctrl+C is for the parent, which tells the user.
+  // A group of its own: the terminal's Ctrl+C is for the parent, which tells the user. The
+  // child ends with the parent all the same, as a Windows job ends with its last handle.
   ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Signals the parent blocks would stay blocked past exec (SIGXCPU among them).
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
     const rlimit value{soft, hard};
     ::setrlimit(resource, &value);

@@ -40,4 +40,10 @@ struct ChildResult {
 ChildResult run_limited_child(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
                               const ChildLimits& limits);
 
+#ifdef _WIN32
+// One argument of a Windows command line, quoted so that the C runtime's parser reads it back
+// unchanged (the backslashes before a quote doubled).
+std::wstring quoted_argument(const std::wstring& argument);
+#endif
+
 }  // namespace morwick
