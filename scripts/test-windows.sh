@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage of the tests: cross-builds the dependencies (cached in build/), the core,
-# morwick-cli and the unit tests, runs every unit-test program under Wine (headless), and
-# checks that a Windows `morwick-cli run` on examples/ gives what the Linux build gives.
+# morwick-cli and the unit tests, runs every unit-test program under Wine (headless), checks
+# that a Windows `morwick-cli run` on examples/ gives what the Linux build gives, and tries
+# Windows' own path and name rules on a scratch drive letter (scripts/windows-path-cases.sh).
 # Usage: scripts/test-windows.sh [LINUX_MORWICK_CLI]   (the Linux program for the comparison;
 #        default build/test/src/cli/morwick-cli)
 set -euo pipefail
@@ -44,6 +45,9 @@ echo "-- Windows unit tests under Wine: $((SECONDS - tests_start)) s"
 compare_start=$SECONDS
 "$root/scripts/compare-windows-run.sh" "$linux_cli" "$root/build/windows/src/cli/morwick-cli.exe" || failed=$((failed + 1))
 echo "-- Windows and Linux runs compared: $((SECONDS - compare_start)) s"
+cases_start=$SECONDS
+"$root/scripts/windows-path-cases.sh" "$linux_cli" "$root/build/windows/src/cli/morwick-cli.exe" || failed=$((failed + 1))
+echo "-- Windows path and name cases: $((SECONDS - cases_start)) s"
 
 echo "Windows: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

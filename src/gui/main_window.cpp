@@ -192,7 +192,7 @@ bool MainWindow::_results_directory_ready() {
   // Made here as the run would make it (one level), so that a folder that cannot be made
   // gets the offer of another instead of the run's plain error.
   std::error_code error;
-  std::filesystem::create_directory(results_directory_, error);
+  std::filesystem::create_directory(system_path(results_directory_), error);
   if (!error) return true;
   const QString text = QString::fromUtf8(kResultsFolderFailedText) +
                        QDir::toNativeSeparators(QDir::current().absoluteFilePath(from_path(results_directory_)));

@@ -36,13 +36,14 @@ TEST(Utf8Path, PathsLongerThanMaxPathWork) {
   const std::string source_text = folder + path_to_utf8(fs::path("/").make_preferred()) + "Выписка.xml";
   const std::string copy_text = folder + path_to_utf8(fs::path("/").make_preferred()) + "копия.xml";
 
-  fs::create_directories(path_from_utf8(folder));
+  fs::create_directories(system_path(path_from_utf8(folder)));
   write_file_atomically(path_from_utf8(source_text), "<a>21:04:0501002:37</a>");
   copy_file_preserving(path_from_utf8(source_text), path_from_utf8(copy_text));
 
   EXPECT_EQ(read_file(path_from_utf8(copy_text)), "<a>21:04:0501002:37</a>");
   EXPECT_EQ(path_to_utf8(path_from_utf8(copy_text)), copy_text);
-  EXPECT_EQ(fs::last_write_time(path_from_utf8(copy_text)), fs::last_write_time(path_from_utf8(source_text)));
+  EXPECT_EQ(fs::last_write_time(system_path(path_from_utf8(copy_text))),
+            fs::last_write_time(system_path(path_from_utf8(source_text))));
 }
 
 #ifdef _WIN32
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SystemPathCase{"DriveAbsolute", LR"(C:\a\b)", LR"(\\?\C:\a\b)"},
                       SystemPathCase{"ForwardSlashesAndTrailingSeparator", L"C:/a/b/", LR"(\\?\C:\a\b)"},
                       SystemPathCase{"DotsResolved", LR"(C:\a\..\b\.\c)", LR"(\\?\C:\b\c)"},
-                      SystemPathCase{"DriveRoot", LR"(C:\)", LR"(\\?\C:\)"},
+                      SystemPathCase{"DriveRootStaysShort", L"C:/", LR"(C:\)"},
                       SystemPathCase{"TrailingSpaceAndDotKept", LR"(C:\trail \x.)", LR"(\\?\C:\trail \x.)"},
                       SystemPathCase{"Share", LR"(\\server\share\x)", LR"(\\?\UNC\server\share\x)"},
                       SystemPathCase{"AlreadyLong", LR"(\\?\D:\x)", LR"(\\?\D:\x)"},
@@ -86,6 +87,14 @@ TEST(SystemPath, DriveRelativeIsResolvedOnItsDrive) {
   const std::wstring long_form = system_path(fs::path(drive + L"sub")).native();
   EXPECT_TRUE(long_form.starts_with(LR"(\\?\)" + drive + L"\\")) << long_form.size();
   EXPECT_TRUE(long_form.ends_with(L"\\sub")) << long_form.size();
+}
+
+// A folder named through the drive's current folder reads as Windows users write paths.
+TEST(FolderFromUtf8, DriveRelativeFolderIsMadeAbsoluteOnItsDrive) {
+  const std::string drive = path_to_utf8(fs::current_path().root_name());
+  EXPECT_EQ(folder_from_utf8(drive), fs::current_path());
+  EXPECT_EQ(folder_from_utf8(drive + "sub"), fs::current_path() / "sub");
+  EXPECT_EQ(folder_from_utf8("sub"), fs::path("sub"));
 }
 #endif
 

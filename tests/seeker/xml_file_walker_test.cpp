@@ -157,7 +157,6 @@ TEST(XmlFileWalker, PathLongerThanThePlatformAllowsIsNamedAndTheWalkGoesOn) {
 // Five levels of 55 Cyrillic letters: the deepest folder lies past Windows' MAX_PATH (260),
 // and is walked like the others when the base is given as the run gives it.
 TEST(XmlFileWalker, FoldersDeeperThanMaxPathAreWalked) {
-  MORWICK_SKIP_ON_WINDOWS("the walk does not yet give every folder the \\\\?\\ form on Windows");
   TempDir dir;
   std::string level;
   for (int i = 0; i < 55; ++i) level += "п";
@@ -168,11 +167,11 @@ TEST(XmlFileWalker, FoldersDeeperThanMaxPathAreWalked) {
   for (int depth = 1; depth <= 5; ++depth) {
     folder += separator + level;
     relative += level + "/";
-    fs::create_directories(path_from_utf8(folder));
+    fs::create_directories(system_path(path_from_utf8(folder)));
     write_file_atomically(path_from_utf8(folder + separator + "d" + std::to_string(depth) + ".xml"), "<r/>");
     expected.push_back(relative + "d" + std::to_string(depth) + ".xml");
   }
-  ASSERT_GT(fs::path(path_from_utf8(folder)).native().size(), 260u);
+  ASSERT_GT(path_from_utf8(folder).native().size(), 260u);
 
   DiagnosticCapture capture;
   const fs::path base = path_from_utf8(dir.text("base"));
@@ -183,12 +182,11 @@ TEST(XmlFileWalker, FoldersDeeperThanMaxPathAreWalked) {
 // Windows' Win32 form drops a trailing dot or space from a name; the walk keeps them, so such
 // folders are read like any other.
 TEST(XmlFileWalker, FoldersEndingInADotOrASpaceAreWalked) {
-  MORWICK_SKIP_ON_WINDOWS("the walk does not yet give every folder the \\\\?\\ form on Windows");
   TempDir dir;
   const std::string separator = path_to_utf8(fs::path("/").make_preferred());
   for (const char* folder : {"dot.", "space "}) {
     const std::string text = dir.text("base") + separator + folder;
-    fs::create_directories(path_from_utf8(text));
+    fs::create_directories(system_path(path_from_utf8(text)));
     write_file_atomically(path_from_utf8(text + separator + "a.xml"), "<r/>");
   }
   DiagnosticCapture capture;

@@ -40,8 +40,8 @@ std::string TempDir::text(std::string_view relative) const {
 
 fs::path TempDir::write(std::string_view relative, std::string_view content) const {
   const fs::path target = root_ / path_from_utf8(relative);
-  fs::create_directories(target.parent_path());
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  fs::create_directories(system_path(target.parent_path()));
+  std::ofstream out(system_path(target), std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write test file " + path_to_utf8(target));
   return target;
@@ -49,12 +49,12 @@ fs::path TempDir::write(std::string_view relative, std::string_view content) con
 
 fs::path TempDir::make_dir(std::string_view relative) const {
   const fs::path target = root_ / path_from_utf8(relative);
-  fs::create_directories(target);
+  fs::create_directories(system_path(target));
   return target;
 }
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(system_path(path), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();

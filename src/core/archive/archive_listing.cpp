@@ -47,7 +47,7 @@ class Lister {
   ArchiveListing run() {
     const StoredItem top{path_to_utf8(file_), {}};
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(file_, error);
+    const std::uintmax_t size = fs::file_size(system_path(file_), error);
     if (!error && size == 0) {
       _fault(top, "пустой файл");
       return std::move(listing_);
@@ -150,7 +150,7 @@ class Lister {
     }
     if (outer.bytes() != nullptr && *outer.bytes() == bytes) return true;
     if (bytes.size() != top_size_) return false;
-    std::ifstream in(file_, std::ios::binary);
+    std::ifstream in(system_path(file_), std::ios::binary);
     const std::string top((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return top == bytes;
   }

@@ -80,7 +80,7 @@ ZipArchive ZipArchive::open_file(const std::filesystem::path& path) {
   zip_error_t error;
   zip_error_init(&error);
 #ifdef _WIN32
-  zip_source_t* source = zip_source_win32w_create(path.c_str(), 0, -1, &error);
+  zip_source_t* source = zip_source_win32w_create(system_path(path).c_str(), 0, -1, &error);
 #else
   zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
 #endif

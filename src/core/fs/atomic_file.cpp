@@ -38,8 +38,8 @@ fs::path make_temporary_path(const fs::path& destination) {
 class TimesHandle {
  public:
   TimesHandle(const fs::path& path, DWORD access)
-      : handle_(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+      : handle_(CreateFileW(system_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
     if (handle_ == INVALID_HANDLE_VALUE) throw_last_windows_error("cannot open the file for its timestamps", path);
   }
   ~TimesHandle() { CloseHandle(handle_); }
@@ -81,7 +81,7 @@ void copy_timestamps(const fs::path& source, const fs::path& destination) {
 
 void write_whole_file(const fs::path& path, std::string_view content) {
 #ifdef _WIN32
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(system_path(path), std::ios::binary | std::ios::trunc);
   if (!out) throw_write_failure("cannot create the file", path, errno ? errno : EIO);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   out.close();
@@ -112,7 +112,7 @@ void write_whole_file(const fs::path& path, std::string_view content) {
 
 #ifdef _WIN32
 void copy_content(const fs::path& source, const fs::path& file) {
-  fs::copy_file(source, file, fs::copy_options::overwrite_existing);
+  fs::copy_file(system_path(source), system_path(file), fs::copy_options::overwrite_existing);
 }
 #else
 // An open file descriptor, closed on every path out.
@@ -174,7 +174,7 @@ TemporarySibling::TemporarySibling(const fs::path& destination)
 TemporarySibling::~TemporarySibling() {
   if (!committed_) {
     std::error_code ignored;
-    fs::remove(temporary_, ignored);
+    fs::remove(system_path(temporary_), ignored);
   }
 }
 
@@ -182,18 +182,18 @@ void TemporarySibling::commit() {
 #ifdef _WIN32
   // Windows refuses to rename over a read-only file, which POSIX systems replace.
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(destination_, ec);
+  const fs::file_status status = fs::symlink_status(system_path(destination_), ec);
   if (!ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-    fs::permissions(destination_, fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(system_path(destination_), fs::perms::owner_write, fs::perm_options::add);
   }
 #endif
-  fs::rename(temporary_, destination_);
+  fs::rename(system_path(temporary_), system_path(destination_));
   committed_ = true;
 }
 
 void throw_if_read_only(const fs::path& destination) {
   std::error_code ec;
-  const fs::file_status status = fs::status(destination, ec);
+  const fs::file_status status = fs::status(system_path(destination), ec);
   if (ec || !fs::exists(status)) return;  // nothing there to protect
   if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
     throw fs::filesystem_error("destination is read-only", destination,
@@ -204,7 +204,7 @@ void throw_if_read_only(const fs::path& destination) {
 void write_copy_of(const fs::path& source, const fs::path& file) {
   copy_content(source, file);
   copy_timestamps(source, file);
-  fs::permissions(file, fs::status(source).permissions(), fs::perm_options::replace);
+  fs::permissions(system_path(file), fs::status(system_path(source)).permissions(), fs::perm_options::replace);
 }
 
 void copy_file_preserving(const fs::path& source, const fs::path& destination) {

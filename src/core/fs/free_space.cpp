@@ -44,7 +44,7 @@ std::uintmax_t bytes_added(std::uintmax_t bytes, const std::vector<fs::path>& de
 
 void ensure_free_space(const fs::path& folder, std::uintmax_t bytes) {
   std::error_code ec;
-  const fs::space_info space = fs::space(folder, ec);
+  const fs::space_info space = fs::space(system_path(folder), ec);
   if (ec || bytes <= space.available) return;
   throw NotEnoughSpaceError("Недостаточно места на диске для копий в " + path_to_utf8(folder) + ": нужно " +
                             format_size(bytes) + ", свободно " + format_size(space.available));

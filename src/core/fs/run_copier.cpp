@@ -5,6 +5,7 @@
 
 #include "atomic_file.hpp"
 #include "free_space.hpp"
+#include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -85,13 +86,13 @@ bool RunCopier::_link_to_first_copy(const std::string& key, const fs::path& dest
     return false;
   }
   TemporarySibling temporary(destination);
-  fs::create_hard_link(first->second.path, temporary.path(), ec);
+  fs::create_hard_link(system_path(first->second.path), system_path(temporary.path()), ec);
   // Too many links to one file (ext4 allows 65,000), another file system: a real copy instead.
   if (ec) return false;
   temporary.commit();
   // Renaming a link over another link to the same file succeeds and leaves both names.
   std::error_code ignored;
-  fs::remove(temporary.path(), ignored);
+  fs::remove(system_path(temporary.path()), ignored);
   return true;
 }
 
@@ -117,7 +118,7 @@ bool RunCopier::links_work_in(const fs::path& folder) {
     TemporarySibling link(folder / "probe");
     write_file_atomically(original.path(), "");
     std::error_code ec;
-    fs::create_hard_link(original.path(), link.path(), ec);
+    fs::create_hard_link(system_path(original.path()), system_path(link.path()), ec);
     works = !ec;
   } catch (const fs::filesystem_error&) {
     // A folder that cannot be written to: no links, and its copies will fail on their own.

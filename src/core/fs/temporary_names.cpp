@@ -13,6 +13,7 @@
 #include <cerrno>
 #endif
 
+#include "directory_listing.hpp"
 #include "utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -75,11 +76,11 @@ bool process_is_running(long pid) {
 
 void remove_stale_temporaries(const fs::path& folder) {
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::optional<long> owner = temporary_name_owner(path_to_utf8(it->path().filename()));
-    if (!owner || *owner == own_process_id() || process_is_running(*owner)) continue;
+  for (const DirectoryEntry& entry : list_directory(folder, ec)) {
+    const std::optional<long> owner = temporary_name_owner(entry.name);
+    if (entry.kind != EntryKind::file || !owner || *owner == own_process_id() || process_is_running(*owner)) continue;
     std::error_code ignored;
-    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+    fs::remove(system_path(folder / path_from_utf8(entry.name)), ignored);
   }
 }
 

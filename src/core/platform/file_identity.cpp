@@ -1,4 +1,5 @@
 #include "file_identity.hpp"
+#include "utf8_path.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,8 +16,8 @@ namespace morwick {
 std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& ec) {
   // FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened too; no access right is needed for
   // the information asked for.
-  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
     return std::nullopt;

@@ -9,7 +9,6 @@ namespace {
 // Windows 10 takes: absolute, normalized, with backslashes only.
 constexpr std::wstring_view kLongPrefix = LR"(\\?\)";
 constexpr std::wstring_view kLongUncPrefix = LR"(\\?\UNC\)";
-constexpr std::size_t kMaxPath = 260;
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -19,8 +18,10 @@ bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 std::filesystem::path lexically_absolute(const std::filesystem::path& path) {
   if (path.has_root_name() && !path.has_root_directory()) {
     // "D:folder": relative to the current folder of drive D, which "D:" alone names.
-    const std::filesystem::path drive_folder = std::filesystem::absolute(path.root_name());
-    return drive_folder / path.relative_path();
+    std::wstring drive_folder = std::filesystem::absolute(path.root_name()).native();
+    while (drive_folder.size() > 3 && is_separator(drive_folder.back())) drive_folder.pop_back();  // "D:\\" stays
+    if (path.relative_path().empty()) return drive_folder;
+    return std::filesystem::path(drive_folder) / path.relative_path();
   }
   const std::filesystem::path current = std::filesystem::current_path();
   if (path.has_root_directory()) return current.root_name() / path;  // "\folder": on the current drive
@@ -59,6 +60,9 @@ std::filesystem::path system_path(const std::filesystem::path& path) {
   // A trailing separator names the same folder; the \\?\ form would keep it as part of the name.
   const std::size_t root_size = std::filesystem::path(normal).root_path().native().size();
   while (normal.size() > root_size && is_separator(normal.back())) normal.pop_back();
+  // A drive's root is short and has no name to lose; the C runtime's stat (and so the C++
+  // library's status) refuses its \\?\ form.
+  if (normal.size() == root_size) return std::filesystem::path(normal);
   return std::filesystem::path(std::wstring(kLongPrefix) + normal);
 }
 #else
@@ -66,15 +70,20 @@ std::filesystem::path system_path(const std::filesystem::path& path) { return pa
 #endif
 
 std::filesystem::path path_from_utf8(std::string_view utf8_text) {
-  std::filesystem::path path(std::u8string(utf8_text.begin(), utf8_text.end()));
+  return std::filesystem::path(std::u8string(utf8_text.begin(), utf8_text.end()));
+}
+
+std::filesystem::path folder_from_utf8(std::string_view utf8_text) {
+  std::filesystem::path path = path_from_utf8(utf8_text);
 #ifdef _WIN32
-  // An absolute path of MAX_PATH characters or more takes the \\?\ form; a shorter one, and a
-  // relative one, stays as given (the C++ library's walk does not yet take the \\?\ form of
-  // every folder).
-  const bool absolute = is_unc(path.native()) || (path.has_root_name() && path.has_root_directory());
-  if (absolute && path.native().size() >= kMaxPath) return system_path(path);
+  if (path.has_root_name() && !path.has_root_directory() && !is_unc(path.native())) return lexically_absolute(path);
 #endif
   return path;
+}
+
+std::string system_path_text(const std::filesystem::path& path) {
+  const std::u8string text = system_path(path).u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::filesystem::path absolute_path_from_utf8(std::string_view utf8_text) {

@@ -8,19 +8,30 @@
 
 namespace morwick {
 
-// On Windows an absolute path (drive or share) of MAX_PATH characters or more takes the long
-// \\?\ form (system_path), which every Windows 10 opens whatever its long-path setting; a
-// shorter or relative path stays as given.
+// The path as given: relative stays relative, and the text shown for it is the text given.
+// What reaches the system is its system_path.
 std::filesystem::path path_from_utf8(std::string_view utf8_text);
+
+// A folder a person named, as path_from_utf8 gives it; but on Windows a folder named through a
+// drive's current folder ("D:", "D:folder") is made absolute on that drive, so that the paths
+// under it read as "D:\\folder\\file.xml", not "D:folder\\file.xml".
+std::filesystem::path folder_from_utf8(std::string_view utf8_text);
 
 // The path made absolute: on Windows in the \\?\ form, resolved against the current folder
 // (of the drive, for "D:folder") without Win32's dropping of trailing dots and spaces.
 std::filesystem::path absolute_path_from_utf8(std::string_view utf8_text);
 
-// The one form in which a path reaches the system. On Windows: absolute, normalized ("." and
-// ".." resolved, "/" made "\\", no trailing separator) and in the \\?\ form (\\?\UNC\ for a
-// share); a path already in that form stays as it is. Elsewhere the path itself.
+// The one form in which a path reaches the system: every call that opens, lists, creates,
+// renames or removes goes through it. On Windows: absolute, normalized ("." and ".."
+// resolved, "/" made "\\", no trailing separator) and in the \\?\ form (\\?\UNC\ for a share),
+// which every Windows 10 opens whatever its length and whatever its names end in (the Win32
+// form drops a trailing dot or space); a path already in that form, and a drive's root, stay as
+// they are. Elsewhere the path itself.
 std::filesystem::path system_path(const std::filesystem::path& path);
+
+// system_path as UTF-8 text, for libraries that take a file name as UTF-8 and open it with
+// the system's wide-character calls (libxlsxwriter, libzip).
+std::string system_path_text(const std::filesystem::path& path);
 
 // The platform's usual text form: components joined by the platform's separator (without
 // the \\?\ prefix on Windows).

@@ -72,7 +72,7 @@ std::string failure_text(const std::exception& failure) { return describe_failur
 
 void create_directory_if_absent(const fs::path& directory) {
   std::error_code error;
-  fs::create_directory(directory, error);
+  fs::create_directory(system_path(directory), error);
   if (error) throw fs::filesystem_error("cannot create the directory", directory, error);
 }
 

@@ -22,7 +22,7 @@ namespace morwick {
 
 std::optional<ResultsFolderLock> ResultsFolderLock::try_acquire(const fs::path& results_directory) {
   const fs::path lock_path = results_directory / path_from_utf8(kFileName);
-  HANDLE file = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = CreateFileW(system_path(lock_path).c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -74,7 +74,7 @@ bool ExcelProcessor::load_excel_file() {
   load_problem_.reset();
   try {
     std::error_code status_error;
-    if (!fs::exists(excel_file_path_, status_error)) {
+    if (!fs::exists(system_path(excel_file_path_), status_error)) {
       const bool absent = !status_error || status_error == std::errc::no_such_file_or_directory ||
                           status_error == std::errc::not_a_directory;
       if (!absent) throw fs::filesystem_error("список недоступен", excel_file_path_, status_error);

@@ -38,7 +38,7 @@ fs::path create_unique_temporary_folder() {
     for (int i = 0; i < 8; ++i) name += kLetters[random() % kLetters.size()];
     const fs::path candidate = parent / path_from_utf8(name);
     std::error_code ec;
-    if (fs::create_directory(candidate, ec)) return candidate;
+    if (fs::create_directory(system_path(candidate), ec)) return candidate;
     if (ec && ec != std::errc::file_exists) throw fs::filesystem_error("cannot create temporary folder", candidate, ec);
   }
   throw fs::filesystem_error("cannot create temporary folder", parent, std::make_error_code(std::errc::file_exists));
@@ -47,14 +47,15 @@ fs::path create_unique_temporary_folder() {
 }  // namespace
 
 FileSeeker::FileSeeker(std::string base_directory, std::optional<std::string> temp_directory)
-    : base_directory_(path_from_utf8(base_directory)) {
+    : base_directory_(folder_from_utf8(base_directory)) {
   temp_directory_ =
       temp_directory && !temp_directory->empty() ? path_from_utf8(*temp_directory) : create_unique_temporary_folder();
   // create_directories refuses a path that exists but is not a directory.
-  fs::create_directories(temp_directory_);
+  fs::create_directories(system_path(temp_directory_));
 }
 
-FileSeeker::FileSeeker(std::string base_directory, NoTargetFolder) : base_directory_(path_from_utf8(base_directory)) {}
+FileSeeker::FileSeeker(std::string base_directory, NoTargetFolder)
+    : base_directory_(folder_from_utf8(base_directory)) {}
 
 FileSeeker FileSeeker::without_target_folder(std::string base_directory) {
   return FileSeeker(std::move(base_directory), NoTargetFolder{});

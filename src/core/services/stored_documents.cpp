@@ -60,7 +60,7 @@ void write_member(const StoredItem& member, const fs::path& file, ArchiveReader&
     const auto source = archives.open(member);
     errno = 0;
 #ifdef _WIN32
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(_wfopen(file.c_str(), L"wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(_wfopen(system_path(file).c_str(), L"wb"), &std::fclose);
 #else
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
 #endif
@@ -76,7 +76,7 @@ void write_member(const StoredItem& member, const fs::path& file, ArchiveReader&
     if (std::fclose(out.release()) != 0) throw_write_failure("cannot write the file", file);
   }
   const auto modified = std::chrono::system_clock::from_time_t(archives.modification_time(member));
-  fs::last_write_time(file, std::chrono::file_clock::from_sys(modified));
+  fs::last_write_time(system_path(file), std::chrono::file_clock::from_sys(modified));
 }
 
 }  // namespace

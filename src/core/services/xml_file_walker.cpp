@@ -8,6 +8,7 @@
 
 #include "atomic_file.hpp"
 #include "diagnostics.hpp"
+#include "directory_listing.hpp"
 #include "failure_reason.hpp"
 #include "file_identity.hpp"
 #include "member_name.hpp"
@@ -51,29 +52,24 @@ class Walk {
     std::vector<NamedPath> files;
     std::vector<NamedPath> sub_directories;
     std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    if (ec) {
-      _report_unreadable_directory(directory, ec);
-      return sub_directories;
-    }
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const fs::directory_entry& entry = *it;
-      std::string name = path_to_utf8(entry.path().filename());
-      // The listing usually tells the entry's own kind; only links and file systems that
-      // do not tell cost a system call.
-      std::error_code kind_error;
-      const bool is_link = entry.is_symlink(kind_error);
-      const bool is_directory = !kind_error && !is_link && entry.is_directory(kind_error);
-      const bool is_file = !kind_error && !is_link && !is_directory && entry.is_regular_file(kind_error);
-      if (kind_error) {
-        write_diagnostic("Ошибка при обработке файла " + path_to_utf8(entry.path()) + ": " + kind_error.message());
-        _record_unreadable(entry.path(), system_reason(kind_error));
-        continue;
-      }
-      if (is_directory) {
-        if (!is_left_out(entry.path())) sub_directories.push_back({name, entry.path()});
-      } else if (_is_wanted_name(name) && (is_file || (is_link && _is_link_to_regular_file(entry.path())))) {
-        files.push_back({std::move(name), entry.path()});
+    for (DirectoryEntry& entry : morwick::list_directory(directory, ec)) {
+      fs::path path = directory / path_from_utf8(entry.name);
+      switch (entry.kind) {
+        case EntryKind::unknown:
+          write_diagnostic("Ошибка при обработке файла " + path_to_utf8(path) + ": " + entry.kind_error.message());
+          _record_unreadable(path, system_reason(entry.kind_error));
+          break;
+        case EntryKind::directory:
+          if (!is_left_out(path)) sub_directories.push_back({std::move(entry.name), std::move(path)});
+          break;
+        case EntryKind::file:
+        case EntryKind::link:
+          if (_is_wanted_name(entry.name) && (entry.kind == EntryKind::file || _is_link_to_regular_file(path))) {
+            files.push_back({std::move(entry.name), std::move(path)});
+          }
+          break;
+        case EntryKind::other:
+          break;
       }
     }
     // A listing that broke off mid-way keeps what it gave before.
@@ -113,7 +109,7 @@ class Walk {
   bool _points_into_left_out(const fs::path& link) const {
     if (left_out_.empty()) return false;
     std::error_code ec;
-    const fs::path target = fs::canonical(link, ec);
+    const fs::path target = fs::canonical(system_path(link), ec);
     if (ec) return false;
     for (fs::path folder = target.parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
       if (is_left_out(folder)) return true;

@@ -230,7 +230,7 @@ CellTextBytes text_bytes_in_cells(const Table& table) {
 void write_xlsx_file(const Table& table, const fs::path& target) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ignored;
-  if (!fs::is_directory(folder, ignored)) {
+  if (!fs::is_directory(system_path(folder), ignored)) {
     throw fs::filesystem_error("книга не записана", target, std::make_error_code(std::errc::no_such_file_or_directory));
   }
   if (table.row_count() + 1 > kMaxSheetRows || table.column_count() > kMaxSheetColumns) {
@@ -252,7 +252,7 @@ void write_xlsx_file(const Table& table, const fs::path& target) {
   const std::size_t estimated_bytes =
       (share_texts ? table.stored_text_bytes() : cell_text.all) + table.row_count() * table.column_count() * 64;
   options.use_zip64 = estimated_bytes > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
-  WorkbookPtr workbook(workbook_new_opt(path_to_utf8(temporary.path()).c_str(), &options));
+  WorkbookPtr workbook(workbook_new_opt(system_path_text(temporary.path()).c_str(), &options));
   if (!workbook) throw SpreadsheetError("не удаётся начать запись книги");
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
   if (sheet == nullptr) throw SpreadsheetError("не удаётся добавить лист в книгу");

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "utf8_path.hpp"
+
 namespace morwick {
 namespace {
 
@@ -19,7 +21,7 @@ void ByteSource::rewind() { throw std::logic_error("this byte source cannot star
 FileByteSource::FileByteSource(const std::filesystem::path& path) {
   errno = 0;
 #ifdef _WIN32
-  file_ = _wfopen(path.c_str(), L"rb");
+  file_ = _wfopen(system_path(path).c_str(), L"rb");
 #else
   file_ = std::fopen(path.c_str(), "rb");
 #endif
