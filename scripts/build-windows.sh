@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds Morwick for 64-bit Windows: morwick-cli.exe and the unit tests, and morwick.exe
 # when Qt for Windows has been built (scripts/build-windows-qt.sh), with warnings as errors,
-# into build/windows. Checks that morwick-cli.exe imports only Windows' own DLLs.
+# into build/windows. Checks that morwick-cli.exe and its .xls helper morwick-xls-reader.exe
+# import only Windows' own DLLs.
 # Usage: scripts/build-windows.sh [cmake --build arguments, e.g. --target morwick-cli]
 #        (MORWICK_WINDOWS_GUI=OFF leaves morwick.exe out even when Qt for Windows is there)
 set -euo pipefail
@@ -23,6 +24,7 @@ cmake --build "$build" -j "$(nproc)" "$@"
 
 # Everything but Windows' own DLLs is linked in, so the program runs from a bare folder.
 "$root/scripts/check-windows-imports.sh" "$build/src/cli/morwick-cli.exe"
+"$root/scripts/check-windows-imports.sh" "$build/src/xls_reader/morwick-xls-reader.exe"
 if [ "$gui" = ON ] && [ -f "$build/src/gui/morwick.exe" ]; then
   "$root/scripts/check-windows-imports.sh" "$build/src/gui/morwick.exe"
 fi

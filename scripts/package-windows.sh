@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the portable Windows folder and its zip, build/windows-package/Morwick-<version>-win64.zip:
-# morwick.exe, morwick-cli.exe, a Russian README.txt and the licences of every library linked in.
+# morwick.exe, morwick-cli.exe, the .xls helper morwick-xls-reader.exe, a Russian README.txt and the licences of every library linked in.
 # Builds the programs first (scripts/build-windows.sh); morwick.exe needs Qt for Windows
 # (scripts/build-windows-qt.sh), and the zip is made without it, with a warning, when it is missing.
 # Usage: scripts/package-windows.sh
@@ -17,6 +17,8 @@ rm -rf "$folder" "$out/$name.zip"
 mkdir -p "$folder/licenses"
 
 cp "$programs/cli/morwick-cli.exe" "$folder/"
+# Both programs read .xls lists through the helper beside them.
+cp "$programs/xls_reader/morwick-xls-reader.exe" "$folder/"
 if [ -f "$programs/gui/morwick.exe" ]; then
   cp "$programs/gui/morwick.exe" "$folder/"
   cp "$root/build/windows-qt/prefix/licenses/qt6-base.txt" "$folder/licenses/"

@@ -202,6 +202,20 @@ TEST_F(RunCommandTest, ListThatGivesNoNumberEndsWithExitCodeFour) {
       << result.standard_output;
 }
 
+// A .xls list on which FreeXL reads out of bounds is read by the helper beside the program:
+// the run goes on as for any unreadable list, its process untouched.
+TEST_F(RunCommandTest, ListThatFreeXlMisreadsEndsWithExitCodeFour) {
+  std::filesystem::copy_file(
+      std::filesystem::path(MORWICK_TESTS_DIR) / "../fuzz/known_library_faults/freexl_memcpy_heap_overread.xls",
+      dir.path() / "list.xls");
+  const ProgramResult result = run_cli({"run", dir.text("in"), dir.text("list.xls"), "--results", results()});
+  EXPECT_EQ(result.exit_code, 4) << result.standard_error;
+  EXPECT_TRUE(contains(
+      result.standard_output,
+      "⚠️ Список «list.xls» не дал ни одного номера: файл не прочитан: "))
+      << result.standard_output;
+}
+
 TEST_F(RunCommandTest, CtrlCStopsTheCopiesAndReportsWhatWasDone) {
 #ifdef _WIN32
   MORWICK_SKIP_ON_WINDOWS("the console's Ctrl+C cannot be sent to a child without a console of its own");

@@ -68,6 +68,21 @@ std::string failure_of(const std::filesystem::path& path) {
   return "read without failure";
 }
 
+// Workbooks on which FreeXL reads out of bounds: the helper that reads them refuses them, or
+// ends (a sanitizer build's helper stops at the fault), and either way the list is told as a
+// bad workbook while this process goes on.
+class KnownLibraryFault : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KnownLibraryFault, IsToldAsABadWorkbook) {
+  const std::string failure = failure_of(std::filesystem::path(MORWICK_TESTS_DIR) / "../fuzz/known_library_faults" /
+                                         (std::string(GetParam()) + ".xls"));
+  EXPECT_NE(failure.find("книг"), std::string::npos) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeXl, KnownLibraryFault,
+                         ::testing::Values("freexl_iconv_stack_overread", "freexl_leak_on_failed_open",
+                                           "freexl_memcpy_heap_overread"));
+
 TEST(WorkbookReader, BadFilesFailWithTheTextThatFitsThem) {
   TempDir dir;
   EXPECT_EQ(failure_of(fixture("encrypted.xlsx")), "книга зашифрована (защищена паролем)");

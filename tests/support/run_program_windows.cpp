@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <stdexcept>
 
+#include "platform/limited_child.hpp"
 #include "platform/utf8_path.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
@@ -15,24 +16,6 @@ namespace morwick::testing {
 namespace {
 
 std::wstring wide(const std::string& utf8) { return path_from_utf8(utf8).native(); }
-
-// One argument as the C runtime's command-line parser reads it back: quoted, with the
-// backslashes before a quote doubled.
-std::wstring quoted(const std::wstring& argument) {
-  std::wstring text = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    text += c;
-  }
-  text.append(backslashes * 2, L'\\');
-  return text + L"\"";
-}
 
 HANDLE inheritable_file(const std::filesystem::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -61,8 +44,8 @@ ProgramResult run_program(const std::filesystem::path& program, const std::vecto
   const std::filesystem::path out_path = standard_output.empty() ? scratch_file("stdout") : standard_output;
   const std::filesystem::path err_path = scratch_file("stderr");
 
-  std::wstring command_line = quoted(program.native());
-  for (const std::string& argument : arguments) command_line += L" " + quoted(wide(argument));
+  std::wstring command_line = quoted_argument(program.native());
+  for (const std::string& argument : arguments) command_line += L" " + quoted_argument(wide(argument));
   // The environment block: the extra variables, then this process's own, each ended by a
   // null character, the whole block by another.
   std::wstring environment;

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include <freexl.h>
 #include <libxml/xmlreader.h>
 #include <xlsxwriter.h>
 
@@ -13,16 +12,12 @@ namespace morwick::spreadsheet {
 struct XmlReaderFreer {
   void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
-struct FreeXlCloser {
-  void operator()(const void* handle) const { freexl_close(handle); }
-};
 // Frees a workbook that was never closed (closing writes the file; freeing does not).
 struct WorkbookFreer {
   void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 
 using XmlReaderPtr = std::unique_ptr<xmlTextReader, XmlReaderFreer>;
-using FreeXlPtr = std::unique_ptr<const void, FreeXlCloser>;
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFreer>;
 
 }  // namespace morwick::spreadsheet
