@@ -93,7 +93,7 @@ CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
 
 void read_xls_cells(const std::filesystem::path& path, CellStreamWriter& cells) {
   const void* raw = nullptr;
-  const int opened = freexl_open(path_to_utf8(path).c_str(), &raw);
+  const int opened = freexl_open(system_path_text(path).c_str(), &raw);
   FreeXlPtr handle(raw);
   if (opened != FREEXL_OK) {
     if (opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND && holds_encrypted_package(path)) {
