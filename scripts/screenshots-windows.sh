@@ -21,10 +21,15 @@ excel=$(find "$root/examples" -maxdepth 1 -type f -name '*.xlsx' | sort | head -
 
 # Qt's GDI font engine crashes under Wine; DirectWrite draws the texts.
 windows_path() { winepath -w "$1" 2>/dev/null; }
-tour() {
+# Under Wine a session shows only its first message box: the help and the run go apart.
+driver() {
   xvfb-run -a -s '-screen 0 1280x900x24' wine "$root/build/windows/tests/gui/driver/morwick-window-driver.exe" \
-    -platform windows:fontengine=directwrite --screenshot-tour "$(windows_path "$pictures")" \
-    "$(windows_path "$results")" "$(windows_path "$root/examples")" ${excel:+"$(windows_path "$excel")"}
+    -platform windows:fontengine=directwrite "$@"
+}
+tour() {
+  driver --screenshot-help "$(windows_path "$pictures")" &&
+    driver --screenshot-run "$(windows_path "$pictures")" "$(windows_path "$results")" \
+      "$(windows_path "$root/examples")" ${excel:+"$(windows_path "$excel")"}
 }
 # The first window in a fresh Wine prefix may take longer than the tour waits (Wine sets up its
 # fonts): then once more.

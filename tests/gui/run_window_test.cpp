@@ -173,8 +173,11 @@ class RunWindowTest : public QObject {
     QCOMPARE(answerer.answered().size(), 1);
     QCOMPARE(answerer.answered().front().icon, QMessageBox::Critical);
     QCOMPARE(answerer.answered().front().title, QStringLiteral("Ошибка"));
+    // The separators are the system's (the window shows native ones), not what is checked.
     const QString expected = text.replace(QStringLiteral("{results}"), QString::fromStdString(results_path.string()));
-    QVERIFY2(answerer.answered().front().text.startsWith(expected), qPrintable(answerer.answered().front().text));
+    QVERIFY2(
+        QDir::fromNativeSeparators(answerer.answered().front().text).startsWith(QDir::fromNativeSeparators(expected)),
+        qPrintable(answerer.answered().front().text));
     QCOMPARE(answerer.answered().front().owner.data(), &window);
     QVERIFY(!window.run_in_progress());
     QVERIFY(window.start_button().isEnabled());
@@ -314,7 +317,10 @@ class RunWindowTest : public QObject {
     QCOMPARE(QDir(results.filePath("all_xml_files")).entryList(QDir::Files | QDir::Hidden).size(), 0);
     QFile report(results.filePath("processing_report.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(report.readAll()).contains(QStringLiteral("\nОбработка прервана пользователем\n")));
+    // Windows reports end their lines with CR LF, for Notepad.
+    const QString report_text =
+        QString::fromUtf8(report.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QVERIFY2(report_text.contains(QStringLiteral("\nОбработка прервана пользователем\n")), qPrintable(report_text));
     QVERIFY(morwick::ResultsFolderLock::try_acquire(morwick::path_from_utf8(to_utf8(results.path()))).has_value());
   }
 

@@ -1,14 +1,18 @@
 #include "screenshot_tour.hpp"
 
 #include <cstdio>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include "main_window.hpp"
@@ -21,15 +25,25 @@ namespace {
 
 constexpr int kSettleMilliseconds = 400;
 constexpr int kGiveUpMilliseconds = 60000;
-const QStringList kPictures = {QStringLiteral("main_window.png"), QStringLiteral("help_message.png"),
-                               QStringLiteral("progress_window.png"), QStringLiteral("results_message.png")};
+const QString kMainPicture = QStringLiteral("main_window.png");
+const QString kHelpPicture = QStringLiteral("help_message.png");
+const QString kProgressPicture = QStringLiteral("progress_window.png");
+const QString kResultsPicture = QStringLiteral("results_message.png");
+
+// Waits by handling events itself, as QTest does, rather than in a nested event loop.
+void handle_events_until(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
 
 }  // namespace
 
 void settle_for(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
+  handle_events_until([] { return false; }, milliseconds);
 }
 
 ScreenshotTour::ScreenshotTour(const ScriptedSession& session, MainWindow& window)
@@ -40,32 +54,49 @@ void ScreenshotTour::begin() {
   window_.xml_entry().setText(QDir::toNativeSeparators(session_.xml_directory));
   window_.excel_entry().setText(QDir::toNativeSeparators(session_.excel_file));
   QTimer::singleShot(kGiveUpMilliseconds, this, [this] { _fail(QStringLiteral("the tour did not end in time")); });
-  QTimer::singleShot(2 * kSettleMilliseconds, this, &ScreenshotTour::_shoot_main_window);
+  // The tour goes on from the event queue: a message box shown from a timer's callback
+  // stops later timers under Wine.
+  QTimer::singleShot(2 * kSettleMilliseconds, this, [this] {
+    QMetaObject::invokeMethod(this, &ScreenshotTour::_shoot_main_window, Qt::QueuedConnection);
+  });
 }
 
 void ScreenshotTour::_shoot_main_window() {
-  if (!_save({&window_}, kPictures[0])) return;
-  _answer_message_with_picture(QString::fromUtf8(kHelpTitle), kPictures[1]);
-  window_.help_button().click();  // returns once the help message was dismissed
-  QTimer::singleShot(kSettleMilliseconds, this, &ScreenshotTour::_start_run);
+  if (session_.with_help) {
+    _answer_message_with_picture(QString::fromUtf8(kHelpTitle), kHelpPicture);
+    window_.help_button().click();  // returns once the help message was dismissed
+    settle_for(kSettleMilliseconds);
+  }
+  if (session_.with_run) {
+    if (!_save({&window_}, kMainPicture) || !_run_with_pictures()) return;
+  }
+  _finish();
 }
 
-void ScreenshotTour::_start_run() {
+bool ScreenshotTour::_run_with_pictures() {
   window_.progress_sink().set_stage_observer([this](ProgressWindow& progress) {
     // Mid-run: the stage that extracts the numbers.
     if (progress_taken_ || progress.bar()->value() < 50) return;
     progress_taken_ = true;
     settle_for(kSettleMilliseconds);
-    _save({&window_, &progress}, kPictures[2]);
+    _save({&window_, &progress}, kProgressPicture);
   });
-  _answer_message_with_picture(QString::fromUtf8(kResultsTitle), kPictures[3]);
-  connect(&window_, &MainWindow::run_finished, this, &ScreenshotTour::_finish);
+  _answer_message_with_picture(QString::fromUtf8(kResultsTitle), kResultsPicture);
+  bool finished = false;
+  const QMetaObject::Connection watch =
+      connect(&window_, &MainWindow::run_finished, this, [&finished] { finished = true; });
   window_.start_button().click();
-  if (!window_.run_in_progress()) _fail(QStringLiteral("the run did not start"));
+  if (window_.run_in_progress()) handle_events_until([&finished] { return finished; }, kGiveUpMilliseconds);
+  disconnect(watch);
+  if (!finished) _fail(QStringLiteral("the run did not start or end in time"));
+  return finished;
 }
 
 void ScreenshotTour::_finish() {
-  for (const QString& picture : kPictures) {
+  QStringList pictures;
+  if (session_.with_help) pictures << kHelpPicture;
+  if (session_.with_run) pictures << kMainPicture << kProgressPicture << kResultsPicture;
+  for (const QString& picture : pictures) {
     if (!saved_.contains(picture)) return _fail(QStringLiteral("no picture %1").arg(picture));
   }
   std::printf(
@@ -87,9 +118,12 @@ void ScreenshotTour::_answer_message_with_picture(const QString& title, const QS
       box->accept();
       return;
     }
-    settle_for(kSettleMilliseconds);
-    _save({&window_, box}, picture_name);
-    box->accept();
+    // Drawn after a pause, from a timer of its own rather than a wait inside this one.
+    QTimer::singleShot(kSettleMilliseconds, this, [this, box = QPointer<QMessageBox>(box), picture_name] {
+      if (box == nullptr) return;
+      _save({&window_, box.data()}, picture_name);
+      box->accept();
+    });
   });
   poll->start();
 }

@@ -23,7 +23,8 @@ class ScreenshotTour final : public QObject {
 
  private:
   void _shoot_main_window();
-  void _start_run();
+  // Runs over the session's folder, taking the progress window and the results message.
+  bool _run_with_pictures();
   void _finish();
   // Waits for the next message box titled title, saves its picture and dismisses it.
   void _answer_message_with_picture(const QString& title, const QString& picture_name);

@@ -19,9 +19,12 @@ namespace morwick::gui {
 namespace {
 
 const QString kTourOption = QStringLiteral("--screenshot-tour");
+const QString kRunPicturesOption = QStringLiteral("--screenshot-run");
+const QString kHelpPictureOption = QStringLiteral("--screenshot-help");
 const QString kCloseOption = QStringLiteral("--close-during-run");
-const QString kTourUsage =
-    QStringLiteral("usage: morwick-window-driver --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]");
+const QString kTourUsage = QStringLiteral(
+    "usage: morwick-window-driver --screenshot-tour|--screenshot-run PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]\n"
+    "       morwick-window-driver --screenshot-help PICTURES_DIR");
 const QString kCloseUsage =
     QStringLiteral("usage: morwick-window-driver --close-during-run RESULTS_DIR XML_DIR [PERCENT]");
 
@@ -72,12 +75,23 @@ std::optional<ScriptedSession> parse_scripted_session(const QStringList& argumen
   if (arguments.size() < 2) return std::nullopt;
   ScriptedSession session;
   const QStringList rest = arguments.mid(2);
-  if (arguments[1] == kTourOption) {
+  if (arguments[1] == kHelpPictureOption) {
+    if (rest.size() != 1) {
+      error = kTourUsage;
+      return std::nullopt;
+    }
+    session.with_run = false;
+    session.pictures_directory = rest[0];
+    error.clear();
+    return session;
+  }
+  if (arguments[1] == kTourOption || arguments[1] == kRunPicturesOption) {
     if (rest.size() != 3 && rest.size() != 4) {
       error = kTourUsage;
       return std::nullopt;
     }
     session.kind = ScriptedSession::Kind::screenshot_tour;
+    session.with_help = arguments[1] == kTourOption;
     session.pictures_directory = rest[0];
     session.results_directory = rest[1];
     session.xml_directory = rest[2];

@@ -1,7 +1,11 @@
-// The two ways the driver drives the program's window, for the README's screenshots and
-// for the check that closing the window during a run ends the program:
+// The ways the driver drives the program's window, for the README's screenshots and for
+// the check that closing the window during a run ends the program:
 //   morwick-window-driver --screenshot-tour PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]
+//   morwick-window-driver --screenshot-run PICTURES_DIR RESULTS_DIR XML_DIR [EXCEL_FILE]
+//   morwick-window-driver --screenshot-help PICTURES_DIR
 //   morwick-window-driver --close-during-run RESULTS_DIR XML_DIR [PERCENT]
+// The tour takes every picture; under Wine a session shows only its first message box, so
+// there the run's pictures and the help's are taken in sessions of their own.
 #pragma once
 
 #include <optional>
@@ -16,6 +20,8 @@ class MainWindow;
 struct ScriptedSession {
   enum class Kind { screenshot_tour, close_during_run };
   Kind kind = Kind::screenshot_tour;
+  bool with_help = true;       // tour only: the help message's picture
+  bool with_run = true;        // tour only: the pictures of a run
   QString pictures_directory;  // tour only
   QString results_directory;
   QString xml_directory;
