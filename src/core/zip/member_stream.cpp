@@ -26,7 +26,8 @@ MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index, Membe
     // Raw deflate (crc_flag ISAL_DEFLATE): the CRC is taken in _account, as for a stored member.
     inflater_ = std::make_unique_for_overwrite<inflate_state>();
     isal_inflate_init(inflater_.get());
-    input_.resize(kInputBlock);
+    // A delivery's members are a few KB stored: no need to clear a whole block for each.
+    input_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(entry_.compressed_size, 1, kInputBlock)));
   }
 }
 
