@@ -2,8 +2,9 @@
 # Builds the C libraries Morwick needs for 64-bit Windows as static archives, from Debian's own
 # source packages (apt-get source), into build/windows-deps/prefix. Each package is built once
 # and reused while Debian's version of it is unchanged (a stamp per package and version).
-# zlib comes built (libz-mingw-w64-dev), nlohmann-json is header-only (the host's package), and
-# iconv is the project's adapter over the Win32 code-page API (src/windows/iconv).
+# zlib comes built (libz-mingw-w64-dev; libzip's, while Morwick inflates with ISA-L), nlohmann-json
+# is header-only (the host's package), and iconv is the project's adapter over the Win32 code-page
+# API (src/windows/iconv).
 # Usage: scripts/build-windows-deps.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -119,9 +120,26 @@ build_freexl() {
   sed -i 's|^Libs: \(.*\)$|Libs: \1\nLibs.private: -liconv|' "$prefix/lib/pkgconfig/freexl.pc"
 }
 
+# ISA-L inflates archive members and takes their CRC-32. Its speed is its assembly, chosen per
+# processor at run time; for a mingw-w64 host its configure takes yasm for it (AVX-512 left out,
+# which yasm does not know). The source package ships no configure script. Only the library is
+# built and installed, not the igzip program.
+build_libisal() {
+  local build=$deps/build/libisal
+  rm -rf "$build" && mkdir -p "$build"
+  ( (cd "$1" && autoreconf --install --force) >"$build.log" 2>&1 &&
+    cd "$build" && "$1/configure" --host="$host" --prefix="$prefix" --disable-shared --enable-static \
+    CC="$host-gcc-posix" >>"$build.log" 2>&1 && make -j "$jobs" libisal.la >>"$build.log" 2>&1 &&
+    make install-libLTLIBRARIES install-pkgincludeHEADERS install-nobase_includeHEADERS install-pkgconfigDATA \
+    >>"$build.log" 2>&1) || { tail -n 40 "$build.log"; return 1; }
+  # Without an assembler its configure falls back to the C code alone: that is no build to ship.
+  "$host-nm" "$prefix/lib/libisal.a" | grep -c ' T decode_huffman_code_block_stateless_04$' >/dev/null ||
+    { echo "ISA-L was built without its assembly (see $build.log)" >&2; return 1; }
+}
+
 total_start=$SECONDS
 build_package iconv "$(cat "$root"/src/windows/iconv/* | sha256sum | cut -c1-16)" build_iconv
-for package in pcre2 utf8proc libxml2 libzip libxlsxwriter freexl googletest; do
+for package in pcre2 utf8proc libxml2 libzip libisal libxlsxwriter freexl googletest; do
   build_package "$package" "$(source_version "$package")" "build_$package"
 done
 # nlohmann-json is header-only: the host package's headers and CMake files, copied into the

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xauth
-  dpkg-dev cmake ninja-build pkg-config autoconf automake libtool make
+  dpkg-dev cmake ninja-build pkg-config autoconf automake libtool make yasm
   nlohmann-json3-dev zip unzip
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
 )

@@ -145,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "hostile/crc.zip",
                     {"hostile/crc.zip/doc.xml => ! архив повреждён: контрольная сумма не совпадает"},
                     {}},
+        ListingCase{"DeflatedFaults",
+                    "hostile/deflated.zip",
+                    {"hostile/deflated.zip/crc.xml => ! архив повреждён: контрольная сумма не совпадает",
+                     "hostile/deflated.zip/damaged.xml => ! данные элемента повреждены",
+                     "hostile/deflated.zip/cut.xml => ! данные элемента обрываются",
+                     "hostile/deflated.zip/longer.xml => ! данных больше, чем объявлено в архиве",
+                     "hostile/deflated.zip/shorter.xml => ! данных меньше, чем объявлено в архиве"},
+                    {}},
         ListingCase{
             "UnknownMethod", "hostile/method.zip", {"hostile/method.zip/doc.xml => ! неизвестный метод сжатия 77"}, {}},
         ListingCase{

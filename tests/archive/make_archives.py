@@ -32,6 +32,11 @@ def extract(*numbers):
     ).encode()
 
 
+def long_extract():
+    """An extract of 3,000 numbers (some 120 KB): its deflate stream spans several blocks."""
+    return extract(*(f"21:04:0501002:{n}" for n in range(1, 3001)))
+
+
 def signature(name):
     """Bytes standing in for a detached signature (no text, not XML)."""
     return b"\x30\x82\x05\x87" + name.encode() + bytes(range(256))
@@ -140,6 +145,25 @@ def write_raw_zip(out, members):
     out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central), start, 0))
 
 
+def deflated_faults():
+    """Deflated members whose stream or directory entry is wrong, one fault each, every one
+    after some 60 KB of good output: (name, chunks, size, crc) for write_raw_zip."""
+    document = long_extract()
+    compressor = zlib.compressobj(6, zlib.DEFLATED, -15)
+    whole = compressor.compress(document) + compressor.flush()
+    half = zlib.compressobj(6, zlib.DEFLATED, -15)
+    first_half = half.compress(document[: len(document) // 2]) + half.flush(zlib.Z_FULL_FLUSH)
+    size, crc = len(document), zlib.crc32(document)
+    return [
+        (b"crc.xml", [whole], size, crc ^ 1),
+        # A final block of the reserved type 3 after a full flush.
+        (b"damaged.xml", [first_half, b"\x07" + bytes(64)], size, crc),
+        (b"cut.xml", [first_half], size, crc),
+        (b"longer.xml", [whole], size - 10, crc),
+        (b"shorter.xml", [whole], size + 10, crc),
+    ]
+
+
 def raw_zip_bytes(members):
     out = io.BytesIO()
     write_raw_zip(out, members)
@@ -152,6 +176,9 @@ def raw_zip_bytes(members):
 def make_good(out):
     write(f"{out}/good/Response-80000001.zip",
           delivery("report-1a2b3c4d", extract("21:04:0501002:37", "21:04:0501002:38")))
+    # The member stream's own test reads it in pieces of every size, and the document beside it.
+    write(f"{out}/good/long.zip", zip_bytes([("long.xml", long_extract())]))
+    write(f"{out}/good/long.xml", long_extract())
     # Names as the archiver of Russian Windows writes them, a name in UTF-8 without the flag,
     # and one with the flag; a folder entry; signatures in both forms; a member that is neither.
     write(f"{out}/good/names.zip", zip_bytes([
@@ -199,6 +226,8 @@ def make_hostile(out):
         write(f"{tree}/secret.xml", extract("21:04:0501002:9"))
         target = os.path.abspath(f"{out}/hostile/encrypted.zip")
         subprocess.run(["zip", "-q", "-X", "-P", "password", target, "secret.xml"], cwd=tree, check=True)
+    with open(f"{out}/hostile/deflated.zip", "wb") as f:
+        write_raw_zip(f, deflated_faults())
     # 40 archives, each inside the next, the innermost holding a document.
     nested = zip_bytes([("deep.xml", extract("21:04:0501002:40"))])
     for level in range(39, 0, -1):

@@ -1,5 +1,8 @@
 #include "zip/member_stream.hpp"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
 #include <algorithm>
 
 #include "zip/archive_error.hpp"
@@ -20,9 +23,11 @@ MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index, Membe
   if (_beyond_ratio(entry_.size, entry_.compressed_size)) throw ArchiveError(_ratio_text());
   _open();
   if (entry_.method == ZIP_CM_DEFLATE) {
-    if (inflateInit2(&inflater_, -MAX_WBITS) != Z_OK) throw ArchiveError("недостаточно памяти");
-    inflater_ready_ = true;
-    input_.resize(kInputBlock);
+    // Raw deflate (crc_flag ISAL_DEFLATE): the CRC is taken in _account, as for a stored member.
+    inflater_ = std::make_unique_for_overwrite<inflate_state>();
+    isal_inflate_init(inflater_.get());
+    // A delivery's members are a few KB stored: no need to clear a whole block for each.
+    input_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(entry_.compressed_size, 1, kInputBlock)));
   }
 }
 
@@ -39,25 +44,24 @@ void MemberStream::_open() {
   zip_file_t* file = zip_fopen_index(archive_.handle(), index_, ZIP_FL_COMPRESSED);
   if (file == nullptr) throw ArchiveError(describe_zip_error(zip_error_code_zip(zip_get_error(archive_.handle()))));
   file_.reset(file);
-  crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  crc_ = 0;
 }
 
 void MemberStream::rewind() {
   file_.reset();
   _open();
-  if (inflater_ready_) {
-    inflateReset(&inflater_);
-    inflater_.avail_in = 0;
+  if (inflater_) {
+    isal_inflate_reset(inflater_.get());
+    inflater_->avail_in = 0;
   }
   stream_ended_ = false;
+  input_ended_ = false;
   consumed_ = 0;
   produced_ = 0;
   finished_ = false;
 }
 
-MemberStream::~MemberStream() {
-  if (inflater_ready_) inflateEnd(&inflater_);
-}
+MemberStream::~MemberStream() = default;
 
 std::size_t MemberStream::read(char* buffer, std::size_t size) {
   if (finished_ || size == 0) return 0;
@@ -76,26 +80,30 @@ std::size_t MemberStream::_read_stored(char* buffer, std::size_t size) {
 
 std::size_t MemberStream::_inflate(char* buffer, std::size_t size) {
   if (stream_ended_) return 0;
-  inflater_.next_out = reinterpret_cast<Bytef*>(buffer);
-  inflater_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-  const uInt room = inflater_.avail_out;
-  while (inflater_.avail_out == room) {
-    if (inflater_.avail_in == 0) {
+  inflate_state& inflater = *inflater_;
+  inflater.next_out = reinterpret_cast<std::uint8_t*>(buffer);
+  inflater.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(size, 1u << 30));
+  const std::uint32_t room = inflater.avail_out;
+  while (inflater.avail_out == room) {
+    if (inflater.avail_in == 0 && !input_ended_) {
       const zip_int64_t got = zip_fread(file_.get(), input_.data(), input_.size());
       if (got < 0) throw ArchiveError(describe_zip_error(zip_error_code_zip(zip_file_get_error(file_.get()))));
-      if (got == 0) throw ArchiveError("данные элемента обрываются");
       consumed_ += static_cast<std::uint64_t>(got);
-      inflater_.next_in = input_.data();
-      inflater_.avail_in = static_cast<uInt>(got);
+      input_ended_ = got == 0;
+      inflater.next_in = input_.data();
+      inflater.avail_in = static_cast<std::uint32_t>(got);
     }
-    const int status = inflate(&inflater_, Z_NO_FLUSH);
-    if (status == Z_STREAM_END) {
+    // Returns when the input is used up, the output is full, the stream ends or is damaged.
+    // ISA-L takes the last bytes of its input into a buffer of its own, so the stream may
+    // go on after every stored byte was read; it is cut short only when it then stalls.
+    if (isal_inflate(&inflater) != ISAL_DECOMP_OK) throw ArchiveError("данные элемента повреждены");
+    if (inflater.block_state == ISAL_BLOCK_FINISH) {
       stream_ended_ = true;
       break;
     }
-    if (status != Z_OK && status != Z_BUF_ERROR) throw ArchiveError("данные элемента повреждены");
+    if (input_ended_ && inflater.avail_out == room) throw ArchiveError("данные элемента обрываются");
   }
-  const std::size_t produced = room - inflater_.avail_out;
+  const std::size_t produced = room - inflater.avail_out;
   _account(buffer, produced);
   return produced;
 }
@@ -104,7 +112,7 @@ void MemberStream::_account(const char* buffer, std::size_t produced) {
   produced_ += produced;
   if (produced_ > entry_.size) throw ArchiveError("данных больше, чем объявлено в архиве");
   if (_beyond_ratio(produced_, consumed_)) throw ArchiveError(_ratio_text());
-  crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(produced)));
+  crc_ = crc32_gzip_refl(crc_, reinterpret_cast<const unsigned char*>(buffer), produced);
 }
 
 void MemberStream::_finish() {

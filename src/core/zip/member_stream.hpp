@@ -1,12 +1,11 @@
 // The inflated bytes of one archive member, read in order: the one capped member stream of
-// the ZIP layer. Inflation happens here (zlib over the member's stored bytes) so that the
+// the ZIP layer. Inflation happens here (ISA-L over the member's stored bytes) so that the
 // caps hold while inflating: never more bytes than the directory declares, never more than
 // the caps' ratio times the stored bytes consumed so far, and a CRC or size mismatch at the
 // end is a fault.
 #pragma once
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +14,8 @@
 
 #include "xml/byte_source.hpp"
 #include "zip/zip_archive.hpp"
+
+struct inflate_state;  // ISA-L's inflater: some 85 KB, so the stream holds it on the heap
 
 namespace morwick {
 
@@ -64,9 +65,9 @@ class MemberStream : public ByteSource {
   MemberCaps caps_;
   MemberEntry entry_;
   std::unique_ptr<zip_file_t, FileCloser> file_;
-  z_stream inflater_{};
-  bool inflater_ready_ = false;
-  bool stream_ended_ = false;  // the deflate stream's last block was inflated
+  std::unique_ptr<inflate_state> inflater_;  // deflated members only
+  bool input_ended_ = false;                 // every stored byte was read from the archive
+  bool stream_ended_ = false;                // the deflate stream's last block was inflated
   std::vector<unsigned char> input_;
   std::uint64_t consumed_ = 0;  // stored bytes read from the archive
   std::uint64_t produced_ = 0;  // inflated bytes handed out
