@@ -1,32 +1,162 @@
 // Wide scans over bytes held in memory: the loops the plain-document scanner spends its
 // time in. On x86-64 they take 16 bytes a step with SSE2, which every such processor has,
-// so no run-time check is needed; elsewhere they fall back to a byte at a time.
+// so no run-time check is needed; elsewhere they fall back to a byte at a time. They are
+// inline because they run once or twice per tag and text, mostly over a single step.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morwick {
 
-// Whether n bytes at a and b are equal. Names of 8 to 16 bytes, most of them, are
-// compared as two overlapping 8-byte words instead of through a call.
+// Whether n bytes at a and b are equal. Names of up to 16 bytes, most of them, are
+// compared as two overlapping words instead of through a call.
 inline bool equal_bytes(const char* a, const char* b, std::size_t n) {
-  if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
-  std::uint64_t a_head, a_tail, b_head, b_tail;
-  std::memcpy(&a_head, a, 8);
-  std::memcpy(&b_head, b, 8);
-  std::memcpy(&a_tail, a + n - 8, 8);
-  std::memcpy(&b_tail, b + n - 8, 8);
-  return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    std::uint64_t a_head, a_tail, b_head, b_tail;
+    std::memcpy(&a_head, a, 8);
+    std::memcpy(&b_head, b, 8);
+    std::memcpy(&a_tail, a + n - 8, 8);
+    std::memcpy(&b_tail, b + n - 8, 8);
+    return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a_head, a_tail, b_head, b_tail;
+    std::memcpy(&a_head, a, 4);
+    std::memcpy(&b_head, b, 4);
+    std::memcpy(&a_tail, a + n - 4, 4);
+    std::memcpy(&b_tail, b + n - 4, 4);
+    return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
-// The first byte in [begin, end) equal to a, b or c; end when there is none.
-const char* find_first_of(const char* begin, const char* end, char a, char b, char c);
+// Where a stretch of bytes stops, and whether a colon stands before that place: text
+// without a colon holds no number, so the number rules need not look at it.
+struct ScanStop {
+  const char* stop;
+  bool colon_before;
+};
 
-// The first byte in [begin, end) that is no ASCII name character (letters, digits, '_',
-// '-', '.', ':'); end when there is none.
-const char* find_name_end(const char* begin, const char* end);
+inline bool is_ascii_name_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == '_' || c == '-' || c == '.';
+}
+
+#if defined(__SSE2__)
+
+namespace byte_scan_detail {
+
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline unsigned mask_of(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+
+inline unsigned equal_mask(__m128i chunk, char c) { return mask_of(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))); }
+
+// The bytes of a chunk that are ASCII name characters (letters, digits, '_', '-', '.', ':').
+inline unsigned name_mask(__m128i chunk) {
+  // Folding case with 0x20 maps 'A'-'Z' onto 'a'-'z' and leaves no other byte there.
+  const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+  // '-', '.', '0'-'9' and ':' lie together but for '/' (0x2F).
+  const __m128i span =
+      _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(':' + 1)));
+  const __m128i slash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('/'));
+  const __m128i underscore = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_'));
+  return mask_of(_mm_or_si128(_mm_or_si128(letter, _mm_andnot_si128(slash, span)), underscore));
+}
+
+// The bits below the lowest set bit of mask (all bits when mask is 0).
+inline unsigned bits_before(unsigned mask) { return mask == 0 ? ~0u : (mask & (0u - mask)) - 1; }
+
+}  // namespace byte_scan_detail
+
+// The first byte in [begin, end) equal to a, b or c; end when there is none.
+inline const char* find_first_of(const char* begin, const char* end, char a, char b, char c) {
+  using namespace byte_scan_detail;
+  const char* p = begin;
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = load16(p);
+    const unsigned mask = equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c);
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  for (; p < end; ++p) {
+    if (*p == a || *p == b || *p == c) return p;
+  }
+  return end;
+}
+
+// The first byte in [begin, end) equal to a, b or c, and whether a ':' comes before it.
+inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
+  using namespace byte_scan_detail;
+  bool colon = false;
+  const char* p = begin;
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = load16(p);
+    const unsigned mask = equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c);
+    const unsigned colons = equal_mask(chunk, ':');
+    if (mask != 0) return {p + __builtin_ctz(mask), colon || (colons & bits_before(mask)) != 0};
+    colon = colon || colons != 0;
+  }
+  for (; p < end; ++p) {
+    if (*p == a || *p == b || *p == c) return {p, colon};
+    colon = colon || *p == ':';
+  }
+  return {end, colon};
+}
+
+// The first byte in [begin, end) that is no ASCII name character, and whether a ':' comes
+// before it.
+inline ScanStop find_name_end(const char* begin, const char* end) {
+  using namespace byte_scan_detail;
+  bool colon = false;
+  const char* p = begin;
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = load16(p);
+    const unsigned others = name_mask(chunk) ^ 0xFFFFu;
+    const unsigned colons = equal_mask(chunk, ':');
+    if (others != 0) return {p + __builtin_ctz(others), colon || (colons & bits_before(others)) != 0};
+    colon = colon || colons != 0;
+  }
+  for (; p < end && is_ascii_name_character(*p); ++p) colon = colon || *p == ':';
+  return {p, colon};
+}
+
+#else
+
+inline const char* find_first_of(const char* begin, const char* end, char a, char b, char c) {
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == a || *p == b || *p == c) return p;
+  }
+  return end;
+}
+
+inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
+  bool colon = false;
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == a || *p == b || *p == c) return {p, colon};
+    colon = colon || *p == ':';
+  }
+  return {end, colon};
+}
+
+inline ScanStop find_name_end(const char* begin, const char* end) {
+  bool colon = false;
+  const char* p = begin;
+  for (; p < end && is_ascii_name_character(*p); ++p) colon = colon || *p == ':';
+  return {p, colon};
+}
+
+#endif
 
 // How much of a stretch of bytes is UTF-8 text made of XML 1.0 characters.
 struct CharacterCheck {

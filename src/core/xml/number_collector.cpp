@@ -58,7 +58,7 @@ bool is_cadastral_element_name(std::string_view local_name) {
 }
 
 void CadastralNumberCollector::start_element(std::string_view local_name, bool in_namespace) {
-  _search_text_run();
+  _end_text_run();
   _finish_leading_text();
   ++depth_;
   // The root element is never taken for its leading text.
@@ -76,23 +76,29 @@ void CadastralNumberCollector::attribute(std::string_view namespace_uri, std::st
 }
 
 void CadastralNumberCollector::end_element() {
-  _search_text_run();
+  _end_text_run();
   _finish_leading_text();
   if (depth_ > 0) --depth_;
 }
 
 void CadastralNumberCollector::character_data(std::string_view text) {
-  hold_text();
-  text_run_.append(text);
-  if (capturing_leading_text_) leading_text_.append(text);
+  _append_text(text, text.find(':') != std::string_view::npos);
 }
 
-void CadastralNumberCollector::character_data_in_place(std::string_view text) {
+void CadastralNumberCollector::character_data_in_place(std::string_view text, bool has_colon) {
   if (!text_run_.empty() || !text_in_place_.empty()) {
-    character_data(text);
+    _append_text(text, has_colon);
     return;
   }
   text_in_place_ = text;
+  run_has_colon_ = has_colon;
+  if (capturing_leading_text_) leading_text_.append(text);
+}
+
+void CadastralNumberCollector::_append_text(std::string_view text, bool has_colon) {
+  hold_text();
+  text_run_.append(text);
+  run_has_colon_ = run_has_colon_ || has_colon;
   if (capturing_leading_text_) leading_text_.append(text);
 }
 
@@ -105,7 +111,7 @@ void CadastralNumberCollector::hold_text() {
 void CadastralNumberCollector::other_markup() { _finish_leading_text(); }
 
 NumberSet CadastralNumberCollector::take_numbers() {
-  _search_text_run();
+  _end_text_run();
   _finish_leading_text();
   for (std::string& recent : recent_numbers_) recent.clear();
   return std::move(numbers_);
@@ -123,6 +129,14 @@ void CadastralNumberCollector::_add_number(std::string_view number) {
   } else {
     numbers_.emplace(number);
   }
+}
+
+void CadastralNumberCollector::_end_text_run() {
+  // Most runs (indentation, values) hold no colon and so no number.
+  if (run_has_colon_) _search_text_run();
+  text_run_.clear();
+  text_in_place_ = {};
+  run_has_colon_ = false;
 }
 
 void CadastralNumberCollector::_search_text_run() {
@@ -145,8 +159,6 @@ void CadastralNumberCollector::_search_text_run() {
     }
     position = end;
   }
-  text_run_.clear();
-  text_in_place_ = {};
 }
 
 void CadastralNumberCollector::_finish_leading_text() {

@@ -27,8 +27,9 @@ class CadastralNumberCollector {
   // Text, CDATA content or entity replacement text, in pieces of any size.
   void character_data(std::string_view text);
   // The same, for text that stays where it is until the next event or hold_text(): a run
-  // held in one piece is searched where it lies, without a copy.
-  void character_data_in_place(std::string_view text);
+  // held in one piece is searched where it lies, without a copy. has_colon: whether the
+  // text holds a ':' (the caller's scan has seen it already).
+  void character_data_in_place(std::string_view text, bool has_colon);
   // The text handed in place is about to move: keep a copy.
   void hold_text();
   // A comment or a processing instruction.
@@ -38,6 +39,8 @@ class CadastralNumberCollector {
   NumberSet take_numbers();
 
  private:
+  void _append_text(std::string_view text, bool has_colon);
+  void _end_text_run();
   void _search_text_run();
   void _finish_leading_text();
 
@@ -54,6 +57,8 @@ class CadastralNumberCollector {
   // handed in place) in text_in_place_.
   std::string text_run_;
   std::string_view text_in_place_;
+  // Every number holds a colon: a run without one is not searched.
+  bool run_has_colon_ = false;
   // The leading text of the innermost open element, while it is one of the number
   // elements and nothing but character data has followed its start tag.
   bool capturing_leading_text_ = false;

@@ -353,8 +353,8 @@ class PlainDocumentScanner {
   void _advance_to(const char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
 
   Step _text(const char* p, const char* end) {
-    const char* stop = find_first_of(p, end, '<', '&', ']');
-    if (stop > p) collector_.character_data_in_place(std::string_view(p, static_cast<std::size_t>(stop - p)));
+    const auto [stop, colon] = find_first_of_noting_colon(p, end, '<', '&', ']');
+    if (stop > p) collector_.character_data_in_place(std::string_view(p, static_cast<std::size_t>(stop - p)), colon);
     _advance_to(stop);
     if (stop == end) return Step::more;
     if (*stop == '<') return Step::next;
@@ -391,14 +391,14 @@ class PlainDocumentScanner {
   // part starting with a letter or '_'.
   static Step _qualified_name(const char*& p, const char* end, QualifiedName& name) {
     const char* begin = p;
-    const char* q = find_name_end(p, end);
+    const auto [q, has_colon] = find_name_end(p, end);
     if (q == end) return Step::more;
     const auto length = static_cast<std::size_t>(q - begin);
     if (length == 0 || length > kMaxNameBytes || kNameTable[static_cast<unsigned char>(*begin)] != kNameStart) {
       return Step::doubt;
     }
     name.whole = std::string_view(begin, length);
-    const std::size_t colon = name.whole.find(':');
+    const std::size_t colon = has_colon ? name.whole.find(':') : std::string_view::npos;
     if (colon == std::string_view::npos) {
       name.prefix = {};
       name.local = name.whole;
