@@ -30,7 +30,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "morwick-cli: $MORWICK_CLI"
-echo "unpacked: $corpus ($(find "$corpus" -type f -iname '*.xml' | wc -l) XML files)"
+echo "unpacked: $corpus ($(find "$corpus/" -type f -iname '*.xml' | wc -l) XML files)"
 echo "packed:   $packed/corpus ($(find "$packed/corpus" -type f -name '*.zip' | wc -l) deliveries," \
   "$(du -sb "$packed/corpus" | awk '{ printf "%.1f", $1 / 1e6 }') MB)"
 echo "best of $runs rounds, page cache warm; wall and cpu (user + system) time in seconds, peak resident memory in MB"
@@ -59,7 +59,7 @@ measure() {
   if [ -z "${rss[$key]:-}" ] || less "${rss[$key]}" "$kb"; then rss[$key]=$kb; fi
 }
 
-find "$corpus" "$packed" -type f -print0 >"$work/all.list"
+find "$corpus/" "$packed/" -type f -print0 >"$work/all.list"
 bench_warm_cache "$work/all.list"
 [ -d "$big_dir" ] && find "$big_dir" -type f -exec cat {} + >/dev/null
 # The two take turns in every round, so that a change in the machine's load falls on both.

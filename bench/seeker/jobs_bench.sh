@@ -13,7 +13,7 @@ corpus=$(bench_ensure_corpus "${1:-}")
 work="$bench_out/jobs_bench"
 mkdir -p "$work"
 
-find "$corpus" -type f -iname '*.xml' -print0 >"$work/files"
+find "$corpus/" -type f -iname '*.xml' -print0 >"$work/files"
 bench_warm_cache "$work/files"
 
 # Same output whatever the thread count: records on standard output, diagnostics on standard error.
