@@ -51,6 +51,18 @@ inline bool is_ascii_name_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == '_' || c == '-' || c == '.';
 }
 
+namespace byte_scan_detail {
+
+// A byte at a time from p to the first byte is_stop takes, noting colons; colon: whether
+// one came before p.
+template <typename IsStop>
+inline ScanStop scan_bytes_noting_colon(const char* p, const char* end, bool colon, IsStop is_stop) {
+  for (; p < end && !is_stop(*p); ++p) colon = colon || *p == ':';
+  return {p, colon};
+}
+
+}  // namespace byte_scan_detail
+
 #if defined(__SSE2__)
 
 namespace byte_scan_detail {
@@ -78,85 +90,60 @@ inline unsigned name_mask(__m128i chunk) {
 // The bits below the lowest set bit of mask (all bits when mask is 0).
 inline unsigned bits_before(unsigned mask) { return mask == 0 ? ~0u : (mask & (0u - mask)) - 1; }
 
-}  // namespace byte_scan_detail
-
-// The first byte in [begin, end) equal to a, b or c; end when there is none.
-inline const char* find_first_of(const char* begin, const char* end, char a, char b, char c) {
-  using namespace byte_scan_detail;
-  const char* p = begin;
-  for (; end - p >= 16; p += 16) {
-    const __m128i chunk = load16(p);
-    const unsigned mask = equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c);
-    if (mask != 0) return p + __builtin_ctz(mask);
-  }
-  for (; p < end; ++p) {
-    if (*p == a || *p == b || *p == c) return p;
-  }
-  return end;
-}
-
-// The first byte in [begin, end) equal to a, b or c, and whether a ':' comes before it.
-inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
-  using namespace byte_scan_detail;
+// 16 bytes a step to the first byte stop_mask marks in its chunk, then a byte at a time
+// with is_stop, noting colons on the way.
+template <typename StopMask, typename IsStop>
+inline ScanStop scan_noting_colon(const char* begin, const char* end, StopMask stop_mask, IsStop is_stop) {
   bool colon = false;
   const char* p = begin;
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = load16(p);
-    const unsigned mask = equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c);
+    const unsigned stops = stop_mask(chunk);
     const unsigned colons = equal_mask(chunk, ':');
-    if (mask != 0) return {p + __builtin_ctz(mask), colon || (colons & bits_before(mask)) != 0};
+    if (stops != 0) return {p + __builtin_ctz(stops), colon || (colons & bits_before(stops)) != 0};
     colon = colon || colons != 0;
   }
-  for (; p < end; ++p) {
-    if (*p == a || *p == b || *p == c) return {p, colon};
-    colon = colon || *p == ':';
-  }
-  return {end, colon};
+  return scan_bytes_noting_colon(p, end, colon, is_stop);
+}
+
+}  // namespace byte_scan_detail
+
+// The first byte in [begin, end) equal to a, b or c, and whether a ':' comes before it.
+inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
+  using namespace byte_scan_detail;
+  return scan_noting_colon(
+      begin, end, [=](__m128i chunk) { return equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c); },
+      [=](char byte) { return byte == a || byte == b || byte == c; });
 }
 
 // The first byte in [begin, end) that is no ASCII name character, and whether a ':' comes
 // before it.
 inline ScanStop find_name_end(const char* begin, const char* end) {
   using namespace byte_scan_detail;
-  bool colon = false;
-  const char* p = begin;
-  for (; end - p >= 16; p += 16) {
-    const __m128i chunk = load16(p);
-    const unsigned others = name_mask(chunk) ^ 0xFFFFu;
-    const unsigned colons = equal_mask(chunk, ':');
-    if (others != 0) return {p + __builtin_ctz(others), colon || (colons & bits_before(others)) != 0};
-    colon = colon || colons != 0;
-  }
-  for (; p < end && is_ascii_name_character(*p); ++p) colon = colon || *p == ':';
-  return {p, colon};
+  return scan_noting_colon(
+      begin, end, [](__m128i chunk) { return name_mask(chunk) ^ 0xFFFFu; },
+      [](char byte) { return !is_ascii_name_character(byte); });
 }
 
 #else
 
-inline const char* find_first_of(const char* begin, const char* end, char a, char b, char c) {
-  for (const char* p = begin; p < end; ++p) {
-    if (*p == a || *p == b || *p == c) return p;
-  }
-  return end;
-}
-
 inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
-  bool colon = false;
-  for (const char* p = begin; p < end; ++p) {
-    if (*p == a || *p == b || *p == c) return {p, colon};
-    colon = colon || *p == ':';
-  }
-  return {end, colon};
+  return byte_scan_detail::scan_bytes_noting_colon(begin, end, false,
+                                                   [=](char byte) { return byte == a || byte == b || byte == c; });
 }
 
 inline ScanStop find_name_end(const char* begin, const char* end) {
-  bool colon = false;
-  const char* p = begin;
-  for (; p < end && is_ascii_name_character(*p); ++p) colon = colon || *p == ':';
-  return {p, colon};
+  return byte_scan_detail::scan_bytes_noting_colon(begin, end, false,
+                                                   [](char byte) { return !is_ascii_name_character(byte); });
 }
 
 #endif
+
+// The first byte in [begin, end) equal to a, b or c; end when there is none. (The colon
+// test left unused is dropped where this is inlined.)
+inline const char* find_first_of(const char* begin, const char* end, char a, char b, char c) {
+  return find_first_of_noting_colon(begin, end, a, b, c).stop;
+}
 
 // How much of a stretch of bytes is UTF-8 text made of XML 1.0 characters.
 struct CharacterCheck {

@@ -54,8 +54,8 @@ void ScreenshotTour::begin() {
   window_.xml_entry().setText(QDir::toNativeSeparators(session_.xml_directory));
   window_.excel_entry().setText(QDir::toNativeSeparators(session_.excel_file));
   QTimer::singleShot(kGiveUpMilliseconds, this, [this] { _fail(QStringLiteral("the tour did not end in time")); });
-  // The tour goes on from the event queue: a message box shown from a timer's callback
-  // stops later timers under Wine.
+  // The tour goes on from the event queue, not inside the timer's callback: it waits in
+  // message boxes and in a run, which is no place to hold a timer's callback open.
   QTimer::singleShot(2 * kSettleMilliseconds, this, [this] {
     QMetaObject::invokeMethod(this, &ScreenshotTour::_shoot_main_window, Qt::QueuedConnection);
   });
