@@ -2,6 +2,7 @@
 // copy keeps of its source.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <ostream>
@@ -312,6 +313,41 @@ TEST_F(MoveFilesTest, OnAFileSystemIgnoringLetterCaseBothCopiesAreKept) {
                 {"21_04_0501002_37_Case.xml", read_file(dir_.path() / "xml/Case.xml")},
                 {"21_04_0501002_38_Case.xml", read_file(dir_.path() / "xml/Case.xml")},
                 {"21_04_0501002_37_case (2).xml", read_file(dir_.path() / "xml/sub/case.xml")}}));
+}
+
+// Where letter case is ignored, a signature spelt in any mix of cases is found by the names
+// looked up, and the folder's listing must not rule it out.
+TEST_F(MoveFilesTest, OnAFileSystemIgnoringLetterCaseSignaturesInAnyCaseAreCopied) {
+  std::string why_not;
+  const std::unique_ptr<ScratchMount> disk =
+      ScratchMount::try_mount(ScratchMount::Kind::fat, 8192, dir_.path(), why_not);
+  if (!disk) GTEST_SKIP() << why_not;
+  const std::string in = path_to_utf8(disk->path().lexically_relative(dir_.path()) / "in") + "/";
+  const std::string document = extract_holding({N});
+  for (const char* name : {"Report.xml", "выписка.xml", "other.xml"}) dir_.write(in + name, document);
+  dir_.write(in + "REPORT.XML.Sig", "report signature");
+  dir_.write(in + "выписка_Xml.SiG", "выписка signature");
+  FileSeeker seeker(dir_.text(in), dir_.text("out"));
+  seeker.find_xml_files();
+  seeker.process_files();
+
+  seeker.move_files_to_temp({N});
+
+  // The copies' suffixes are compared in lower case: here the copy takes the spelling looked
+  // up, not the stored one, which only Windows tells.
+  std::map<std::string, std::string> copies;
+  for (const auto& [name, content] : folder_contents(dir_.path() / "out")) {
+    std::string lowered_suffix = name;
+    for (std::size_t i = name.rfind('.'); i < name.size(); ++i) {
+      lowered_suffix[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    }
+    copies[lowered_suffix] = content;
+  }
+  EXPECT_EQ(copies, (std::map<std::string, std::string>{{"21_04_0501002_37_Report.xml", document},
+                                                        {"21_04_0501002_37_Report.xml.sig", "report signature"},
+                                                        {"21_04_0501002_37_other.xml", document},
+                                                        {"21_04_0501002_37_выписка.xml", document},
+                                                        {"21_04_0501002_37_выписка_xml.sig", "выписка signature"}}));
 }
 
 TEST_F(MoveFilesTest, BeforeProcessFilesNothingIsCopied) {

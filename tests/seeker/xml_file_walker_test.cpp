@@ -25,11 +25,17 @@ namespace {
 
 using testing::TempDir;
 
-std::vector<std::string> names_relative_to(const fs::path& base, const std::vector<fs::path>& paths) {
+std::vector<fs::path> paths_of(const std::vector<WalkedFile>& files) {
+  std::vector<fs::path> paths;
+  for (const WalkedFile& file : files) paths.push_back(file.path);
+  return paths;
+}
+
+std::vector<std::string> names_relative_to(const fs::path& base, const std::vector<WalkedFile>& files) {
   std::vector<std::string> names;
   // With "/" on every platform, as the expectations are written.
-  for (const fs::path& path : paths) {
-    const std::u8string name = path.lexically_relative(base).generic_u8string();
+  for (const WalkedFile& file : files) {
+    const std::u8string name = file.path.lexically_relative(base).generic_u8string();
     names.emplace_back(name.begin(), name.end());
   }
   return names;
@@ -220,7 +226,8 @@ TEST(XmlFileWalker, BaseThatIsALinkIsWalkedUnderTheLinkPath) {
   dir.write("real/a.xml", "<r/>");
   fs::create_symlink(dir.path() / "real", dir.path() / "via_link");
 
-  EXPECT_EQ(walk_xml_files(dir.path() / "via_link"), (std::vector<fs::path>{dir.path() / "via_link" / "a.xml"}));
+  EXPECT_EQ(paths_of(walk_xml_files(dir.path() / "via_link")),
+            (std::vector<fs::path>{dir.path() / "via_link" / "a.xml"}));
 }
 
 TEST(XmlFileWalker, BaseThatIsAFileOrMissingGivesNothing) {
@@ -238,7 +245,7 @@ TEST(XmlFileWalker, RelativeBaseGivesRelativePaths) {
   fs::current_path(dir.path());
   std::vector<fs::path> found;
   try {
-    found = walk_xml_files("tree");
+    found = paths_of(walk_xml_files("tree"));
   } catch (...) {
     fs::current_path(previous);
     throw;

@@ -7,7 +7,6 @@ namespace morwick {
 namespace {
 
 constexpr std::string_view kDocumentExtension = ".xml";
-constexpr std::array<std::string_view, 3> kAppendedSuffixes = {".sig", ".sgn", ".p7s"};
 constexpr std::string_view kStemSuffix = "_xml.sig";
 
 }  // namespace
@@ -18,7 +17,7 @@ std::string_view document_stem(std::string_view name) {
 
 std::vector<std::pair<std::string, SignatureForm>> signature_names(std::string_view document_name) {
   std::vector<std::pair<std::string, SignatureForm>> names;
-  for (const std::string_view suffix : kAppendedSuffixes) {
+  for (const std::string_view suffix : kSignatureNameEndings) {
     names.emplace_back(std::string(document_name) + std::string(suffix), SignatureForm{std::string(suffix), false});
   }
   names.emplace_back(std::string(document_stem(document_name)) + std::string(kStemSuffix),

@@ -3,11 +3,15 @@
 // its stem plus "_xml.sig" ("report_xml.sig").
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace morwick {
+
+// How every signature's name ends, in lower case ("_xml.sig" ends in ".sig").
+inline constexpr std::array<std::string_view, 3> kSignatureNameEndings = {".sig", ".sgn", ".p7s"};
 
 struct SignatureForm {
   std::string suffix;       // ".sig", ".sgn", ".p7s" or "_xml.sig"

@@ -73,7 +73,7 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
     if (!directory->empty()) left_out.push_back(*directory);
   }
   std::vector<NamedFailure> listing_failures;
-  const std::vector<fs::path> walked = walk_xml_files(base_directory_, left_out, read_archives_, &listing_failures);
+  const std::vector<WalkedFile> walked = walk_xml_files(base_directory_, left_out, read_archives_, &listing_failures);
   std::vector<XMLFileInfo> files;
   std::vector<StoredDocument> documents;
   std::vector<std::optional<ExtractionOutcome>> outcomes;

@@ -16,12 +16,15 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
-std::vector<SignatureItem> signatures_beside(const fs::path& document) {
+// neighbours (when known) rules out the names that cannot be there, which spares most
+// look-ups: a folder of documents seldom holds more than one spelling of their signatures.
+std::vector<SignatureItem> signatures_beside(const fs::path& document, const SignatureNeighbours* neighbours) {
   std::vector<SignatureItem> signatures;
   std::vector<std::string> found_suffixes;  // lower-cased: a file system that ignores case finds one file twice
   for (auto& [name, form] : signature_names_in_both_cases(path_to_utf8(document.filename()))) {
     const std::string lowered_suffix = to_lower_unicode(form.suffix);
     if (std::find(found_suffixes.begin(), found_suffixes.end(), lowered_suffix) != found_suffixes.end()) continue;
+    if (neighbours != nullptr && !neighbours->may_hold(name)) continue;
     const fs::path candidate = document.parent_path() / path_from_utf8(name);
     try {
       if (kind_following_links(candidate) == PathKind::regular_file) {
@@ -41,10 +44,10 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document) {
 
 }  // namespace
 
-WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& state) {
+WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState& state) {
   WalkedDocuments walked;
-  if (has_zip_file_name(path_to_utf8(walked_file.filename()))) {
-    ArchiveListing listing = list_archive(walked_file, [&](std::size_t document, ByteSource& bytes) {
+  if (has_zip_file_name(path_to_utf8(walked_file.path.filename()))) {
+    ArchiveListing listing = list_archive(walked_file.path, [&](std::size_t document, ByteSource& bytes) {
       if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
       walked.outcomes[document] = outcome_of([&] { return scan_cadastral_numbers(bytes, state.search); });
     });
@@ -53,8 +56,8 @@ WalkedDocuments list_walked_file(const fs::path& walked_file, ExtractionState& s
     walked.fault_lines = std::move(listing.fault_lines);
     walked.skipped = std::move(listing.skipped);
   } else {
-    std::vector<SignatureItem> signatures = signatures_beside(walked_file);
-    walked.documents.push_back({{path_to_utf8(walked_file), {}}, std::move(signatures)});
+    std::vector<SignatureItem> signatures = signatures_beside(walked_file.path, walked_file.neighbours.get());
+    walked.documents.push_back({{path_to_utf8(walked_file.path), {}}, std::move(signatures)});
     walked.outcomes.resize(1);
   }
   return walked;

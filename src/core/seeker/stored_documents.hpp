@@ -11,6 +11,7 @@
 #include "archive/stored_item.hpp"
 #include "models/xml_file_info.hpp"
 #include "platform/failure_reason.hpp"
+#include "seeker/xml_file_walker.hpp"
 #include "text/cadastral_number.hpp"
 
 namespace morwick {
@@ -32,7 +33,7 @@ struct WalkedDocuments {
 
 // A file named *.zip (any letter case) is listed as an archive; any other walked file is
 // one document, with the signatures found beside it.
-WalkedDocuments list_walked_file(const std::filesystem::path& walked_file, ExtractionState& state);
+WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState& state);
 
 // Reads the document's numbers as XMLFileInfo does for a file: a document whose file (or
 // outermost archive) is gone is missing, any fault of reading is the failure's text.

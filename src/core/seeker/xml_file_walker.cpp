@@ -1,6 +1,7 @@
 #include "seeker/xml_file_walker.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -47,12 +48,16 @@ class Walk {
 
   // Appends the directory's matching files to found and returns its real sub-directories
   // that are not left out, both sorted by name.
-  std::vector<NamedPath> list_directory(const fs::path& directory, std::vector<fs::path>& found) const {
+  std::vector<NamedPath> list_directory(const fs::path& directory, std::vector<WalkedFile>& found) const {
     std::vector<NamedPath> files;
     std::vector<NamedPath> sub_directories;
+    std::vector<std::string> signature_names;
     std::error_code ec;
     for (DirectoryEntry& entry : morwick::list_directory(directory, ec)) {
       fs::path path = directory / path_from_utf8(entry.name);
+      if (entry.kind != EntryKind::directory && SignatureNeighbours::may_be_signature(entry.name)) {
+        signature_names.push_back(entry.name);
+      }
       switch (entry.kind) {
         case EntryKind::unknown:
           write_diagnostic("Ошибка при обработке файла " + path_to_utf8(path) + ": " + entry.kind_error.message());
@@ -73,8 +78,10 @@ class Walk {
     }
     // A listing that broke off mid-way keeps what it gave before.
     if (ec) _report_unreadable_directory(directory, ec);
+    std::shared_ptr<const SignatureNeighbours> neighbours;
+    if (!ec) neighbours = std::make_shared<const SignatureNeighbours>(signature_names);
     sort_by_name(files);
-    for (NamedPath& file : files) found.push_back(std::move(file.path));
+    for (NamedPath& file : files) found.push_back({std::move(file.path), neighbours});
     sort_by_name(sub_directories);
     return sub_directories;
   }
@@ -127,9 +134,9 @@ bool has_xml_file_name(std::string_view name) { return has_extension(name, ".xml
 
 bool has_zip_file_name(std::string_view name) { return has_extension(name, ".zip"); }
 
-std::vector<fs::path> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out, bool with_archives,
-                                     std::vector<NamedFailure>* unreadable) {
-  std::vector<fs::path> found;
+std::vector<WalkedFile> walk_xml_files(const fs::path& base, const std::vector<fs::path>& left_out, bool with_archives,
+                                       std::vector<NamedFailure>* unreadable) {
+  std::vector<WalkedFile> found;
   if (kind_following_links(base) != PathKind::directory) return found;
   const Walk walk(left_out, with_archives, unreadable);
   if (walk.is_left_out(base)) return found;

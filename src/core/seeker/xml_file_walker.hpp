@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/failure_reason.hpp"
+#include "seeker/signature_neighbours.hpp"
 
 namespace morwick {
 
@@ -15,6 +17,15 @@ bool has_xml_file_name(std::string_view utf8_name);
 
 // The name ends in ".zip" in any mix of letter case.
 bool has_zip_file_name(std::string_view utf8_name);
+
+struct WalkedFile {
+  std::filesystem::path path;
+  // What its folder's listing tells of the signatures beside it; shared by the folder's
+  // files, and null when the listing broke off.
+  std::shared_ptr<const SignatureNeighbours> neighbours;
+
+  friend bool operator==(const WalkedFile& a, const WalkedFile& b) { return a.path == b.path; }
+};
 
 // Regular files (after following links) whose names pass has_xml_file_name (or, with
 // archives, has_zip_file_name), under base's own path joined with the entry names. The
@@ -30,9 +41,8 @@ bool has_zip_file_name(std::string_view utf8_name);
 // an entry whose kind cannot be told gives "Ошибка при обработке файла {path}: {error}",
 // and the walk goes on with the rest; each of these is also added to unreadable, when given,
 // with its reason in the user's words.
-std::vector<std::filesystem::path> walk_xml_files(const std::filesystem::path& base,
-                                                  const std::vector<std::filesystem::path>& left_out = {},
-                                                  bool with_archives = false,
-                                                  std::vector<NamedFailure>* unreadable = nullptr);
+std::vector<WalkedFile> walk_xml_files(const std::filesystem::path& base,
+                                       const std::vector<std::filesystem::path>& left_out = {},
+                                       bool with_archives = false, std::vector<NamedFailure>* unreadable = nullptr);
 
 }  // namespace morwick
