@@ -37,6 +37,24 @@ const std::string kPlainExtract =
     "<a>1</a><b>21:04:0501002:43</b>]&#x3A;</q>\r\n"
     "</extract>\r\n<!-- конец -->\r\n";
 
+// An older extract in windows-1251: Cyrillic text and values ("Участок №5 — «21:04:0501002:37»",
+// "кв.21:04:0501002:38" in an attribute), the code page's three-byte characters among them.
+const std::string kWindows1251Extract =
+    "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n"
+    "<\x21-- \xE2\xFB\xEF\xE8\xF1\xEA\xE0 -->\r\n"
+    "<extract><land CadastralNumber=\"\xEA\xE2.21:04:0501002:38\" cad='21:04:0501002:39'>"
+    "\xD3\xF7\xE0\xF1\xF2\xEE\xEA \xB9"
+    "5 \x97 \xAB"
+    "21:04:0501002:37\xBB \x99\x85\x88"
+    "<cad_number>21:04:0501002:40</cad_number></land></extract>\r\n";
+
+TEST(PlainDocumentTest, TakesAWindows1251ExtractAndFindsLibxml2sNumbers) {
+  const std::optional<NumberSet> numbers = read_plain(kWindows1251Extract);
+  ASSERT_TRUE(numbers.has_value());
+  EXPECT_EQ(*numbers, scan_document(kWindows1251Extract));
+  EXPECT_EQ(*numbers, (NumberSet{N, "21:04:0501002:39", "21:04:0501002:40"}));
+}
+
 TEST(PlainDocumentTest, TakesAPlainExtractAndFindsLibxml2sNumbers) {
   const std::optional<NumberSet> numbers = read_plain(kPlainExtract);
   ASSERT_TRUE(numbers.has_value());
@@ -47,24 +65,30 @@ TEST(PlainDocumentTest, TakesAPlainExtractAndFindsLibxml2sNumbers) {
 
 // Every buffer size cuts the document somewhere else: text, references, tags and
 // comments split across reads. A buffer too small for a construct gives the document up.
+// A windows-1251 document is cut after it is converted, through its multi-byte characters.
 TEST(PlainDocumentTest, EveryCutGivesTheSameNumbersOrGivesTheDocumentUp) {
-  const NumberSet expected = scan_document(kPlainExtract);
-  for (std::size_t buffer_bytes = 8; buffer_bytes <= kPlainExtract.size() + 1; ++buffer_bytes) {
-    const std::optional<NumberSet> numbers = read_plain(kPlainExtract, buffer_bytes);
-    if (numbers) {
-      EXPECT_EQ(*numbers, expected) << "buffer " << buffer_bytes;
-    }
-    if (buffer_bytes >= 300) {
-      EXPECT_TRUE(numbers.has_value()) << "buffer " << buffer_bytes;
+  for (const std::string* document : {&kPlainExtract, &kWindows1251Extract}) {
+    const NumberSet expected = scan_document(*document);
+    for (std::size_t buffer_bytes = 8; buffer_bytes <= document->size() * 2; ++buffer_bytes) {
+      const std::optional<NumberSet> numbers = read_plain(*document, buffer_bytes);
+      if (numbers) {
+        EXPECT_EQ(*numbers, expected) << "buffer " << buffer_bytes << " in " << document->substr(0, 60);
+      }
+      if (buffer_bytes >= 300) {
+        EXPECT_TRUE(numbers.has_value()) << "buffer " << buffer_bytes << " in " << document->substr(0, 60);
+      }
     }
   }
 }
 
 TEST(PlainDocumentTest, ReadsThatStopShortGiveTheSameNumbers) {
-  for (const std::size_t piece : {1, 2, 5, 64}) {
-    testing::TricklingSource source(kPlainExtract, piece);
-    CadastralNumberSearch search;
-    EXPECT_EQ(scan_plain_document(source, search), scan_document(kPlainExtract)) << "piece " << piece;
+  for (const std::string* document : {&kPlainExtract, &kWindows1251Extract}) {
+    for (const std::size_t piece : {1, 2, 5, 64}) {
+      testing::TricklingSource source(*document, piece);
+      CadastralNumberSearch search;
+      EXPECT_EQ(scan_plain_document(source, search), scan_document(*document))
+          << "piece " << piece << " in " << document->substr(0, 60);
+    }
   }
 }
 
@@ -90,34 +114,39 @@ TEST_P(GivenUpTest, LeavesTheDocumentToLibxml2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, GivenUpTest,
-    ::testing::Values(GivenUpCase{"doctype", "<!DOCTYPE r [<!ENTITY n '21:04:0501002:37'>]><r>&n;</r>"},
-                      GivenUpCase{"windows1251",
-                                  "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r>21:04:0501002:37</r>"},
-                      GivenUpCase{"utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
-                      GivenUpCase{"xml_1_1", "<?xml version=\"1.1\"?><r>21:04:0501002:37</r>"},
-                      GivenUpCase{"unknown_entity", "<r>&n;</r>"},
-                      GivenUpCase{"cyrillic_element_name", "<Участок>21:04:0501002:37</Участок>"},
-                      GivenUpCase{"cyrillic_attribute_name", "<r КадастровыйНомер='21:04:0501002:37'/>"},
-                      GivenUpCase{"reserved_prefix", "<r xml:lang='ru'>21:04:0501002:37</r>"},
-                      GivenUpCase{"same_local_name_twice", "<r xmlns:a='urn:a' xmlns:b='urn:a' a:cad='1' b:cad='2'/>"},
-                      GivenUpCase{"namespace_name_with_port_word", "<r xmlns:a='http://host:cad/'/>"},
-                      GivenUpCase{"namespace_name_not_a_uri", "<r xmlns:cad='21:04:0501002:37'/>"},
-                      GivenUpCase{"deeper_than_200", deep_nesting(201)},
-                      GivenUpCase{"wrong_nesting", "<r><a>21:04:0501002:37</r></a>"},
-                      GivenUpCase{"cdata_end_in_text", "<r>21:04:0501002:37]]></r>"},
-                      GivenUpCase{"double_hyphen_in_comment", "<r><!-- a -- b -->21:04:0501002:37</r>"},
-                      GivenUpCase{"control_character", "<r>\x01 21:04:0501002:37</r>"},
-                      GivenUpCase{"invalid_utf8", "<r>\xD0 21:04:0501002:37</r>"},
-                      GivenUpCase{"truncated", "<r><cad_number>21:04:0501"},
-                      GivenUpCase{"second_root", "<r>21:04:0501002:37</r><r/>"},
-                      GivenUpCase{"text_after_root", "<r>21:04:0501002:37</r>x"},
-                      GivenUpCase{"no_space_between_attributes", "<r a='1'b='2'>21:04:0501002:37</r>"},
-                      GivenUpCase{"less_than_in_attribute", "<r a='<'>21:04:0501002:37</r>"},
-                      GivenUpCase{"processing_instruction_named_xml", "<r><?xml version='1.0'?>21:04:0501002:37</r>"},
-                      GivenUpCase{"question_mark_after_target", "<?x?y ?><r>21:04:0501002:37</r>"},
-                      GivenUpCase{"comment_longer_than_the_buffer",
-                                  "<r><!--" + std::string(kPlainDocumentBufferBytes, 'x') + "-->21:04:0501002:37</r>"},
-                      GivenUpCase{"empty", ""}),
+    ::testing::Values(
+        GivenUpCase{"doctype", "<!DOCTYPE r [<!ENTITY n '21:04:0501002:37'>]><r>&n;</r>"},
+        GivenUpCase{"windows1251_undefined_byte",
+                    "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r>\x98 21:04:0501002:37</r>"},
+        GivenUpCase{"windows1251_after_a_byte_order_mark",
+                    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?><r>21:04:0501002:37</r>"},
+        GivenUpCase{"windows1251_other_spelling", "<?xml version=\"1.0\" encoding=\"cp1251\"?><r>21:04:0501002:37</r>"},
+        GivenUpCase{"koi8r", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r>21:04:0501002:37</r>"},
+        GivenUpCase{"utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
+        GivenUpCase{"xml_1_1", "<?xml version=\"1.1\"?><r>21:04:0501002:37</r>"},
+        GivenUpCase{"unknown_entity", "<r>&n;</r>"},
+        GivenUpCase{"cyrillic_element_name", "<Участок>21:04:0501002:37</Участок>"},
+        GivenUpCase{"cyrillic_attribute_name", "<r КадастровыйНомер='21:04:0501002:37'/>"},
+        GivenUpCase{"reserved_prefix", "<r xml:lang='ru'>21:04:0501002:37</r>"},
+        GivenUpCase{"same_local_name_twice", "<r xmlns:a='urn:a' xmlns:b='urn:a' a:cad='1' b:cad='2'/>"},
+        GivenUpCase{"namespace_name_with_port_word", "<r xmlns:a='http://host:cad/'/>"},
+        GivenUpCase{"namespace_name_not_a_uri", "<r xmlns:cad='21:04:0501002:37'/>"},
+        GivenUpCase{"deeper_than_200", deep_nesting(201)},
+        GivenUpCase{"wrong_nesting", "<r><a>21:04:0501002:37</r></a>"},
+        GivenUpCase{"cdata_end_in_text", "<r>21:04:0501002:37]]></r>"},
+        GivenUpCase{"double_hyphen_in_comment", "<r><!-- a -- b -->21:04:0501002:37</r>"},
+        GivenUpCase{"control_character", "<r>\x01 21:04:0501002:37</r>"},
+        GivenUpCase{"invalid_utf8", "<r>\xD0 21:04:0501002:37</r>"},
+        GivenUpCase{"truncated", "<r><cad_number>21:04:0501"},
+        GivenUpCase{"second_root", "<r>21:04:0501002:37</r><r/>"},
+        GivenUpCase{"text_after_root", "<r>21:04:0501002:37</r>x"},
+        GivenUpCase{"no_space_between_attributes", "<r a='1'b='2'>21:04:0501002:37</r>"},
+        GivenUpCase{"less_than_in_attribute", "<r a='<'>21:04:0501002:37</r>"},
+        GivenUpCase{"processing_instruction_named_xml", "<r><?xml version='1.0'?>21:04:0501002:37</r>"},
+        GivenUpCase{"question_mark_after_target", "<?x?y ?><r>21:04:0501002:37</r>"},
+        GivenUpCase{"comment_longer_than_the_buffer",
+                    "<r><!--" + std::string(kPlainDocumentBufferBytes, 'x') + "-->21:04:0501002:37</r>"},
+        GivenUpCase{"empty", ""}),
     testing::name_of_case<GivenUpCase>);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "text/cadastral_number.hpp"
 #include "xml/byte_scan.hpp"
 #include "xml/number_collector.hpp"
+#include "xml/windows_1251_source.hpp"
 
 namespace morwick {
 namespace {
@@ -240,13 +241,19 @@ struct OpenElement {
   std::size_t bindings_size;  // bindings_ before the element's own declarations
 };
 
+// The encodings the reader takes: UTF-8 as it is, windows-1251 read through a conversion.
+enum class DocumentEncoding { utf8, windows_1251 };
+
 class PlainDocumentScanner {
  public:
-  PlainDocumentScanner(ByteSource& source, CadastralNumberSearch& search, std::vector<char>& buffer)
-      : source_(source), collector_(search), buffer_size_(buffer.size()), buffer_(buffer.data()) {}
+  // source gives the document in UTF-8; encoding is the one its declaration must name.
+  PlainDocumentScanner(ByteSource& source, DocumentEncoding encoding, CadastralNumberSearch& search,
+                       std::vector<char>& buffer)
+      : source_(source), encoding_(encoding), collector_(search), buffer_size_(buffer.size()), buffer_(buffer.data()) {}
 
   std::optional<NumberSet> run() {
-    if (!_refill() || !_start()) return std::nullopt;
+    // The declaration is ASCII, and is read before the bytes are checked as UTF-8.
+    if (!_read_more() || !_start() || !_check_read()) return std::nullopt;
     for (;;) {
       const Step step = _parse_available();
       if (step == Step::doubt) return std::nullopt;
@@ -258,12 +265,17 @@ class PlainDocumentScanner {
     }
   }
 
+  // Whether the document gave up because it declares windows-1251 and was read as UTF-8.
+  bool declares_windows_1251() const { return declares_windows_1251_; }
+
  private:
   enum class Place { prolog, content, epilog };
 
   // Moves the unparsed bytes to the front and reads more; false when the document holds
   // bytes that are no XML characters, or a construct longer than the buffer.
-  bool _refill() {
+  bool _refill() { return _read_more() && _check_read(); }
+
+  bool _read_more() {
     collector_.hold_text();
     std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
     filled_ -= pos_;
@@ -278,6 +290,10 @@ class PlainDocumentScanner {
       }
       filled_ += count;
     }
+    return true;
+  }
+
+  bool _check_read() {
     const CharacterCheck check = check_xml_characters(buffer_ + checked_, filled_ - checked_);
     if (check.failed) return false;
     checked_ += check.valid;
@@ -287,7 +303,7 @@ class PlainDocumentScanner {
   // The byte-order mark and the XML declaration, which must be whole in the first buffer.
   bool _start() {
     const char* data = buffer_;
-    const std::string_view head(data, checked_);
+    const std::string_view head(data, filled_);
     if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
     const std::string_view rest = head.substr(pos_);
     if (rest.size() >= 6 && rest.substr(0, 5) == "<?xml" && is_space(rest[5])) {
@@ -300,8 +316,9 @@ class PlainDocumentScanner {
     return true;
   }
 
-  // version="1.0", then optionally encoding="UTF-8" and standalone="yes" or "no".
-  static bool _is_plain_declaration(std::string_view text) {
+  // version="1.0", then optionally encoding="UTF-8" (or "windows-1251" where that is what
+  // is read) and standalone="yes" or "no".
+  bool _is_plain_declaration(std::string_view text) {
     std::size_t at = 0;
     auto pseudo_attribute = [&](std::string_view name, std::string_view& value) {
       const std::size_t before = at;
@@ -324,7 +341,13 @@ class PlainDocumentScanner {
     };
     std::string_view value;
     if (!pseudo_attribute("version", value) || value != "1.0") return false;
-    if (pseudo_attribute("encoding", value) && !equals_ignoring_ascii_case(value, "utf-8")) return false;
+    const bool names_encoding = pseudo_attribute("encoding", value);
+    const bool windows_1251 = names_encoding && equals_ignoring_ascii_case(value, "windows-1251");
+    declares_windows_1251_ = windows_1251;
+    if (encoding_ == DocumentEncoding::windows_1251 ? !windows_1251
+                                                    : names_encoding && !equals_ignoring_ascii_case(value, "utf-8")) {
+      return false;
+    }
     if (pseudo_attribute("standalone", value) && value != "yes" && value != "no") return false;
     while (at < text.size() && is_space(text[at])) ++at;
     return at == text.size();
@@ -623,6 +646,8 @@ class PlainDocumentScanner {
   }
 
   ByteSource& source_;
+  DocumentEncoding encoding_;
+  bool declares_windows_1251_ = false;
   CadastralNumberCollector collector_;
   std::size_t buffer_size_;
   char* buffer_;
@@ -648,8 +673,12 @@ std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumber
   std::vector<char>& buffer = search.read_buffer();
   try {
     buffer.resize(buffer_bytes);
-    PlainDocumentScanner scanner(source, search, buffer);
-    return scanner.run();
+    PlainDocumentScanner scanner(source, DocumentEncoding::utf8, search, buffer);
+    std::optional<NumberSet> numbers = scanner.run();
+    if (numbers || !scanner.declares_windows_1251()) return numbers;
+    source.rewind();
+    Windows1251ByteSource converted(source);
+    return PlainDocumentScanner(converted, DocumentEncoding::windows_1251, search, buffer).run();
   } catch (const std::exception&) {
     return std::nullopt;
   }

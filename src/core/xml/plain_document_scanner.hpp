@@ -1,10 +1,10 @@
-// The fast path for plain documents: machine-written UTF-8 XML without a DTD, which is
-// what the registry sends. It reads the bytes itself, checks that the document is
+// The fast path for plain documents: machine-written UTF-8 (or windows-1251) XML without a
+// DTD, which is what the registry sends. It reads the bytes itself, checks that the document is
 // well-formed, and feeds the same events as the libxml2 path to the same collector, so
 // that it finds the same numbers.
 //
 // It takes only what it can prove plain, and gives up on everything else: a DOCTYPE, an
-// encoding other than UTF-8, an entity other than the five predefined ones and character
+// encoding other than UTF-8 and windows-1251, an entity other than the five predefined ones and character
 // references, a non-ASCII or unusual name, a namespace name it cannot vouch for, sizes
 // near libxml2's limits, and any document that is not well-formed. The caller then reads
 // the document again with libxml2, whose numbers or failure text are the answer.
