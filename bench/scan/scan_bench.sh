@@ -118,7 +118,7 @@ verdict() {
     if (m == "n/a") { print "n/a"; exit }
     ok = (op == "<=") ? (m <= l) : (m < l); print ok ? "PASS" : "MISS" }'
 }
-check() { printf '%-40s %10s %12s %6s\n' "$@"; }
+check() { printf '%-44s %10s %12s %6s\n' "$@"; }
 check "measure" "measured" "target" ""
 r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_rg]}")
 check "mixed: morwick / rg -j1" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
