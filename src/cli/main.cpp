@@ -7,6 +7,7 @@
 #include "cli_arguments.hpp"
 #include "cli_commands.hpp"
 #include "platform/console.hpp"
+#include "platform/local_time_zone.hpp"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
   morwick::prepare_console();
+  morwick::settle_local_time_zone();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty() || morwick::cli::is_help_argument(arguments[0])) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), arguments.empty() ? stderr : stdout);
