@@ -21,8 +21,10 @@ bool starts_like_zip(const void* data, std::size_t size) {
   return std::string_view(static_cast<const char*>(data), size).starts_with(kLocalHeaderSignature);
 }
 
-// The archive takes ownership of source, also when opening fails.
-zip_t* open_source(zip_source_t* source, bool looks_like_zip) {
+// The archive takes ownership of source, also when opening fails. looks_like_zip is asked
+// only when the source holds no archive: for a file it costs another opening.
+template <typename LooksLikeZip>
+zip_t* open_source(zip_source_t* source, LooksLikeZip looks_like_zip) {
   zip_error_t error;
   zip_error_init(&error);
   // Opening converts the members' times with mktime, whose time-zone set-up writes state of the
@@ -35,7 +37,7 @@ zip_t* open_source(zip_source_t* source, bool looks_like_zip) {
   zip_error_fini(&error);
   if (archive == nullptr) {
     zip_source_free(source);
-    if (code == ZIP_ER_NOZIP && looks_like_zip) throw ArchiveError("архив обрезан (скачан не полностью?)");
+    if (code == ZIP_ER_NOZIP && looks_like_zip()) throw ArchiveError("архив обрезан (скачан не полностью?)");
     throw ArchiveError(describe_zip_error(code));
   }
   return archive;
@@ -92,7 +94,7 @@ ZipArchive ZipArchive::open_file(const std::filesystem::path& path) {
   if (source == nullptr) throw_source_error(&error);
   zip_error_fini(&error);
   ZipArchive archive;
-  archive.zip_.reset(open_source(source, starts_like_zip(path)));
+  archive.zip_.reset(open_source(source, [&] { return starts_like_zip(path); }));
   return archive;
 }
 
@@ -110,7 +112,7 @@ ZipArchive ZipArchive::open_view(const void* data, std::size_t size) {
   if (source == nullptr) throw_source_error(&error);
   zip_error_fini(&error);
   ZipArchive archive;
-  archive.zip_.reset(open_source(source, starts_like_zip(data, size)));
+  archive.zip_.reset(open_source(source, [&] { return starts_like_zip(data, size); }));
   return archive;
 }
 
