@@ -1,6 +1,8 @@
 #include "models/xml_file_info.hpp"
 
 #include <exception>
+#include <optional>
+#include <system_error>
 
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
@@ -36,13 +38,19 @@ ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
 }
 
 ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
-  // A broken link is a missing file; a failing test (no permission to look) is not, and
-  // reaches the caller.
   const std::filesystem::path path = file_path();
-  if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}};
+  // The file is opened first, and looked at only when that fails, which spares a status
+  // call per file. A broken link is a missing file; a failing test (no permission to look)
+  // is not, and reaches the caller; any other failure to open is the document's.
+  std::optional<FileByteSource> source;
+  try {
+    source.emplace(path);
+  } catch (const std::system_error&) {
+    if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}};
+  }
   return outcome_of([&] {
-    FileByteSource source(path);
-    return scan_cadastral_numbers(source, search);
+    if (!source) source.emplace(path);
+    return scan_cadastral_numbers(*source, search);
   });
 }
 
