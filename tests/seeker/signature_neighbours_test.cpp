@@ -48,6 +48,8 @@ TEST(SignatureNeighbours, RulesOutOnlyWhatNoFoldingCouldFind) {
       {{"report.xml.sig"}, "Выписка.xml.sgn", false},
       {{"xreport.xml.sig"}, "Выписка_report.xml.sig", false},
       {{"Выписка_report.xml.sig"}, "Вreport.xml.sig", true},
+      // A name too long to be ruled out cheaply is looked up.
+      {{"a.xml.sig"}, std::string(2000, 'b') + ".xml.sig", true},
       // The ending of a name may itself end in a non-ASCII character.
       {{"a.xml.si\u0301x"}, "a.xml.sig", false},
       {{"a.xml.sig\u0301"}, "a.xml.sig", true},

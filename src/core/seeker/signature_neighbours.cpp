@@ -1,6 +1,7 @@
 #include "seeker/signature_neighbours.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "archive/detached_signature.hpp"
 
@@ -13,16 +14,39 @@ struct AsciiEnding {
   bool whole_name = false;  // the name is ASCII throughout
 };
 
+bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 AsciiEnding ascii_ending(std::string_view name) {
   AsciiEnding ending;
   std::size_t i = name.size();
-  while (i > 0 && static_cast<unsigned char>(name[i - 1]) < 0x80) {
-    char c = name[--i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    ending.reversed.push_back(c);
-  }
+  while (i > 0 && is_ascii(name[i - 1])) ending.reversed.push_back(ascii_lower(name[--i]));
   ending.whole_name = i == 0;
   return ending;
+}
+
+// The same into room of its own, where it fits: names are looked up many times, and most
+// of their endings are longer than a string holds without an allocation.
+struct AsciiEndingBuffer {
+  std::array<char, 1024> bytes;
+  std::string_view reversed;
+  bool whole_name = false;
+  bool fits = true;
+};
+
+void ascii_ending(std::string_view name, AsciiEndingBuffer& ending) {
+  std::size_t i = name.size();
+  std::size_t length = 0;
+  while (i > 0 && is_ascii(name[i - 1])) {
+    if (length == ending.bytes.size()) {
+      ending.fits = false;
+      return;
+    }
+    ending.bytes[length++] = ascii_lower(name[--i]);
+  }
+  ending.reversed = std::string_view(ending.bytes.data(), length);
+  ending.whole_name = i == 0;
 }
 
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
@@ -63,15 +87,23 @@ SignatureNeighbours::SignatureNeighbours(const std::vector<std::string>& listed_
 }
 
 bool SignatureNeighbours::may_be_signature(std::string_view listed_name) {
-  const AsciiEnding ending = ascii_ending(listed_name);
+  // From the end: the name's ASCII characters must match the signature's ending until it is
+  // used up, or until a non-ASCII character (which may fold to the rest) comes first.
   return std::any_of(kSignatureNameEndings.begin(), kSignatureNameEndings.end(), [&](std::string_view name_ending) {
-    const std::string reversed(name_ending.rbegin(), name_ending.rend());
-    return starts_with(ending.reversed, reversed) || (!ending.whole_name && starts_with(reversed, ending.reversed));
+    for (std::size_t i = 1; i <= name_ending.size(); ++i) {
+      if (i > listed_name.size()) return false;
+      const char c = listed_name[listed_name.size() - i];
+      if (!is_ascii(c)) return true;
+      if (ascii_lower(c) != name_ending[name_ending.size() - i]) return false;
+    }
+    return true;
   });
 }
 
 bool SignatureNeighbours::may_hold(std::string_view name) const {
-  const AsciiEnding ending = ascii_ending(name);
+  AsciiEndingBuffer ending;
+  ascii_ending(name, ending);
+  if (!ending.fits) return true;
   if (holds_a_start_of(ascii_endings_, ending_sizes_, ending.reversed)) return true;
   if (ending.whole_name) return std::binary_search(ascii_names_.begin(), ascii_names_.end(), ending.reversed);
   return holds_one_starting_with(ascii_names_, ending.reversed) ||
