@@ -38,6 +38,9 @@ class FailingSource : public ByteSource {
   std::string reason_;
 };
 
+// Archives up to this size are read into memory whole before they are opened.
+constexpr std::uintmax_t kWholeReadArchiveBytes = 1024 * 1024;
+
 // Listing stops at once when the archive's inflated budget is spent.
 struct BudgetSpent {};
 
@@ -55,7 +58,7 @@ class Lister {
     }
     top_size_ = error ? 0 : size;
     try {
-      const ZipArchive archive = ZipArchive::open_file(file_);
+      const ZipArchive archive = _open_top();
       _list(archive, top, 1);
     } catch (const ArchiveError& failure) {
       _fault(top, failure.what());
@@ -142,6 +145,19 @@ class Lister {
       return;
     }
     read_small_(document, *stream);
+  }
+
+  // A delivery (a few KB) is read whole and opened from memory, which spares libzip's own
+  // opening, status call and seeks in the file; a large archive, or one that cannot be read
+  // so, is opened as a file, whose failure tells why.
+  ZipArchive _open_top() const {
+    if (top_size_ > 0 && top_size_ <= kWholeReadArchiveBytes) {
+      std::string bytes(static_cast<std::size_t>(top_size_), '\0');
+      std::ifstream in(system_path(file_), std::ios::binary);
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (in && in.peek() == std::ifstream::traits_type::eof()) return ZipArchive::open_bytes(std::move(bytes));
+    }
+    return ZipArchive::open_file(file_);
   }
 
   // The bytes are those of an archive on the way here: reading on would never end.
