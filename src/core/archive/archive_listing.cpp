@@ -1,8 +1,8 @@
 #include "archive/archive_listing.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -152,12 +152,18 @@ class Lister {
   // so, is opened as a file, whose failure tells why.
   ZipArchive _open_top() const {
     if (top_size_ > 0 && top_size_ <= kWholeReadArchiveBytes) {
-      std::string bytes(static_cast<std::size_t>(top_size_), '\0');
-      std::ifstream in(system_path(file_), std::ios::binary);
-      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (in && in.peek() == std::ifstream::traits_type::eof()) return ZipArchive::open_bytes(std::move(bytes));
+      if (std::optional<std::string> bytes = _read_top()) return ZipArchive::open_bytes(std::move(*bytes));
     }
     return ZipArchive::open_file(file_);
+  }
+
+  // The archive file's bytes, when it still holds the size it was found with.
+  std::optional<std::string> _read_top() const {
+    std::string bytes(static_cast<std::size_t>(top_size_), '\0');
+    std::ifstream in(system_path(file_), std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
+    return bytes;
   }
 
   // The bytes are those of an archive on the way here: reading on would never end.
@@ -167,9 +173,8 @@ class Lister {
     }
     if (outer.bytes() != nullptr && *outer.bytes() == bytes) return true;
     if (bytes.size() != top_size_) return false;
-    std::ifstream in(system_path(file_), std::ios::binary);
-    const std::string top((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return top == bytes;
+    const std::optional<std::string> top = _read_top();
+    return top && *top == bytes;
   }
 
   std::vector<SignatureItem> _signatures_of(

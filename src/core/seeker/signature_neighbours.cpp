@@ -8,45 +8,21 @@
 namespace morwick {
 namespace {
 
-// The ASCII characters after a name's last non-ASCII one, lower-cased and reversed.
-struct AsciiEnding {
-  std::string reversed;
-  bool whole_name = false;  // the name is ASCII throughout
-};
-
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-AsciiEnding ascii_ending(std::string_view name) {
-  AsciiEnding ending;
-  std::size_t i = name.size();
-  while (i > 0 && is_ascii(name[i - 1])) ending.reversed.push_back(ascii_lower(name[--i]));
-  ending.whole_name = i == 0;
-  return ending;
+// The ASCII characters after a name's last non-ASCII one.
+std::string_view ascii_ending(std::string_view name) {
+  std::size_t start = name.size();
+  while (start > 0 && is_ascii(name[start - 1])) --start;
+  return name.substr(start);
 }
 
-// The same into room of its own, where it fits: names are looked up many times, and most
-// of their endings are longer than a string holds without an allocation.
-struct AsciiEndingBuffer {
-  std::array<char, 1024> bytes;
-  std::string_view reversed;
-  bool whole_name = false;
-  bool fits = true;
-};
-
-void ascii_ending(std::string_view name, AsciiEndingBuffer& ending) {
-  std::size_t i = name.size();
-  std::size_t length = 0;
-  while (i > 0 && is_ascii(name[i - 1])) {
-    if (length == ending.bytes.size()) {
-      ending.fits = false;
-      return;
-    }
-    ending.bytes[length++] = ascii_lower(name[--i]);
-  }
-  ending.reversed = std::string_view(ending.bytes.data(), length);
-  ending.whole_name = i == 0;
+// ending lower-cased and reversed into out (as many bytes as ending has), so that a common
+// ending of two names is a common beginning and sorted endings can be searched by it.
+void write_reversed_lower(std::string_view ending, char* out) {
+  for (auto c = ending.rbegin(); c != ending.rend(); ++c) *out++ = ascii_lower(*c);
 }
 
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
@@ -75,9 +51,10 @@ bool holds_a_start_of(const std::vector<std::string>& sorted, const std::vector<
 
 SignatureNeighbours::SignatureNeighbours(const std::vector<std::string>& listed_names) {
   for (const std::string& name : listed_names) {
-    if (!may_be_signature(name)) continue;
-    AsciiEnding ending = ascii_ending(name);
-    (ending.whole_name ? ascii_names_ : ascii_endings_).push_back(std::move(ending.reversed));
+    const std::string_view ending = ascii_ending(name);
+    std::string reversed(ending.size(), '\0');
+    write_reversed_lower(ending, reversed.data());
+    (ending.size() == name.size() ? ascii_names_ : ascii_endings_).push_back(std::move(reversed));
   }
   std::sort(ascii_names_.begin(), ascii_names_.end());
   std::sort(ascii_endings_.begin(), ascii_endings_.end());
@@ -101,13 +78,16 @@ bool SignatureNeighbours::may_be_signature(std::string_view listed_name) {
 }
 
 bool SignatureNeighbours::may_hold(std::string_view name) const {
-  AsciiEndingBuffer ending;
-  ascii_ending(name, ending);
-  if (!ending.fits) return true;
-  if (holds_a_start_of(ascii_endings_, ending_sizes_, ending.reversed)) return true;
-  if (ending.whole_name) return std::binary_search(ascii_names_.begin(), ascii_names_.end(), ending.reversed);
-  return holds_one_starting_with(ascii_names_, ending.reversed) ||
-         holds_one_starting_with(ascii_endings_, ending.reversed);
+  // Names are looked up many times, and most of their endings are longer than a string holds
+  // without an allocation: the reversed ending goes into room of its own, where it fits.
+  const std::string_view ending = ascii_ending(name);
+  std::array<char, 1024> room;
+  if (ending.size() > room.size()) return true;
+  write_reversed_lower(ending, room.data());
+  const std::string_view reversed(room.data(), ending.size());
+  if (holds_a_start_of(ascii_endings_, ending_sizes_, reversed)) return true;
+  if (ending.size() == name.size()) return std::binary_search(ascii_names_.begin(), ascii_names_.end(), reversed);
+  return holds_one_starting_with(ascii_names_, reversed) || holds_one_starting_with(ascii_endings_, reversed);
 }
 
 }  // namespace morwick

@@ -18,10 +18,11 @@ namespace morwick {
 
 class SignatureNeighbours {
  public:
-  // listed_names: the names of a folder's entries (the sub-folders' may be left out).
+  // listed_names: the names of a folder's entries. Sub-folders, and entries that
+  // may_be_signature rules out, may be left out, and are best left out to save memory.
   explicit SignatureNeighbours(const std::vector<std::string>& listed_names);
 
-  // Whether a signature's name ending in ".sig", ".sgn" or ".p7s" keeps this entry (false
+  // Whether a signature's name ending in ".sig", ".sgn" or ".p7s" may be this entry (false
   // when no look-up of a signature's name could find it).
   static bool may_be_signature(std::string_view listed_name);
 

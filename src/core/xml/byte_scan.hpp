@@ -14,26 +14,28 @@
 
 namespace morwick {
 
+namespace byte_scan_detail {
+
+// Whether n bytes at a and b are equal, for sizeof(Word) <= n <= 2 * sizeof(Word): the first
+// and the last word, which overlap or meet, cover them all.
+template <typename Word>
+inline bool equal_heads_and_tails(const char* a, const char* b, std::size_t n) {
+  Word a_head, a_tail, b_head, b_tail;
+  std::memcpy(&a_head, a, sizeof(Word));
+  std::memcpy(&b_head, b, sizeof(Word));
+  std::memcpy(&a_tail, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b_tail, b + n - sizeof(Word), sizeof(Word));
+  return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+}
+
+}  // namespace byte_scan_detail
+
 // Whether n bytes at a and b are equal. Names of up to 16 bytes, most of them, are
 // compared as two overlapping words instead of through a call.
 inline bool equal_bytes(const char* a, const char* b, std::size_t n) {
   if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) {
-    std::uint64_t a_head, a_tail, b_head, b_tail;
-    std::memcpy(&a_head, a, 8);
-    std::memcpy(&b_head, b, 8);
-    std::memcpy(&a_tail, a + n - 8, 8);
-    std::memcpy(&b_tail, b + n - 8, 8);
-    return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
-  }
-  if (n >= 4) {
-    std::uint32_t a_head, a_tail, b_head, b_tail;
-    std::memcpy(&a_head, a, 4);
-    std::memcpy(&b_head, b, 4);
-    std::memcpy(&a_tail, a + n - 4, 4);
-    std::memcpy(&b_tail, b + n - 4, 4);
-    return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
-  }
+  if (n >= 8) return byte_scan_detail::equal_heads_and_tails<std::uint64_t>(a, b, n);
+  if (n >= 4) return byte_scan_detail::equal_heads_and_tails<std::uint32_t>(a, b, n);
   for (std::size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return false;
   }

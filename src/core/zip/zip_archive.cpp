@@ -1,6 +1,7 @@
 #include "zip/zip_archive.hpp"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -21,18 +22,15 @@ bool starts_like_zip(const void* data, std::size_t size) {
   return std::string_view(static_cast<const char*>(data), size).starts_with(kLocalHeaderSignature);
 }
 
-// Opening converts the members' times with mktime, whose time-zone set-up writes state of the
-// C library that only its own, unseen lock guards: one opening at a time keeps that visible.
-// One lock for every kind of source.
-std::mutex zip_opening_lock;
-
 // The archive takes ownership of source, also when opening fails. looks_like_zip is asked
 // only when the source holds no archive: for a file it costs another opening.
-template <typename LooksLikeZip>
-zip_t* open_source(zip_source_t* source, LooksLikeZip looks_like_zip) {
+zip_t* open_source(zip_source_t* source, const std::function<bool()>& looks_like_zip) {
   zip_error_t error;
   zip_error_init(&error);
-  std::unique_lock lock(zip_opening_lock);
+  // Opening converts the members' times with mktime, whose time-zone set-up writes state of the
+  // C library that only its own, unseen lock guards: one opening at a time keeps that visible.
+  static std::mutex opening;
+  std::unique_lock lock(opening);
   zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
   lock.unlock();
   const int code = zip_error_code_zip(&error);
