@@ -1,19 +1,22 @@
 // Feeds the same bytes to the plain-document reader and to libxml2 and fails on any
 // difference: in the numbers, in success against failure, or in the failure's text.
 // The plain reader is also run with a small buffer, so that documents are cut at every
-// place; whenever it takes a document, its numbers must be libxml2's.
+// place, and in parts on several threads; whenever it takes a document, its numbers must be
+// libxml2's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/scan_outcome.hpp"
 #include "text/cadastral_number.hpp"
 #include "text/number_set.hpp"
 #include "xml/byte_source.hpp"
 #include "xml/cadastral_xml_scanner.hpp"
+#include "xml/plain_document_in_parts.hpp"
 #include "xml/plain_document_scanner.hpp"
 
 namespace {
@@ -40,5 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   morwick::MemoryByteSource source{std::string(document)};
   const std::optional<morwick::NumberSet> cut = morwick::scan_plain_document(source, search, buffer_bytes);
   if (cut && cut != libxml2.numbers) std::abort();
+
+  // Read in two or three parts on as many threads, split where the first byte says.
+  if (document.size() > 2) {
+    const std::uint64_t first = 1 + data[0] % (document.size() - 1);
+    std::vector<std::uint64_t> share_starts{first};
+    const std::uint64_t second = first + 1 + (data[0] * 31u) % document.size();
+    if (second < document.size()) share_starts.push_back(second);
+    const std::optional<morwick::NumberSet> parts =
+        morwick::scan_plain_document_split_at(source, share_starts, search, buffer_bytes);
+    if (parts && parts != libxml2.numbers) std::abort();
+  }
   return 0;
 }

@@ -4,7 +4,8 @@
 # (MORWICK_XML_PARSER=libxml2) and against libxml2's own streaming parse
 # (`xmllint --stream --noout`), on the same files in one run: (a) the mixed corpus, (b) the
 # large cadastral plan alone. Checks that `scan --json` gives the same output on both reading
-# paths. Prints the times, peak memory, the ratios and the targets.
+# paths. The large plan is also read on all processors (in parts, one a thread), against one
+# thread, with the same output. Prints the times, peak memory, the ratios and the targets.
 #
 # Usage: bench/scan/scan_bench.sh [CORPUS_DIR]
 #   CORPUS_DIR  the mixed corpus (default bench/out/corpus, generated when absent); the large
@@ -14,6 +15,7 @@ set -euo pipefail
 source "$(dirname "$0")/../corpus/bench_env.sh"
 
 runs=${RUNS:-3}
+cores=$(nproc)
 pattern='\d{1,2}:\d{1,2}:\d{6,8}:\d{1,5}'
 for tool in xmllint rg; do command -v "$tool" >/dev/null || bench_fail "$tool is missing (scripts/install-deps.sh)"; done
 
@@ -70,6 +72,7 @@ for ((round = 1; round <= runs; round++)); do
   measure mixed_rg rg -j1 -a -o -c -uu --iglob '*.xml' "$pattern" .
   if [ -n "$big_file" ]; then
     measure big_morwick "$MORWICK_CLI" scan --jobs 1 "$big_dir"
+    measure big_allcores "$MORWICK_CLI" scan --jobs "$cores" "$big_dir"
     measure big_libxml2 env MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --jobs 1 "$big_dir"
     measure big_xmllint xmllint --stream --noout "$big_file"
     measure big_rg rg -j1 -a -o -c "$pattern" "$big_file"
@@ -89,9 +92,18 @@ for input in mixed big; do
     same[$input]=NO
   fi
 done
+if [ -n "$big_file" ]; then
+  "$MORWICK_CLI" scan --json --jobs "$cores" "$big_dir" >"$work/big.allcores.json" 2>"$work/big.allcores.err" || true
+  "$MORWICK_CLI" scan --json --jobs 1 "$big_dir" >"$work/big.onethread.json" 2>"$work/big.onethread.err" || true
+  if cmp -s "$work/big.allcores.json" "$work/big.onethread.json" && cmp -s "$work/big.allcores.err" "$work/big.onethread.err"; then
+    same[allcores]=yes
+  else
+    same[allcores]=NO
+  fi
+fi
 
 # xmllint fails on the truncated files and rg exits 1 where nothing matches: only morwick's status counts.
-for key in mixed_morwick big_morwick mixed_libxml2 big_libxml2; do
+for key in mixed_morwick big_morwick big_allcores mixed_libxml2 big_libxml2; do
   if [ -n "${status[$key]:-}" ] && [ "${status[$key]}" != 0 ]; then
     echo "warning: morwick-cli scan ($key) exited with status ${status[$key]}; its standard error ends with:" >&2
     tail -n 5 "$work/$key.err" >&2
@@ -99,13 +111,14 @@ for key in mixed_morwick big_morwick mixed_libxml2 big_libxml2; do
 done
 
 declare -A label=([morwick]="morwick-cli scan --jobs 1" [libxml2]="  the same, libxml2 only"
-  [xmllint]="xmllint --stream --noout" [rg]="rg -j1 -a -o -c (number)")
+  [xmllint]="xmllint --stream --noout" [rg]="rg -j1 -a -o -c (number)" [allcores]="morwick-cli scan --jobs $cores")
 row() { printf '%-8s %-28s %10s %10s %14s\n' "$@"; }
 row "input" "program" "wall s" "cpu s" "peak RSS MB"
 for input in mixed big; do
   [ -n "${wall[${input}_morwick]:-}" ] || continue
-  for tool in morwick libxml2 xmllint rg; do
+  for tool in morwick libxml2 xmllint rg allcores; do
     key=${input}_$tool
+    [ -n "${wall[$key]:-}" ] || continue
     row "$input" "${label[$tool]}" "${wall[$key]}" "${cpu[$key]}" "${rss[$key]}"
   done
 done
@@ -141,6 +154,11 @@ if [ -n "$big_file" ]; then
   check "large plan: morwick MB/s" "$mbps" ">= 1500" "$(verdict 1500 "<=" "$mbps")"
   check "large plan: morwick peak RSS MB" "${rss[big_morwick]}" "<= 32" "$(verdict "${rss[big_morwick]}" "<=" 32)"
   check "large plan: scan --json same on both paths" "${same[big]}" "yes" "$([ "${same[big]}" = yes ] && echo PASS || echo MISS)"
+  check "large plan: $cores threads / one thread" "$(ratio "${wall[big_allcores]}" "${wall[big_morwick]}")" "-" ""
+  check "large plan: $cores threads MB/s" \
+    "$(awk -v mb="$(du -b --apparent-size "$big_file" | cut -f1)" -v s="${wall[big_allcores]}" 'BEGIN { printf "%.0f", mb / 1e6 / s }')" "-" ""
+  check "large plan: scan --json same on $cores threads" "${same[allcores]}" "yes" \
+    "$([ "${same[allcores]}" = yes ] && echo PASS || echo MISS)"
 else
   echo "(no large plan in $big_dir: generate it with --big-mb)"
 fi

@@ -37,7 +37,7 @@ ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
   }
 }
 
-ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search) const {
+ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search, unsigned threads) const {
   const std::filesystem::path path = file_path();
   // The file is opened first, and looked at only when that fails, which spares a status
   // call per file. A broken link is a missing file; a failing test (no permission to look)
@@ -50,7 +50,7 @@ ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& sea
   }
   return outcome_of([&] {
     if (!source) source.emplace(path);
-    return scan_cadastral_numbers(*source, search);
+    return scan_cadastral_numbers(*source, search, xml_scan_path_from_environment(), threads);
   });
 }
 

@@ -47,7 +47,8 @@ class XMLFileInfo {
 
   // The two halves of extract_cadastral_numbers: reading (touches nothing in the object,
   // may run on any thread) and storing (writes the diagnostic; call in list order).
-  ExtractionOutcome read_cadastral_numbers(CadastralNumberSearch& search) const;
+  // threads: how many threads one large document may be read on.
+  ExtractionOutcome read_cadastral_numbers(CadastralNumberSearch& search, unsigned threads = 1) const;
   NumberSet store_outcome(ExtractionOutcome outcome);
 
   // Required by the class's interface; the scanner applies the same test itself.

@@ -119,7 +119,12 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
   std::size_t processed = 0;  // files stored, from the first on
   const unsigned threads = resolve_thread_count(thread_count_);
   ordered_parallel_map(
-      total, threads, kOutcomesAheadPerThread * threads, [] { return ExtractionState(); },
+      total, threads, kOutcomesAheadPerThread * threads,
+      [threads] {
+        // A large document read while other threads read other files shares the processors
+        // with them for that while; at the end of a run it has them to itself.
+        return ExtractionState(threads);
+      },
       [this](ExtractionState& state, std::size_t i) {
         if (cancelled()) return ExtractionOutcome{};  // never stored: the consumer stops first
         if (i < listed_outcomes_.size() && listed_outcomes_[i]) return std::move(*listed_outcomes_[i]);

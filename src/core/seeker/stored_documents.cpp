@@ -65,7 +65,7 @@ WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState&
 
 ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
                                         ExtractionState& state) {
-  if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search);
+  if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search, state.threads);
   if (!exists_following_links(document.item.file_path())) return {};  // file_missing
   return outcome_of([&] {
     const std::unique_ptr<ByteSource> source = state.archives.open(document.item);

@@ -18,8 +18,11 @@ namespace morwick {
 
 // What one extracting thread keeps between documents.
 struct ExtractionState {
+  explicit ExtractionState(unsigned threads_for_one_document = 1) : threads(threads_for_one_document) {}
+
   CadastralNumberSearch search;
   ArchiveReader archives;
+  unsigned threads;  // the threads one large document may be read on
 };
 
 struct WalkedDocuments {

@@ -8,6 +8,8 @@
 
 #include "platform/utf8_path.hpp"
 
+#include <sys/stat.h>
+
 namespace morwick {
 namespace {
 
@@ -18,7 +20,7 @@ std::system_error system_failure(int error_number) { return {error_number, std::
 
 void ByteSource::rewind() { throw std::logic_error("this byte source cannot start again"); }
 
-FileByteSource::FileByteSource(const std::filesystem::path& path) {
+FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path.native()) {
   errno = 0;
 #ifdef _WIN32
   file_ = _wfopen(system_path(path).c_str(), L"rb");
@@ -41,10 +43,40 @@ std::size_t FileByteSource::read(char* buffer, std::size_t size) {
   return count;
 }
 
-void FileByteSource::rewind() {
+void FileByteSource::rewind() { _seek(0); }
+
+void FileByteSource::_seek(std::uint64_t offset) {
   errno = 0;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) throw system_failure(errno != 0 ? errno : EIO);
+#ifdef _WIN32
+  const int failed = _fseeki64(file_, static_cast<__int64>(offset), SEEK_SET);
+#else
+  const int failed = fseeko(file_, static_cast<off_t>(offset), SEEK_SET);
+#endif
+  if (failed != 0) throw system_failure(errno != 0 ? errno : EIO);
   std::clearerr(file_);
+}
+
+std::optional<std::uint64_t> FileByteSource::known_size() const {
+#ifdef _WIN32
+  struct _stat64 status {};
+  if (_fstat64(_fileno(file_), &status) != 0) return std::nullopt;
+#else
+  struct stat status {};
+  if (fstat(fileno(file_), &status) != 0) return std::nullopt;
+#endif
+  if (status.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+// The file is opened again by its name: a part needs a position of its own.
+std::unique_ptr<ByteSource> FileByteSource::open_at(std::uint64_t offset) const {
+  auto part = std::make_unique<FileByteSource>(path_);
+  part->_seek(offset);
+  return part;
+}
+
+std::unique_ptr<ByteSource> MemoryByteSource::open_at(std::uint64_t offset) const {
+  return std::make_unique<MemoryByteSource>(bytes_.substr(std::min<std::size_t>(offset, bytes_.size())));
 }
 
 std::size_t MemoryByteSource::read(char* buffer, std::size_t size) {

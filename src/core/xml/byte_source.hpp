@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,6 +25,12 @@ class ByteSource {
   virtual bool rewindable() const { return false; }
   // Starts the document again from its first byte. Throws like read().
   virtual void rewind();
+
+  // The document's size in bytes, where it is known without reading it.
+  virtual std::optional<std::uint64_t> known_size() const { return std::nullopt; }
+  // A new source over the same document that starts at offset, for another thread to
+  // read a part of it; null where this source cannot give one. Throws like read().
+  virtual std::unique_ptr<ByteSource> open_at(std::uint64_t /*offset*/) const { return nullptr; }
 };
 
 // A document in a file, read sequentially in large blocks.
@@ -36,8 +45,14 @@ class FileByteSource : public ByteSource {
   std::size_t read(char* buffer, std::size_t size) override;
   bool rewindable() const override { return true; }
   void rewind() override;
+  std::optional<std::uint64_t> known_size() const override;
+  std::unique_ptr<ByteSource> open_at(std::uint64_t offset) const override;
 
  private:
+  void _seek(std::uint64_t offset);
+
+  // The name as text: a path object would also hold each of its components.
+  std::filesystem::path::string_type path_;
   std::FILE* file_ = nullptr;
 };
 
@@ -48,6 +63,8 @@ class MemoryByteSource : public ByteSource {
   std::size_t read(char* buffer, std::size_t size) override;
   bool rewindable() const override { return true; }
   void rewind() override { position_ = 0; }
+  std::optional<std::uint64_t> known_size() const override { return bytes_.size(); }
+  std::unique_ptr<ByteSource> open_at(std::uint64_t offset) const override;
 
  private:
   std::string bytes_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "xml/libxml_document_scanner.hpp"
+#include "xml/plain_document_in_parts.hpp"
 #include "xml/plain_document_scanner.hpp"
 
 namespace morwick {
@@ -18,8 +19,14 @@ XmlScanPath xml_scan_path_from_environment() {
   return path;
 }
 
-NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path) {
+NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path,
+                                 unsigned threads) {
   if (path == XmlScanPath::plain_first && source.rewindable()) {
+    if (threads > 1) {
+      if (std::optional<NumberSet> numbers = scan_plain_document_in_parts(source, threads, search)) {
+        return std::move(*numbers);
+      }
+    }
     if (std::optional<NumberSet> numbers = scan_plain_document(source, search)) return std::move(*numbers);
     try {
       source.rewind();

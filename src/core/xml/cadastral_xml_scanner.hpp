@@ -43,8 +43,9 @@ enum class XmlScanPath {
 XmlScanPath xml_scan_path_from_environment();
 
 // Reads the whole document from source. Throws XmlScanError with the parser's or the
-// system's description on any failure; then no partial result is returned.
+// system's description on any failure; then no partial result is returned. A large plain
+// document in a file is read in parts on up to `threads` threads.
 NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search,
-                                 XmlScanPath path = xml_scan_path_from_environment());
+                                 XmlScanPath path = xml_scan_path_from_environment(), unsigned threads = 1);
 
 }  // namespace morwick

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "text/cadastral_number.hpp"
 #include "text/unicode_text.hpp"
@@ -109,6 +110,9 @@ void CadastralNumberCollector::hold_text() {
 }
 
 void CadastralNumberCollector::other_markup() { _finish_leading_text(); }
+
+// So deep that no run of end tags brings an element met later down to the root's level.
+void CadastralNumberCollector::start_inside_element() { depth_ = std::numeric_limits<std::size_t>::max() / 2; }
 
 NumberSet CadastralNumberCollector::take_numbers() {
   _end_text_run();

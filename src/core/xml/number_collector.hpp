@@ -34,6 +34,9 @@ class CadastralNumberCollector {
   void hold_text();
   // A comment or a processing instruction.
   void other_markup();
+  // The events start inside an element that is not the root (a part of a document read on
+  // its own): no element met from here on is the root.
+  void start_inside_element();
 
   // Ends the document and hands over the numbers found.
   NumberSet take_numbers();

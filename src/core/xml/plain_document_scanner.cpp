@@ -1,9 +1,12 @@
 #include "xml/plain_document_scanner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -12,18 +15,16 @@
 #include "text/cadastral_number.hpp"
 #include "xml/byte_scan.hpp"
 #include "xml/number_collector.hpp"
+#include "xml/plain_document_part.hpp"
 #include "xml/windows_1251_source.hpp"
 
 namespace morwick {
 namespace {
 
-// libxml2 refuses documents nested deeper than 256 levels.
-constexpr std::size_t kMaxDepth = 200;
+constexpr std::size_t kMaxDepth = kPlainDocumentMaxDepth;
 // libxml2 refuses names longer than 50,000 bytes.
 constexpr std::size_t kMaxNameBytes = 1000;
-// libxml2 interns names and namespace names in a dictionary that refuses to grow past
-// 10 MB (in pools that grow fourfold); a document with fewer distinct bytes stays clear.
-constexpr std::size_t kMaxDistinctNameBytes = 256 * 1024;
+constexpr std::size_t kMaxDistinctNameBytes = kPlainDocumentMaxDistinctNameBytes;
 
 // Namespace names that only their reserved prefixes may be bound to.
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
@@ -31,7 +32,8 @@ constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-enum class Step { next, more, doubt };
+// stop: a part has reached the tag it ends at.
+enum class Step { next, more, doubt, stop };
 
 // The ASCII characters of qualified names: those that may start a part, those that may
 // only follow, and the colon between prefix and local part.
@@ -185,23 +187,27 @@ bool is_plain_namespace_name(std::string_view uri) {
 
 // Bounds the bytes of distinct names seen, as libxml2's dictionary would hold them. A
 // few recent names are compared before the set, which keeps most names out of it.
+// kKeepAll: every distinct name is kept, for parts whose names are joined later.
+template <bool kKeepAll>
 class DistinctNames {
  public:
   // False once the distinct names exceed the budget.
   bool note(std::string_view name) {
     // While all the names read, repeats included, stay within the budget, so do the
     // distinct ones; past it those are counted, and the total stays below twice the budget.
-    if (bytes_read_ <= kMaxDistinctNameBytes) {
-      bytes_read_ += name.size() + 16;
+    if (!kKeepAll && bytes_read_ <= kMaxDistinctNameBytes) {
+      bytes_read_ += name.size() + kDistinctNameOverhead;
       return true;
     }
     if (recent_.empty()) recent_.resize(256);
     std::string& slot = recent_[_slot_of(name)];
     if (slot.size() == name.size() && equal_bytes(slot.data(), name.data(), name.size())) return true;
     slot.assign(name);
-    if (seen_.emplace(name).second) bytes_ += name.size() + 16;
+    if (seen_.emplace(name).second) bytes_ += name.size() + kDistinctNameOverhead;
     return bytes_ <= kMaxDistinctNameBytes;
   }
+
+  std::unordered_set<std::string> take_seen() { return std::move(seen_); }
 
  private:
   static std::size_t _slot_of(std::string_view name) {
@@ -231,38 +237,64 @@ struct Attribute {
   bool has_reference = false;
 };
 
-struct Binding {
-  std::string prefix;  // empty for the default namespace
-  std::string uri;     // empty when the default namespace is undeclared
-};
+using Binding = NamespaceBinding;
 
 struct OpenElement {
   std::size_t name_begin;     // in open_names_
   std::size_t bindings_size;  // bindings_ before the element's own declarations
+  bool declares_namespaces;
 };
 
 // The encodings the reader takes: UTF-8 as it is, windows-1251 read through a conversion.
 enum class DocumentEncoding { utf8, windows_1251 };
 
+// kPart: the reader of a part of a document (see plain_document_part.hpp); what only parts
+// need costs the reader of whole documents nothing.
+template <bool kPart>
 class PlainDocumentScanner {
  public:
   // source gives the document in UTF-8; encoding is the one its declaration must name.
+  // request: null for a whole document.
   PlainDocumentScanner(ByteSource& source, DocumentEncoding encoding, CadastralNumberSearch& search,
-                       std::vector<char>& buffer)
-      : source_(source), encoding_(encoding), collector_(search), buffer_size_(buffer.size()), buffer_(buffer.data()) {}
+                       std::vector<char>& buffer, const PlainPartRequest* request = nullptr)
+      : source_(source),
+        encoding_(encoding),
+        collector_(search),
+        buffer_size_(buffer.size()),
+        buffer_(buffer.data()) {
+    if (request == nullptr) return;
+    buffer_offset_ = request->begin;
+    stop_at_ = request->stop_at;
+    on_root_open_ = request->on_root_open;
+    if (request->begin == 0) return;
+    inside_outer_elements_ = true;
+    place_ = Place::content;
+    bindings_ = request->root_bindings;
+    collector_.start_inside_element();
+  }
 
   std::optional<NumberSet> run() {
-    // The declaration is ASCII, and is read before the bytes are checked as UTF-8.
-    if (!_read_more() || !_start() || !_check_read()) return std::nullopt;
-    for (;;) {
-      const Step step = _parse_available();
-      if (step == Step::doubt) return std::nullopt;
-      if (source_ended_) {
-        if (pos_ == filled_ && place_ == Place::epilog) return collector_.take_numbers();
-        return std::nullopt;
-      }
-      if (!_refill()) return std::nullopt;
+    if (_run() != Outcome::ended) return std::nullopt;
+    return collector_.take_numbers();
+  }
+
+  PlainPartResult run_part() {
+    PlainPartResult part;
+    const Outcome outcome = _run();
+    if (outcome == Outcome::doubt) return part;
+    part.taken = true;
+    part.at_document_end = outcome == Outcome::ended;
+    part.end = buffer_offset_ + pos_;
+    part.numbers = collector_.take_numbers();
+    part.closed_outer = std::move(closed_outer_);
+    for (const OpenElement& element : open_) {
+      part.left_open.push_back(
+          {open_names_.substr(element.name_begin, _name_size(element)), element.declares_namespaces});
     }
+    part.deepest_start = deepest_start_;
+    part.only_epilog_after_last_outer_close = only_epilog_after_outer_close_;
+    part.distinct_names = names_.take_seen();
+    return part;
   }
 
   // Whether the document gave up because it declares windows-1251 and was read as UTF-8.
@@ -270,6 +302,23 @@ class PlainDocumentScanner {
 
  private:
   enum class Place { prolog, content, epilog };
+  enum class Outcome { doubt, stopped, ended };
+
+  Outcome _run() {
+    // The declaration is ASCII, and is read before the bytes are checked as UTF-8.
+    if (!_read_more() || (!inside_outer_elements_ && !_start()) || !_check_read()) return Outcome::doubt;
+    for (;;) {
+      const Step step = _parse_available();
+      if (step == Step::doubt) return Outcome::doubt;
+      if (step == Step::stop) return Outcome::stopped;
+      if (source_ended_) {
+        // A part after the first may end the document anywhere: the joining judges that.
+        const bool whole = place_ == Place::epilog || inside_outer_elements_;
+        return pos_ == filled_ && whole ? Outcome::ended : Outcome::doubt;
+      }
+      if (!_refill()) return Outcome::doubt;
+    }
+  }
 
   // Moves the unparsed bytes to the front and reads more; false when the document holds
   // bytes that are no XML characters, or a construct longer than the buffer.
@@ -278,6 +327,12 @@ class PlainDocumentScanner {
   bool _read_more() {
     collector_.hold_text();
     std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
+    buffer_offset_ += pos_;
+    if (stop_at_ <= buffer_offset_) {
+      stop_from_ = buffer_;
+    } else {
+      stop_from_ = stop_at_ - buffer_offset_ < buffer_size_ ? buffer_ + (stop_at_ - buffer_offset_) : buffer_ + buffer_size_;
+    }
     filled_ -= pos_;
     checked_ -= pos_;
     pos_ = 0;
@@ -360,6 +415,10 @@ class PlainDocumentScanner {
       if (p == end) return Step::more;
       Step step = Step::next;
       if (*p == '<') {
+        if (kPart && p >= stop_from_) {
+          if (end - p < 2) return Step::more;
+          if (starts_plain_tag(p[1])) return Step::stop;
+        }
         step = _markup(p, end);
       } else if (place_ == Place::content) {
         step = _text(p, end);
@@ -377,6 +436,9 @@ class PlainDocumentScanner {
 
   Step _text(const char* p, const char* end) {
     const auto [stop, colon] = find_first_of_noting_colon(p, end, '<', '&', ']');
+    if (kPart && only_epilog_after_outer_close_ && (skip_space(p, stop) != stop || (stop != end && *stop != '<'))) {
+      only_epilog_after_outer_close_ = false;
+    }
     if (stop > p) collector_.character_data_in_place(std::string_view(p, static_cast<std::size_t>(stop - p)), colon);
     _advance_to(stop);
     if (stop == end) return Step::more;
@@ -439,6 +501,10 @@ class PlainDocumentScanner {
 
   Step _start_tag(const char* p, const char* end) {
     if (place_ == Place::epilog || open_.size() >= kMaxDepth) return Step::doubt;
+    if (kPart && inside_outer_elements_) {
+      deepest_start_ = std::max(deepest_start_, static_cast<std::ptrdiff_t>(open_.size()) -
+                                                    static_cast<std::ptrdiff_t>(closed_outer_.size()));
+    }
     const char* q = p + 1;
     QualifiedName element;
     if (const Step step = _qualified_name(q, end, element); step != Step::next) return step;
@@ -518,16 +584,24 @@ class PlainDocumentScanner {
       }
       collector_.attribute(*uri, attribute.name.local, value);
     }
-    if (place_ == Place::prolog) place_ = Place::content;
+    const bool root = place_ == Place::prolog;
+    if (root) place_ = Place::content;
+    if (kPart) only_epilog_after_outer_close_ = false;
     if (empty) {
       collector_.end_element();
       bindings_.resize(bindings_before);
-      if (open_.empty()) place_ = Place::epilog;
+      if (open_.empty() && !(kPart && inside_outer_elements_)) place_ = Place::epilog;
       return true;
     }
-    open_.push_back({open_names_.size(), bindings_before});
+    open_.push_back({open_names_.size(), bindings_before, bindings_.size() > bindings_before});
     open_names_.append(element.whole);
+    if (kPart && root && on_root_open_) on_root_open_(bindings_);
     return true;
+  }
+
+  std::size_t _name_size(const OpenElement& element) const {
+    const bool innermost = &element == &open_.back();
+    return (innermost ? open_names_.size() : (&element + 1)->name_begin) - element.name_begin;
   }
 
   static bool _is_declaration(const QualifiedName& name) {
@@ -578,7 +652,7 @@ class PlainDocumentScanner {
   }
 
   Step _end_tag(const char* p, const char* end) {
-    if (open_.empty()) return Step::doubt;
+    if (open_.empty()) return kPart && inside_outer_elements_ ? _outer_end_tag(p, end) : Step::doubt;
     // Only the open element's name can close it: compare with it rather than read a name.
     const OpenElement element = open_.back();
     const std::string_view open_name = std::string_view(open_names_).substr(element.name_begin);
@@ -593,7 +667,24 @@ class PlainDocumentScanner {
     open_names_.resize(element.name_begin);
     bindings_.resize(element.bindings_size);
     open_.pop_back();
-    if (open_.empty()) place_ = Place::epilog;
+    if (kPart) only_epilog_after_outer_close_ = false;
+    if (open_.empty() && !(kPart && inside_outer_elements_)) place_ = Place::epilog;
+    return Step::next;
+  }
+
+  // In a part: the end tag of an element the part has not seen open. Its name is noted,
+  // for the joining to compare with the element open there.
+  Step _outer_end_tag(const char* p, const char* end) {
+    const char* q = p + 2;
+    QualifiedName name;
+    if (const Step step = _qualified_name(q, end, name); step != Step::next) return step;
+    q = skip_space(q, end);
+    if (q == end) return Step::more;
+    if (*q != '>') return Step::doubt;
+    _advance_to(q + 1);
+    collector_.end_element();
+    closed_outer_.emplace_back(name.whole);
+    only_epilog_after_outer_close_ = true;
     return Step::next;
   }
 
@@ -638,6 +729,7 @@ class PlainDocumentScanner {
       return Step::next;
     }
     if (available.substr(0, kCdataOpen.size()) != kCdataOpen || place_ != Place::content) return Step::doubt;
+    if (kPart) only_epilog_after_outer_close_ = false;
     const std::size_t close = available.find("]]>", kCdataOpen.size());
     if (close == std::string_view::npos) return Step::more;
     collector_.character_data(available.substr(kCdataOpen.size(), close - kCdataOpen.size()));
@@ -663,22 +755,47 @@ class PlainDocumentScanner {
   const std::string no_namespace_;
   std::vector<Attribute> attributes_;
   std::string expanded_value_;
-  DistinctNames names_;
+  DistinctNames<kPart> names_;
+
+  // A part of a document (see plain_document_part.hpp).
+  std::uint64_t buffer_offset_ = 0;  // where buffer_[0] lies in the document
+  std::uint64_t stop_at_ = std::numeric_limits<std::uint64_t>::max();
+  const char* stop_from_ = nullptr;  // stop_at_ in the buffer, or its end when stop_at_ lies beyond
+  bool inside_outer_elements_ = false;  // a part after the first
+  std::function<void(const std::vector<Binding>&)> on_root_open_;
+  std::vector<std::string> closed_outer_;
+  std::ptrdiff_t deepest_start_ = std::numeric_limits<std::ptrdiff_t>::min();
+  bool only_epilog_after_outer_close_ = false;
 };
 
 }  // namespace
+
+bool starts_plain_tag(char byte_after_angle) {
+  return byte_after_angle == '/' || kNameTable[static_cast<unsigned char>(byte_after_angle)] == kNameStart;
+}
+
+PlainPartResult scan_plain_document_part(ByteSource& source, const PlainPartRequest& request,
+                                         CadastralNumberSearch& search) {
+  try {
+    std::vector<char>& buffer = search.read_buffer();
+    buffer.resize(request.buffer_bytes);
+    return PlainDocumentScanner<true>(source, DocumentEncoding::utf8, search, buffer, &request).run_part();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
                                              std::size_t buffer_bytes) {
   std::vector<char>& buffer = search.read_buffer();
   try {
     buffer.resize(buffer_bytes);
-    PlainDocumentScanner scanner(source, DocumentEncoding::utf8, search, buffer);
+    PlainDocumentScanner<false> scanner(source, DocumentEncoding::utf8, search, buffer);
     std::optional<NumberSet> numbers = scanner.run();
     if (numbers || !scanner.declares_windows_1251()) return numbers;
     source.rewind();
     Windows1251ByteSource converted(source);
-    return PlainDocumentScanner(converted, DocumentEncoding::windows_1251, search, buffer).run();
+    return PlainDocumentScanner<false>(converted, DocumentEncoding::windows_1251, search, buffer).run();
   } catch (const std::exception&) {
     return std::nullopt;
   }

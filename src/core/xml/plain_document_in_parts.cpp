@@ -1,0 +1,156 @@
+#include "xml/plain_document_in_parts.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "text/cadastral_number.hpp"
+#include "xml/plain_document_part.hpp"
+
+namespace morwick {
+namespace {
+
+// How far past an even share a part looks for a tag to start at.
+constexpr std::size_t kTagSearchBytes = 64 * 1024;
+
+// The first offset at or after `from` where a start or an end tag seems to begin (it may
+// lie in a comment or a CDATA section: the joining finds that out); none past the window.
+std::optional<std::uint64_t> tag_start_from(const ByteSource& source, std::uint64_t from) {
+  const std::unique_ptr<ByteSource> bytes = source.open_at(from);
+  if (!bytes) return std::nullopt;
+  std::string window(kTagSearchBytes + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < window.size()) {
+    const std::size_t count = bytes->read(window.data() + filled, window.size() - filled);
+    if (count == 0) break;
+    filled += count;
+  }
+  for (std::size_t i = 0; i + 1 < filled; ++i) {
+    if (window[i] == '<' && starts_plain_tag(window[i + 1])) return from + i;
+  }
+  return std::nullopt;
+}
+
+// The parts' requests: each but the last ends at the first tag from the next one's share.
+std::vector<PlainPartRequest> plan_parts(const ByteSource& source, const std::vector<std::uint64_t>& share_starts,
+                                         std::size_t buffer_bytes) {
+  std::vector<PlainPartRequest> requests(1);
+  requests.front().buffer_bytes = buffer_bytes;
+  for (const std::uint64_t share_start : share_starts) {
+    const std::optional<std::uint64_t> begin = tag_start_from(source, share_start);
+    if (!begin || *begin <= requests.back().begin) continue;
+    requests.back().stop_at = share_start;
+    PlainPartRequest request;
+    request.begin = *begin;
+    request.buffer_bytes = buffer_bytes;
+    requests.push_back(std::move(request));
+  }
+  return requests;
+}
+
+// The parts' numbers when they fit together as one document read whole would; see the header.
+std::optional<NumberSet> join_parts(const std::vector<PlainPartRequest>& requests,
+                                    std::vector<PlainPartResult>& parts) {
+  std::vector<OpenedElement> open;  // the elements open where the next part begins
+  NumberSet numbers;
+  std::unordered_set<std::string> names;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    PlainPartResult& part = parts[k];
+    if (!part.taken) return std::nullopt;
+    if (k > 0) {
+      const PlainPartResult& before = parts[k - 1];
+      if (before.at_document_end || before.end != requests[k].begin) return std::nullopt;
+      // The root is open, and its namespaces, which the part was given, are the only ones.
+      if (open.empty()) return std::nullopt;
+      const bool others_declare = std::any_of(open.begin() + 1, open.end(),
+                                              [](const OpenedElement& element) { return element.declares_namespaces; });
+      if (others_declare) return std::nullopt;
+      if (static_cast<std::ptrdiff_t>(open.size()) + part.deepest_start >=
+          static_cast<std::ptrdiff_t>(kPlainDocumentMaxDepth)) {
+        return std::nullopt;
+      }
+      for (const std::string& name : part.closed_outer) {
+        if (open.empty() || open.back().name != name) return std::nullopt;
+        open.pop_back();
+      }
+      // Where the part closed the root, the document ends in it with nothing but an epilog.
+      if (open.empty() &&
+          (!part.at_document_end || !part.left_open.empty() || !part.only_epilog_after_last_outer_close)) {
+        return std::nullopt;
+      }
+    }
+    open.insert(open.end(), part.left_open.begin(), part.left_open.end());
+    numbers.merge(part.numbers);
+    names.merge(part.distinct_names);
+  }
+  if (!parts.back().at_document_end || !open.empty()) return std::nullopt;
+  std::size_t name_bytes = 0;
+  for (const std::string& name : names) name_bytes += name.size() + kDistinctNameOverhead;
+  if (name_bytes > kPlainDocumentMaxDistinctNameBytes) return std::nullopt;
+  return numbers;
+}
+
+// Joins the threads it holds however it is left.
+class PartThreads {
+ public:
+  ~PartThreads() {
+    for (std::thread& thread : threads_) thread.join();
+  }
+  template <typename Work>
+  void start(Work&& work) {
+    threads_.emplace_back(std::forward<Work>(work));
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+std::optional<NumberSet> scan_plain_document_in_parts(const ByteSource& source, unsigned threads,
+                                                      CadastralNumberSearch& search, std::uint64_t part_bytes) {
+  const std::optional<std::uint64_t> size = source.known_size();
+  if (!size || threads < 2 || part_bytes == 0) return std::nullopt;
+  const std::uint64_t parts = std::min<std::uint64_t>(threads, *size / part_bytes);
+  std::vector<std::uint64_t> share_starts;
+  for (std::uint64_t k = 1; k < parts; ++k) share_starts.push_back(*size / parts * k);
+  return scan_plain_document_split_at(source, share_starts, search);
+}
+
+std::optional<NumberSet> scan_plain_document_split_at(const ByteSource& source,
+                                                      const std::vector<std::uint64_t>& share_starts,
+                                                      CadastralNumberSearch& search, std::size_t buffer_bytes) {
+  try {
+    std::vector<PlainPartRequest> requests = plan_parts(source, share_starts, buffer_bytes);
+    if (requests.size() < 2) return std::nullopt;
+    std::vector<PlainPartResult> results(requests.size());
+    {
+      PartThreads others;
+      // The other parts start once the root element's namespaces are known.
+      requests.front().on_root_open = [&](const std::vector<NamespaceBinding>& root_bindings) {
+        for (std::size_t k = 1; k < requests.size(); ++k) {
+          requests[k].root_bindings = root_bindings;
+          others.start([&, k] {
+            try {
+              const std::unique_ptr<ByteSource> bytes = source.open_at(requests[k].begin);
+              CadastralNumberSearch own_search;
+              if (bytes) results[k] = scan_plain_document_part(*bytes, requests[k], own_search);
+            } catch (const std::exception&) {
+              results[k] = {};
+            }
+          });
+        }
+      };
+      const std::unique_ptr<ByteSource> first = source.open_at(0);
+      if (first) results.front() = scan_plain_document_part(*first, requests.front(), search);
+    }
+    return join_parts(requests, results);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace morwick

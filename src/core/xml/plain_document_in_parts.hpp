@@ -1,0 +1,41 @@
+// A large plain document read in parts on several threads, with the numbers it would give
+// read whole. Each part starts at a tag near an even share of the document; the parts'
+// findings are joined only where they provably fit together (each part stopped where the
+// next began, the outer elements a part closed were the ones open there, the namespaces
+// in effect were the root's, the depth and name limits held, the document ended where it
+// may). Anything else leaves the document to the reader of whole documents.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "text/number_set.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/plain_document_scanner.hpp"
+
+namespace morwick {
+
+class CadastralNumberSearch;
+
+// Documents are split into parts of at least this many bytes.
+constexpr std::uint64_t kPlainDocumentPartBytes = 16 * 1024 * 1024;
+
+// The document's numbers read in up to `threads` parts (this thread reads the first), or
+// nothing when the document is too small to split, its source cannot be opened at an
+// offset, or the parts do not prove it plain: then it must be read whole. Leaves source
+// where it is; never throws for the document's sake.
+std::optional<NumberSet> scan_plain_document_in_parts(const ByteSource& source, unsigned threads,
+                                                      CadastralNumberSearch& search,
+                                                      std::uint64_t part_bytes = kPlainDocumentPartBytes);
+
+// The same with the shares chosen by the caller: a part starts at the first tag from each
+// offset in share_starts (ascending, each inside the document). Tests and the fuzz target
+// cut documents at every place with it, and with small buffers.
+std::optional<NumberSet> scan_plain_document_split_at(const ByteSource& source,
+                                                      const std::vector<std::uint64_t>& share_starts,
+                                                      CadastralNumberSearch& search,
+                                                      std::size_t buffer_bytes = kPlainDocumentBufferBytes);
+
+}  // namespace morwick
