@@ -257,11 +257,7 @@ class PlainDocumentScanner {
   // request: null for a whole document.
   PlainDocumentScanner(ByteSource& source, DocumentEncoding encoding, CadastralNumberSearch& search,
                        std::vector<char>& buffer, const PlainPartRequest* request = nullptr)
-      : source_(source),
-        encoding_(encoding),
-        collector_(search),
-        buffer_size_(buffer.size()),
-        buffer_(buffer.data()) {
+      : source_(source), encoding_(encoding), collector_(search), buffer_size_(buffer.size()), buffer_(buffer.data()) {
     if (request == nullptr) return;
     buffer_offset_ = request->begin;
     stop_at_ = request->stop_at;
@@ -331,7 +327,8 @@ class PlainDocumentScanner {
     if (stop_at_ <= buffer_offset_) {
       stop_from_ = buffer_;
     } else {
-      stop_from_ = stop_at_ - buffer_offset_ < buffer_size_ ? buffer_ + (stop_at_ - buffer_offset_) : buffer_ + buffer_size_;
+      stop_from_ =
+          stop_at_ - buffer_offset_ < buffer_size_ ? buffer_ + (stop_at_ - buffer_offset_) : buffer_ + buffer_size_;
     }
     filled_ -= pos_;
     checked_ -= pos_;
@@ -760,7 +757,7 @@ class PlainDocumentScanner {
   // A part of a document (see plain_document_part.hpp).
   std::uint64_t buffer_offset_ = 0;  // where buffer_[0] lies in the document
   std::uint64_t stop_at_ = std::numeric_limits<std::uint64_t>::max();
-  const char* stop_from_ = nullptr;  // stop_at_ in the buffer, or its end when stop_at_ lies beyond
+  const char* stop_from_ = nullptr;     // stop_at_ in the buffer, or its end when stop_at_ lies beyond
   bool inside_outer_elements_ = false;  // a part after the first
   std::function<void(const std::vector<Binding>&)> on_root_open_;
   std::vector<std::string> closed_outer_;
