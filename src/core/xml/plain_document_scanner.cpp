@@ -242,7 +242,6 @@ using Binding = NamespaceBinding;
 struct OpenElement {
   std::size_t name_begin;     // in open_names_
   std::size_t bindings_size;  // bindings_ before the element's own declarations
-  bool declares_namespaces;
 };
 
 // The encodings the reader takes: UTF-8 as it is, windows-1251 read through a conversion.
@@ -283,9 +282,13 @@ class PlainDocumentScanner {
     part.end = buffer_offset_ + pos_;
     part.numbers = collector_.take_numbers();
     part.closed_outer = std::move(closed_outer_);
-    for (const OpenElement& element : open_) {
-      part.left_open.push_back(
-          {open_names_.substr(element.name_begin, _name_size(element)), element.declares_namespaces});
+    for (std::size_t i = 0; i < open_.size(); ++i) {
+      // An element's own declarations are the bindings up to the next open element's.
+      const bool innermost = i + 1 == open_.size();
+      const std::size_t name_end = innermost ? open_names_.size() : open_[i + 1].name_begin;
+      const std::size_t bindings_end = innermost ? bindings_.size() : open_[i + 1].bindings_size;
+      part.left_open.push_back({open_names_.substr(open_[i].name_begin, name_end - open_[i].name_begin),
+                                bindings_end > open_[i].bindings_size});
     }
     part.deepest_start = deepest_start_;
     part.only_epilog_after_last_outer_close = only_epilog_after_outer_close_;
@@ -302,14 +305,14 @@ class PlainDocumentScanner {
 
   Outcome _run() {
     // The declaration is ASCII, and is read before the bytes are checked as UTF-8.
-    if (!_read_more() || (!inside_outer_elements_ && !_start()) || !_check_read()) return Outcome::doubt;
+    if (!_read_more() || (!(kPart && inside_outer_elements_) && !_start()) || !_check_read()) return Outcome::doubt;
     for (;;) {
       const Step step = _parse_available();
       if (step == Step::doubt) return Outcome::doubt;
-      if (step == Step::stop) return Outcome::stopped;
+      if (kPart && step == Step::stop) return Outcome::stopped;
       if (source_ended_) {
         // A part after the first may end the document anywhere: the joining judges that.
-        const bool whole = place_ == Place::epilog || inside_outer_elements_;
+        const bool whole = place_ == Place::epilog || (kPart && inside_outer_elements_);
         return pos_ == filled_ && whole ? Outcome::ended : Outcome::doubt;
       }
       if (!_refill()) return Outcome::doubt;
@@ -323,13 +326,7 @@ class PlainDocumentScanner {
   bool _read_more() {
     collector_.hold_text();
     std::memmove(buffer_, buffer_ + pos_, filled_ - pos_);
-    buffer_offset_ += pos_;
-    if (stop_at_ <= buffer_offset_) {
-      stop_from_ = buffer_;
-    } else {
-      stop_from_ =
-          stop_at_ - buffer_offset_ < buffer_size_ ? buffer_ + (stop_at_ - buffer_offset_) : buffer_ + buffer_size_;
-    }
+    if constexpr (kPart) _place_stop();
     filled_ -= pos_;
     checked_ -= pos_;
     pos_ = 0;
@@ -343,6 +340,18 @@ class PlainDocumentScanner {
       filled_ += count;
     }
     return true;
+  }
+
+  // A part: notes where the bytes from pos_ on, about to move to the front, lie in the
+  // document, and where in the buffer the part's end may come.
+  void _place_stop() {
+    buffer_offset_ += pos_;
+    if (stop_at_ <= buffer_offset_) {
+      stop_from_ = buffer_;
+    } else {
+      stop_from_ =
+          stop_at_ - buffer_offset_ < buffer_size_ ? buffer_ + (stop_at_ - buffer_offset_) : buffer_ + buffer_size_;
+    }
   }
 
   bool _check_read() {
@@ -590,15 +599,10 @@ class PlainDocumentScanner {
       if (open_.empty() && !(kPart && inside_outer_elements_)) place_ = Place::epilog;
       return true;
     }
-    open_.push_back({open_names_.size(), bindings_before, bindings_.size() > bindings_before});
+    open_.push_back({open_names_.size(), bindings_before});
     open_names_.append(element.whole);
     if (kPart && root && on_root_open_) on_root_open_(bindings_);
     return true;
-  }
-
-  std::size_t _name_size(const OpenElement& element) const {
-    const bool innermost = &element == &open_.back();
-    return (innermost ? open_names_.size() : (&element + 1)->name_begin) - element.name_begin;
   }
 
   static bool _is_declaration(const QualifiedName& name) {
