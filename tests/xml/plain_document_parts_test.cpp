@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +13,7 @@
 
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+#include "support/windows_skip.hpp"
 #include "text/cadastral_number.hpp"
 #include "xml/byte_source.hpp"
 #include "xml/plain_document_in_parts.hpp"
@@ -149,6 +151,18 @@ TEST(PlainDocumentPartsTest, SplitsAFileByItsSizeOnTheThreadsItIsGiven) {
   // Too small to split, or a single thread: the document is read whole instead.
   EXPECT_FALSE(scan_plain_document_in_parts(source, 3, search, document.size()));
   EXPECT_FALSE(scan_plain_document_in_parts(source, 1, search, 1));
+}
+
+TEST(PlainDocumentPartsTest, APartReadsTheOpenFileEvenWhenAnotherIsMovedOverItsName) {
+  MORWICK_SKIP_ON_WINDOWS("Windows keeps an open file from being replaced");
+  const testing::TempDir dir;
+  const std::filesystem::path path = dir.write("план.xml", "<a>первый</a>");
+  const FileByteSource source(path);
+  std::filesystem::rename(dir.write("other.xml", "<b>второй</b>"), path);
+  const std::unique_ptr<ByteSource> part = source.open_at(3);
+  std::string bytes(32, '\0');
+  bytes.resize(part->read(bytes.data(), bytes.size()));
+  EXPECT_EQ(bytes, "первый</a>");
 }
 
 TEST(PlainDocumentPartsTest, AFileOpenedAtAnOffsetReadsFromThere) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "platform/utf8_path.hpp"
@@ -20,9 +21,10 @@ std::system_error system_failure(int error_number) { return {error_number, std::
 
 void ByteSource::rewind() { throw std::logic_error("this byte source cannot start again"); }
 
-FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path.native()) {
+FileByteSource::FileByteSource(const std::filesystem::path& path) {
   errno = 0;
 #ifdef _WIN32
+  path_ = path.native();
   file_ = _wfopen(system_path(path).c_str(), L"rb");
 #else
   file_ = std::fopen(path.c_str(), "rb");
@@ -68,9 +70,15 @@ std::optional<std::uint64_t> FileByteSource::known_size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-// The file is opened again by its name: a part needs a position of its own.
+// The file is opened again, for a position of its own. Windows keeps an open file from
+// being replaced, so its name still leads to it; elsewhere the name may by now lead to
+// another file, and the open file itself is opened again instead.
 std::unique_ptr<ByteSource> FileByteSource::open_at(std::uint64_t offset) const {
-  auto part = std::make_unique<FileByteSource>(path_);
+#ifdef _WIN32
+  auto part = std::make_unique<FileByteSource>(std::filesystem::path(path_));
+#else
+  auto part = std::make_unique<FileByteSource>("/proc/self/fd/" + std::to_string(fileno(file_)));
+#endif
   part->_seek(offset);
   return part;
 }

@@ -51,8 +51,10 @@ class FileByteSource : public ByteSource {
  private:
   void _seek(std::uint64_t offset);
 
-  // The name as text: a path object would also hold each of its components.
+#ifdef _WIN32
+  // The name as text (a path object would also hold each of its components), for open_at.
   std::filesystem::path::string_type path_;
+#endif
   std::FILE* file_ = nullptr;
 };
 
