@@ -10,9 +10,6 @@
 namespace morwick {
 namespace {
 
-constexpr std::array<std::string_view, 4> kCadastralElementNames = {"cad_number", "land_cad_number", "cadastral_number",
-                                                                    "parcel_cad_number"};
-
 // The shortest number, 1:1:123456:1.
 constexpr std::size_t kShortestNumberBytes = 12;
 
@@ -53,20 +50,9 @@ bool is_cadastral_attribute_name(std::string_view namespace_uri, std::string_vie
   return name_part_qualifies(local_name) || (!namespace_uri.empty() && name_part_qualifies(namespace_uri));
 }
 
-bool is_cadastral_element_name(std::string_view local_name) {
-  return std::find(kCadastralElementNames.begin(), kCadastralElementNames.end(), local_name) !=
-         kCadastralElementNames.end();
-}
-
-void CadastralNumberCollector::start_element(std::string_view local_name, bool in_namespace) {
-  _end_text_run();
-  _finish_leading_text();
-  ++depth_;
-  // The root element is never taken for its leading text.
-  if (depth_ > 1 && !in_namespace && is_cadastral_element_name(local_name)) {
-    capturing_leading_text_ = true;
-    leading_text_.clear();
-  }
+void CadastralNumberCollector::_start_leading_text() {
+  capturing_leading_text_ = true;
+  leading_text_.clear();
 }
 
 void CadastralNumberCollector::attribute(std::string_view namespace_uri, std::string_view local_name,
@@ -76,24 +62,8 @@ void CadastralNumberCollector::attribute(std::string_view namespace_uri, std::st
   if (is_well_formed_cadastral_number(trimmed)) _add_number(trimmed);
 }
 
-void CadastralNumberCollector::end_element() {
-  _end_text_run();
-  _finish_leading_text();
-  if (depth_ > 0) --depth_;
-}
-
 void CadastralNumberCollector::character_data(std::string_view text) {
   _append_text(text, text.find(':') != std::string_view::npos);
-}
-
-void CadastralNumberCollector::character_data_in_place(std::string_view text, bool has_colon) {
-  if (!text_run_.empty() || !text_in_place_.empty()) {
-    _append_text(text, has_colon);
-    return;
-  }
-  text_in_place_ = text;
-  run_has_colon_ = has_colon;
-  if (capturing_leading_text_) leading_text_.append(text);
 }
 
 void CadastralNumberCollector::_append_text(std::string_view text, bool has_colon) {

@@ -3,6 +3,7 @@
 // Knows nothing of the parser that produces the events.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -14,22 +15,48 @@ namespace morwick {
 
 class CadastralNumberSearch;
 
+// The elements whose leading text may be a number by itself.
+inline constexpr std::array<std::string_view, 4> kCadastralElementNames = {"cad_number", "land_cad_number",
+                                                                           "cadastral_number", "parcel_cad_number"};
+
+// Whether the element name is one of cad_number, land_cad_number, cadastral_number,
+// parcel_cad_number. Inline, as it runs on every start tag.
+inline bool is_cadastral_element_name(std::string_view local_name) {
+  return std::find(kCadastralElementNames.begin(), kCadastralElementNames.end(), local_name) !=
+         kCadastralElementNames.end();
+}
+
 class CadastralNumberCollector {
  public:
   explicit CadastralNumberCollector(CadastralNumberSearch& search) : search_(search) {}
 
   // An element starts. Its attributes follow through attribute(), before any other event.
   // in_namespace: the element's expanded name has a namespace URI.
-  void start_element(std::string_view local_name, bool in_namespace);
+  void start_element(std::string_view local_name, bool in_namespace) {
+    _end_text_and_leading_text();
+    ++depth_;
+    // The root element is never taken for its leading text.
+    if (depth_ > 1 && !in_namespace && is_cadastral_element_name(local_name)) _start_leading_text();
+  }
   // An attribute of the element just started; namespace_uri is empty when it has none.
   void attribute(std::string_view namespace_uri, std::string_view local_name, std::string_view value);
-  void end_element();
+  void end_element() {
+    _end_text_and_leading_text();
+    if (depth_ > 0) --depth_;
+  }
   // Text, CDATA content or entity replacement text, in pieces of any size.
   void character_data(std::string_view text);
   // The same, for text that stays where it is until the next event or hold_text(): a run
   // held in one piece is searched where it lies, without a copy. has_colon: whether the
   // text holds a ':' (the caller's scan has seen it already).
-  void character_data_in_place(std::string_view text, bool has_colon);
+  void character_data_in_place(std::string_view text, bool has_colon) {
+    if (!text_run_.empty() || !text_in_place_.empty() || capturing_leading_text_) {
+      _append_text(text, has_colon);
+      return;
+    }
+    text_in_place_ = text;
+    run_has_colon_ = has_colon;
+  }
   // The text handed in place is about to move: keep a copy.
   void hold_text();
   // A comment or a processing instruction.
@@ -42,6 +69,16 @@ class CadastralNumberCollector {
   NumberSet take_numbers();
 
  private:
+  // The events inline above run on every tag and text of a document: their common case
+  // (a text run without a colon, no number element open) stays out of calls.
+  void _end_text_and_leading_text() {
+    if (run_has_colon_ || !text_run_.empty() || capturing_leading_text_) {
+      _end_text_run();
+      _finish_leading_text();
+    }
+    text_in_place_ = {};
+  }
+  void _start_leading_text();
   void _append_text(std::string_view text, bool has_colon);
   void _end_text_run();
   void _search_text_run();
@@ -71,9 +108,5 @@ class CadastralNumberCollector {
 // Whether an attribute's expanded name marks it as holding a cadastral number: its
 // lower-cased form contains "cad", "cadastral" or "кадастр".
 bool is_cadastral_attribute_name(std::string_view namespace_uri, std::string_view local_name);
-
-// Whether the element name is one of cad_number, land_cad_number, cadastral_number,
-// parcel_cad_number.
-bool is_cadastral_element_name(std::string_view local_name);
 
 }  // namespace morwick

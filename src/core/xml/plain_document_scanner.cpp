@@ -191,35 +191,50 @@ bool is_plain_namespace_name(std::string_view uri) {
 template <bool kKeepAll>
 class DistinctNames {
  public:
-  // False once the distinct names exceed the budget.
-  bool note(std::string_view name) {
+  // False once the distinct names exceed the budget. Runs for every name read.
+  [[gnu::always_inline]] bool note(std::string_view name) {
     // While all the names read, repeats included, stay within the budget, so do the
     // distinct ones; past it those are counted, and the total stays below twice the budget.
     if (!kKeepAll && bytes_read_ <= kMaxDistinctNameBytes) {
       bytes_read_ += name.size() + kDistinctNameOverhead;
       return true;
     }
-    if (recent_.empty()) recent_.resize(256);
-    std::string& slot = recent_[_slot_of(name)];
-    if (slot.size() == name.size() && equal_bytes(slot.data(), name.data(), name.size())) return true;
-    slot.assign(name);
-    if (seen_.emplace(name).second) bytes_ += name.size() + kDistinctNameOverhead;
-    return bytes_ <= kMaxDistinctNameBytes;
+    if (recent_.empty()) recent_.resize(kRecentSlots);
+    RecentName& slot = recent_[_slot_of(name)];
+    if (slot.size == name.size() && equal_bytes(slot.bytes.data(), name.data(), name.size())) return true;
+    return _note_new(name, slot);
   }
 
   std::unordered_set<std::string> take_seen() { return std::move(seen_); }
 
  private:
+  // A recent name, held in place so that comparing with it reads no other memory.
+  static constexpr std::size_t kRecentNameBytes = 30;
+  static constexpr std::size_t kRecentSlots = 256;
+  struct RecentName {
+    std::uint16_t size = 0xFFFF;  // no name: names are shorter
+    std::array<char, kRecentNameBytes> bytes{};
+  };
+
+  bool _note_new(std::string_view name, RecentName& slot) {
+    if (name.size() <= kRecentNameBytes) {
+      slot.size = static_cast<std::uint16_t>(name.size());
+      std::memcpy(slot.bytes.data(), name.data(), name.size());
+    }
+    if (seen_.emplace(name).second) bytes_ += name.size() + kDistinctNameOverhead;
+    return bytes_ <= kMaxDistinctNameBytes;
+  }
+
   static std::size_t _slot_of(std::string_view name) {
     if (name.empty()) return 0;
     const auto first = static_cast<unsigned char>(name.front());
     const auto middle = static_cast<unsigned char>(name[name.size() / 2]);
     const auto last = static_cast<unsigned char>(name.back());
-    return (name.size() * 131 + first * 31 + middle * 17 + last) % 256;
+    return (name.size() * 131 + first * 31 + middle * 17 + last) % kRecentSlots;
   }
 
   std::size_t bytes_read_ = 0;
-  std::vector<std::string> recent_;
+  std::vector<RecentName> recent_;
   std::unordered_set<std::string> seen_;
   std::size_t bytes_ = 0;
 };
@@ -242,6 +257,22 @@ using Binding = NamespaceBinding;
 struct OpenElement {
   std::size_t name_begin;     // in open_names_
   std::size_t bindings_size;  // bindings_ before the element's own declarations
+};
+
+// The open elements, at most kMaxDepth of them, held in place: a tag never allocates. The
+// reader refuses a start tag past that depth before it pushes.
+class OpenElements {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const OpenElement& operator[](std::size_t i) const { return items_[i]; }
+  const OpenElement& back() const { return items_[size_ - 1]; }
+  void push_back(const OpenElement& element) { items_[size_++] = element; }
+  void pop_back() { --size_; }
+
+ private:
+  std::array<OpenElement, kMaxDepth> items_;
+  std::size_t size_ = 0;
 };
 
 // The encodings the reader takes: UTF-8 as it is, windows-1251 read through a conversion.
@@ -480,7 +511,7 @@ class PlainDocumentScanner {
 
   // Reads a qualified name at p; sets p past it. Names are ASCII, at most one colon, each
   // part starting with a letter or '_'.
-  static Step _qualified_name(const char*& p, const char* end, QualifiedName& name) {
+  [[gnu::always_inline]] static Step _qualified_name(const char*& p, const char* end, QualifiedName& name) {
     const char* begin = p;
     const auto [q, has_colon] = find_name_end(p, end);
     if (q == end) return Step::more;
@@ -595,7 +626,7 @@ class PlainDocumentScanner {
     if (kPart) only_epilog_after_outer_close_ = false;
     if (empty) {
       collector_.end_element();
-      bindings_.resize(bindings_before);
+      _drop_bindings_from(bindings_before);
       if (open_.empty() && !(kPart && inside_outer_elements_)) place_ = Place::epilog;
       return true;
     }
@@ -628,11 +659,19 @@ class PlainDocumentScanner {
   // The namespace name bound to a prefix ("" for none), or null when the prefix is
   // unbound or reserved.
   const std::string* _resolve(std::string_view prefix) const {
+    // Most documents bind no prefix at all.
+    if (bindings_.empty()) return prefix.empty() ? &no_namespace_ : nullptr;
     if (prefix == "xml" || prefix == "xmlns") return nullptr;
     for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
       if (binding->prefix == prefix) return &binding->uri;
     }
     return prefix.empty() ? &no_namespace_ : nullptr;
+  }
+
+  // Ends the declarations of the element just closed (most elements have none).
+  void _drop_bindings_from(std::size_t size) {
+    if (bindings_.size() != size)
+      bindings_.erase(bindings_.begin() + static_cast<std::ptrdiff_t>(size), bindings_.end());
   }
 
   bool _expand_references(std::string_view raw) {
@@ -666,7 +705,7 @@ class PlainDocumentScanner {
     _advance_to(q + 1);
     collector_.end_element();
     open_names_.resize(element.name_begin);
-    bindings_.resize(element.bindings_size);
+    _drop_bindings_from(element.bindings_size);
     open_.pop_back();
     if (kPart) only_epilog_after_outer_close_ = false;
     if (open_.empty() && !(kPart && inside_outer_elements_)) place_ = Place::epilog;
@@ -750,7 +789,7 @@ class PlainDocumentScanner {
   bool source_ended_ = false;
   Place place_ = Place::prolog;
 
-  std::vector<OpenElement> open_;
+  OpenElements open_;
   std::string open_names_;  // the qualified names of the open elements, one after another
   std::vector<Binding> bindings_;
   const std::string no_namespace_;
