@@ -52,10 +52,12 @@ __m128i not_plain_ascii(__m128i chunk) {
   return _mm_andnot_si128(allowed, low);
 }
 
-// How many bytes from data on, in whole steps of 16, are plain ASCII: 64 at a time while
-// they all are, then 16 at a time.
+// How many bytes from data on, in whole steps of 16 (less one when a two-byte character
+// crosses the end), are plain ASCII and two-byte characters: 64 at a time while they are all
+// plain ASCII, then 16 at a time, where Cyrillic text (two bytes a letter) passes too.
 std::size_t plain_ascii_prefix(const char* data, std::size_t size) {
   using byte_scan_detail::load16;
+  using byte_scan_detail::mask_of;
   std::size_t position = 0;
   for (; size - position >= 64; position += 64) {
     const char* p = data + position;
@@ -63,10 +65,21 @@ std::size_t plain_ascii_prefix(const char* data, std::size_t size) {
                                      _mm_or_si128(not_plain_ascii(load16(p + 32)), not_plain_ascii(load16(p + 48))));
     if (_mm_movemask_epi8(bad) != 0) break;
   }
+  // Bytes from 0x80 up are negative as signed bytes: leads 0xC2 to 0xDF lie in [-62, -33],
+  // continuations 0x80 to 0xBF in [-128, -65].
+  unsigned lead_before = 0;  // the step before ended with a lead byte
   for (; size - position >= 16; position += 16) {
-    if (_mm_movemask_epi8(not_plain_ascii(load16(data + position))) != 0) break;
+    const __m128i chunk = load16(data + position);
+    const unsigned not_plain = mask_of(not_plain_ascii(chunk));
+    const unsigned leads =
+        mask_of(_mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(-63)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(-32))));
+    const unsigned continuations = mask_of(_mm_cmplt_epi8(chunk, _mm_set1_epi8(-64)));
+    // Every byte is plain ASCII, a lead or a continuation, and the continuations are
+    // exactly the bytes after the leads.
+    if (not_plain != (leads | continuations) || continuations != (((leads << 1) | lead_before) & 0xFFFFu)) break;
+    lead_before = leads >> 15;
   }
-  return position;
+  return position - lead_before;
 }
 
 #else
