@@ -1,4 +1,5 @@
 // morwick-cli scan: lists the XML files under a folder and prints their numbers.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -51,7 +52,10 @@ void write_text(std::string_view text) { std::fwrite(text.data(), 1, text.size()
 // record, so a path holding one is written with backslash escapes (and its backslashes
 // doubled); every other path is written unchanged.
 void write_path_field(std::string_view path) {
-  if (path.find_first_of("\t\n\r") == std::string_view::npos) return write_text(path);
+  // One pass over the path (find_first_of would search the three characters at each byte).
+  const bool breaks_record =
+      std::any_of(path.begin(), path.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  if (!breaks_record) return write_text(path);
   std::string field;
   for (const char c : path) {
     switch (c) {

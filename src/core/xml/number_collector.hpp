@@ -32,7 +32,7 @@ class CadastralNumberCollector {
 
   // An element starts. Its attributes follow through attribute(), before any other event.
   // in_namespace: the element's expanded name has a namespace URI.
-  void start_element(std::string_view local_name, bool in_namespace) {
+  [[gnu::always_inline]] void start_element(std::string_view local_name, bool in_namespace) {
     _end_text_and_leading_text();
     ++depth_;
     // The root element is never taken for its leading text.

@@ -669,9 +669,11 @@ class PlainDocumentScanner {
   }
 
   // Ends the declarations of the element just closed (most elements have none).
-  void _drop_bindings_from(std::size_t size) {
-    if (bindings_.size() != size)
-      bindings_.erase(bindings_.begin() + static_cast<std::ptrdiff_t>(size), bindings_.end());
+  [[gnu::always_inline]] void _drop_bindings_from(std::size_t size) {
+    if (bindings_.size() != size) _erase_bindings_from(size);
+  }
+  void _erase_bindings_from(std::size_t size) {
+    bindings_.erase(bindings_.begin() + static_cast<std::ptrdiff_t>(size), bindings_.end());
   }
 
   bool _expand_references(std::string_view raw) {
