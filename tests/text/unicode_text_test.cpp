@@ -90,11 +90,19 @@ struct LowerCase {
 
 class LowerTest : public ::testing::TestWithParam<LowerCase> {};
 
+// Every ASCII character, and the same with only 'A'-'Z' lowered ('@' and '[' stand beside them).
+std::string every_ascii_character(bool lowered) {
+  std::string text;
+  for (int c = 0; c < 0x80; ++c) text += static_cast<char>(lowered && c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+  return text;
+}
+
 TEST_P(LowerTest, LowerCasesEveryCodePoint) { EXPECT_EQ(to_lower_unicode(GetParam().text), GetParam().lower); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LowerTest,
     ::testing::Values(LowerCase{"ascii", "CadNum", "cadnum"},
+                      LowerCase{"every_ascii_character", every_ascii_character(false), every_ascii_character(true)},
                       LowerCase{"expanded_name", "{URN:CAD:Rosreestr}Number", "{urn:cad:rosreestr}number"},
                       LowerCase{"cyrillic", "КадастровыйНомер", "кадастровыйномер"},
                       LowerCase{"capital_i_with_dot_becomes_two_code_points", "İ", "i\u0307"},

@@ -61,6 +61,13 @@ std::string to_lower_unicode(std::string_view text) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // ASCII, most of every name, lower-cases to ASCII without a table look-up.
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte));
+      ++pos;
+      continue;
+    }
     char32_t c = 0;
     const std::size_t length = decode_at(text, pos, c);
     if (length == 0) {
