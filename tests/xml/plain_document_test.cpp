@@ -92,6 +92,21 @@ TEST(PlainDocumentTest, ReadsThatStopShortGiveTheSameNumbers) {
   }
 }
 
+// Past the budget for distinct names, the reader compares each name with a few recent
+// ones held in small slots; names of any length, up to the largest a slot could claim to
+// hold, are read as libxml2 reads them.
+TEST(PlainDocumentTest, NamesOfAnyLengthPastTheNameBudgetGiveLibxml2sNumbers) {
+  std::string many_names;
+  for (int i = 0; i < 16'000; ++i) many_names += "<a/>";
+  for (const std::size_t length : {std::size_t{30}, std::size_t{31}, std::size_t{65'535}, std::size_t{65'536}}) {
+    SCOPED_TRACE("a namespace name of " + std::to_string(length) + " bytes");
+    const std::string uri = "http://x/" + std::string(length - 9, 'a');
+    const std::string document = "<r>" + many_names + "<b xmlns:p='" + uri + "'/>" + N + "</r>";
+    EXPECT_EQ(scan_document(document), (NumberSet{N}));
+    EXPECT_TRUE(read_plain(document).has_value());
+  }
+}
+
 struct GivenUpCase {
   const char* name;
   std::string document;

@@ -201,7 +201,11 @@ class DistinctNames {
     }
     if (recent_.empty()) recent_.resize(kRecentSlots);
     RecentName& slot = recent_[_slot_of(name)];
-    if (slot.size == name.size() && equal_bytes(slot.bytes.data(), name.data(), name.size())) return true;
+    // A slot holds names of up to kRecentNameBytes only; any other size it shows is none.
+    if (name.size() <= kRecentNameBytes && slot.size == name.size() &&
+        equal_bytes(slot.bytes.data(), name.data(), name.size())) {
+      return true;
+    }
     return _note_new(name, slot);
   }
 
@@ -212,13 +216,13 @@ class DistinctNames {
   static constexpr std::size_t kRecentNameBytes = 30;
   static constexpr std::size_t kRecentSlots = 256;
   struct RecentName {
-    std::uint16_t size = 0xFFFF;  // no name: names are shorter
+    std::size_t size = kRecentNameBytes + 1;  // no name
     std::array<char, kRecentNameBytes> bytes{};
   };
 
   bool _note_new(std::string_view name, RecentName& slot) {
     if (name.size() <= kRecentNameBytes) {
-      slot.size = static_cast<std::uint16_t>(name.size());
+      slot.size = name.size();
       std::memcpy(slot.bytes.data(), name.data(), name.size());
     }
     if (seen_.emplace(name).second) bytes_ += name.size() + kDistinctNameOverhead;
