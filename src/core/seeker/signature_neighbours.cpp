@@ -4,13 +4,12 @@
 #include <array>
 
 #include "archive/detached_signature.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick {
 namespace {
 
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The ASCII characters after a name's last non-ASCII one.
 std::string_view ascii_ending(std::string_view name) {

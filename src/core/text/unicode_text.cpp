@@ -62,9 +62,8 @@ std::string to_lower_unicode(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // ASCII, most of every name, lower-cases to ASCII without a table look-up.
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) {
-      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte));
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out.push_back(ascii_lower(text[pos]));
       ++pos;
       continue;
     }

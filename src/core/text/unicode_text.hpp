@@ -12,6 +12,10 @@ namespace morwick {
 // space; bytes that are not valid UTF-8 are never white space.
 std::string_view trim_white_space(std::string_view utf8_text);
 
+// 'A' to 'Z' lowered; every other byte as it is. For ASCII text this is also its full
+// Unicode lower-casing.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Full Unicode lower-casing of UTF-8 text (invalid sequences are kept as they are).
 std::string to_lower_unicode(std::string_view utf8_text);
 

@@ -22,10 +22,8 @@ XmlScanPath xml_scan_path_from_environment() {
 NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path,
                                  unsigned threads) {
   if (path == XmlScanPath::plain_first && source.rewindable()) {
-    if (threads > 1) {
-      if (std::optional<NumberSet> numbers = scan_plain_document_in_parts(source, threads, search)) {
-        return std::move(*numbers);
-      }
+    if (std::optional<NumberSet> numbers = scan_plain_document_in_parts(source, threads, search)) {
+      return std::move(*numbers);
     }
     if (std::optional<NumberSet> numbers = scan_plain_document(source, search)) return std::move(*numbers);
     try {

@@ -22,8 +22,6 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool contains_cad_ignoring_ascii_case(std::string_view text) {
   for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
     if (ascii_lower(text[i]) == 'c' && ascii_lower(text[i + 1]) == 'a' && ascii_lower(text[i + 2]) == 'd') {

@@ -112,8 +112,9 @@ class PartThreads {
 
 std::optional<NumberSet> scan_plain_document_in_parts(const ByteSource& source, unsigned threads,
                                                       CadastralNumberSearch& search, std::uint64_t part_bytes) {
+  if (threads < 2 || part_bytes == 0) return std::nullopt;
   const std::optional<std::uint64_t> size = source.known_size();
-  if (!size || threads < 2 || part_bytes == 0) return std::nullopt;
+  if (!size) return std::nullopt;
   const std::uint64_t parts = std::min<std::uint64_t>(threads, *size / part_bytes);
   std::vector<std::uint64_t> share_starts;
   for (std::uint64_t k = 1; k < parts; ++k) share_starts.push_back(*size / parts * k);

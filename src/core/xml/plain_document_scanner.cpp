@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "text/cadastral_number.hpp"
+#include "text/unicode_text.hpp"
 #include "xml/byte_scan.hpp"
 #include "xml/number_collector.hpp"
 #include "xml/plain_document_part.hpp"
@@ -63,9 +64,7 @@ const char* skip_space(const char* p, const char* end) {
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
+    if (ascii_lower(text[i]) != lower[i]) return false;
   }
   return true;
 }
