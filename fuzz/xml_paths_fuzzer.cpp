@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<morwick::NumberSet> cut = morwick::scan_plain_document(source, search, buffer_bytes);
   if (cut && cut != libxml2.numbers) std::abort();
 
-  // Read in two or three parts on as many threads, split where the first byte says.
+  // Read in two or three parts on one to three threads, split where the first byte says.
   if (document.size() > 2) {
     const std::uint64_t first = 1 + data[0] % (document.size() - 1);
     std::vector<std::uint64_t> share_starts{first};
     const std::uint64_t second = first + 1 + (data[0] * 31u) % document.size();
     if (second < document.size()) share_starts.push_back(second);
     const std::optional<morwick::NumberSet> parts =
-        morwick::scan_plain_document_split_at(source, share_starts, search, buffer_bytes);
+        morwick::scan_plain_document_split_at(source, share_starts, search, buffer_bytes, 1 + data[0] % 3);
     if (parts && parts != libxml2.numbers) std::abort();
   }
   return 0;

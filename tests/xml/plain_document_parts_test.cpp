@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/case_name.hpp"
@@ -151,6 +152,26 @@ TEST(PlainDocumentPartsTest, SplitsAFileByItsSizeOnTheThreadsItIsGiven) {
   // Too small to split, or a single thread: the document is read whole instead.
   EXPECT_FALSE(scan_plain_document_in_parts(source, 3, search, document.size()));
   EXPECT_FALSE(scan_plain_document_in_parts(source, 1, search, 1));
+}
+
+TEST(PlainDocumentPartsTest, MorePartsThanThreadsAreTakenInTurnWithTheSameOutcome) {
+  const std::string sound = "<root>" + records(60) + "\n</root>";
+  // Damaged near the end, so that only a late part finds out.
+  std::string damaged = sound;
+  damaged.replace(damaged.rfind("</note>"), 7, "</nope>");
+  for (const auto& [name, document] : {std::pair{"sound", sound}, std::pair{"damaged", damaged}}) {
+    std::vector<std::uint64_t> cuts;
+    const std::vector<std::uint64_t> angles = angle_positions(document);
+    for (std::size_t i = 0; i < angles.size(); i += 7) cuts.push_back(angles[i]);
+    for (const unsigned threads : {1u, 2u, 3u, 64u}) {
+      const MemoryByteSource source(document);
+      CadastralNumberSearch search;
+      const std::optional<NumberSet> parts =
+          scan_plain_document_split_at(source, cuts, search, kPlainDocumentBufferBytes, threads);
+      EXPECT_EQ(parts, read_whole(document))
+          << name << ", " << cuts.size() + 1 << " parts on " << threads << " threads";
+    }
+  }
 }
 
 TEST(PlainDocumentPartsTest, APartReadsTheOpenFileEvenWhenAnotherIsMovedOverItsName) {

@@ -1,6 +1,7 @@
 #include "xml/plain_document_in_parts.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -15,6 +16,11 @@ namespace {
 
 // How far past an even share a part looks for a tag to start at.
 constexpr std::size_t kTagSearchBytes = 64 * 1024;
+
+// A document is cut into up to this many parts per thread, which the threads take in turn,
+// so that a slower core (an efficiency core, or one shared with other work) reads fewer of
+// them instead of holding up the rest.
+constexpr std::uint64_t kPartsPerThread = 4;
 
 // The first offset at or after `from` where a start or an end tag seems to begin (it may
 // lie in a comment or a CDATA section: the joining finds that out); none past the window.
@@ -115,39 +121,60 @@ std::optional<NumberSet> scan_plain_document_in_parts(const ByteSource& source, 
   if (threads < 2 || part_bytes == 0) return std::nullopt;
   const std::optional<std::uint64_t> size = source.known_size();
   if (!size) return std::nullopt;
-  const std::uint64_t parts = std::min<std::uint64_t>(threads, *size / part_bytes);
+  const std::uint64_t parts = std::min<std::uint64_t>(std::uint64_t{threads} * kPartsPerThread, *size / part_bytes);
   std::vector<std::uint64_t> share_starts;
   for (std::uint64_t k = 1; k < parts; ++k) share_starts.push_back(*size / parts * k);
-  return scan_plain_document_split_at(source, share_starts, search);
+  return scan_plain_document_split_at(source, share_starts, search, kPlainDocumentBufferBytes, threads);
 }
 
 std::optional<NumberSet> scan_plain_document_split_at(const ByteSource& source,
                                                       const std::vector<std::uint64_t>& share_starts,
-                                                      CadastralNumberSearch& search, std::size_t buffer_bytes) {
+                                                      CadastralNumberSearch& search, std::size_t buffer_bytes,
+                                                      unsigned threads) {
   try {
     std::vector<PlainPartRequest> requests = plan_parts(source, share_starts, buffer_bytes);
     if (requests.size() < 2) return std::nullopt;
     std::vector<PlainPartResult> results(requests.size());
+    std::atomic<std::size_t> next_part{1};
+    std::atomic<bool> given_up{false};
+    const auto read_part = [&](std::size_t k, CadastralNumberSearch& part_search) {
+      try {
+        const std::unique_ptr<ByteSource> bytes = source.open_at(requests[k].begin);
+        if (bytes) results[k] = scan_plain_document_part(*bytes, requests[k], part_search);
+      } catch (const std::exception&) {
+        results[k] = {};
+      }
+      // One part that is not taken leaves the whole document to the one-thread reader.
+      if (!results[k].taken) given_up = true;
+    };
+    // Takes the parts after the first in turn until none is left: a thread on a faster core
+    // reads more of them.
+    const auto read_parts_left = [&](CadastralNumberSearch& part_search) {
+      for (std::size_t k = next_part++; k < requests.size() && !given_up; k = next_part++) read_part(k, part_search);
+    };
+    bool root_opened = false;
     {
       PartThreads others;
       // The other parts start once the root element's namespaces are known.
       requests.front().on_root_open = [&](const std::vector<NamespaceBinding>& root_bindings) {
-        for (std::size_t k = 1; k < requests.size(); ++k) {
-          requests[k].root_bindings = root_bindings;
-          others.start([&, k] {
+        root_opened = true;
+        for (std::size_t k = 1; k < requests.size(); ++k) requests[k].root_bindings = root_bindings;
+        const std::size_t helpers = std::min<std::size_t>(std::max(threads, 1u), requests.size()) - 1;
+        for (std::size_t i = 0; i < helpers; ++i) {
+          others.start([&] {
             try {
-              const std::unique_ptr<ByteSource> bytes = source.open_at(requests[k].begin);
               CadastralNumberSearch own_search;
-              if (bytes) results[k] = scan_plain_document_part(*bytes, requests[k], own_search);
+              read_parts_left(own_search);
             } catch (const std::exception&) {
-              results[k] = {};
+              // The parts this thread did not take are left to the others.
             }
           });
         }
       };
-      const std::unique_ptr<ByteSource> first = source.open_at(0);
-      if (first) results.front() = scan_plain_document_part(*first, requests.front(), search);
+      read_part(0, search);
+      if (root_opened) read_parts_left(search);
     }
+    if (given_up) return std::nullopt;
     return join_parts(requests, results);
   } catch (const std::exception&) {
     return std::nullopt;
