@@ -75,7 +75,10 @@ for ((round = 1; round <= runs; round++)); do
     measure big_allcores "$MORWICK_CLI" scan --jobs "$cores" "$big_dir"
     measure big_libxml2 env MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --jobs 1 "$big_dir"
     measure big_xmllint xmllint --stream --noout "$big_file"
-    measure big_rg rg -j1 -a -o -c "$pattern" "$big_file"
+    # rg maps a single file into memory, and here that swings from 0.06 to 0.21 s on the same
+    # cached plan (page faults); its plain reads do not. The faster of the two is the yardstick.
+    measure big_rg rg -j1 --mmap -a -o -c "$pattern" "$big_file"
+    measure big_rg rg -j1 --no-mmap -a -o -c "$pattern" "$big_file"
   fi
 done
 
