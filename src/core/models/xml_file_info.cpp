@@ -54,18 +54,20 @@ ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& sea
   });
 }
 
-NumberSet XMLFileInfo::store_outcome(ExtractionOutcome outcome) {
+const NumberSet& XMLFileInfo::store_outcome(ExtractionOutcome outcome) {
+  static const NumberSet kNone;
   switch (outcome.status) {
     case ExtractionOutcome::Status::extracted:
-      cadastral_numbers_ = outcome.numbers;
-      return std::move(outcome.numbers);
+      // Moved, not copied: a plan of territory holds tens of thousands of numbers.
+      cadastral_numbers_ = std::move(outcome.numbers);
+      return cadastral_numbers_;
     case ExtractionOutcome::Status::failed:
       write_diagnostic("Ошибка при обработке файла " + file_path_text() + ": " + outcome.error);
-      return {};
+      return kNone;
     case ExtractionOutcome::Status::file_missing:
       break;
   }
-  return {};
+  return kNone;
 }
 
 bool XMLFileInfo::_is_valid_cadastral_number(std::optional<std::string_view> text) {

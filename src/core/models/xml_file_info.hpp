@@ -47,9 +47,10 @@ class XMLFileInfo {
 
   // The two halves of extract_cadastral_numbers: reading (touches nothing in the object,
   // may run on any thread) and storing (writes the diagnostic; call in list order).
-  // threads: how many threads one large document may be read on.
+  // threads: how many threads one large document may be read on. store_outcome gives the
+  // numbers it stored, or an empty set; the reference lasts until the next extraction.
   ExtractionOutcome read_cadastral_numbers(CadastralNumberSearch& search, unsigned threads = 1) const;
-  NumberSet store_outcome(ExtractionOutcome outcome);
+  const NumberSet& store_outcome(ExtractionOutcome outcome);
 
   // Required by the class's interface; the scanner applies the same test itself.
   // False when the text is absent or empty; otherwise whether the trimmed text is

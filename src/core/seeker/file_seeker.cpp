@@ -142,8 +142,7 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
         } else if (outcome.status == ExtractionOutcome::Status::file_missing) {
           reading_failures.push_back({*path, "файл не найден (удалён или перемещён во время обработки?)"});
         }
-        const NumberSet numbers = file.store_outcome(std::move(outcome));
-        for (const std::string& number : numbers) records.emplace_back(number, path);
+        for (const std::string& number : file.store_outcome(std::move(outcome))) records.emplace_back(number, path);
         if (progress_) progress_(i + 1, total);
       });
   cadastral_records_ = std::move(records);
