@@ -661,9 +661,12 @@ class PlainDocumentScanner {
 
   // The namespace name bound to a prefix ("" for none), or null when the prefix is
   // unbound or reserved.
-  const std::string* _resolve(std::string_view prefix) const {
+  [[gnu::always_inline]] const std::string* _resolve(std::string_view prefix) const {
     // Most documents bind no prefix at all.
     if (bindings_.empty()) return prefix.empty() ? &no_namespace_ : nullptr;
+    return _resolve_bound(prefix);
+  }
+  const std::string* _resolve_bound(std::string_view prefix) const {
     if (prefix == "xml" || prefix == "xmlns") return nullptr;
     for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
       if (binding->prefix == prefix) return &binding->uri;
