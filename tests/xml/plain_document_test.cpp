@@ -55,6 +55,22 @@ TEST(PlainDocumentTest, TakesAWindows1251ExtractAndFindsLibxml2sNumbers) {
   EXPECT_EQ(*numbers, (NumberSet{N, "21:04:0501002:39", "21:04:0501002:40"}));
 }
 
+// A long windows-1251 document passes through the conversion in many reads of its bytes.
+TEST(PlainDocumentTest, ALongWindows1251DocumentGivesLibxml2sNumbers) {
+  std::string document = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<extract>";
+  for (int i = 1; i <= 6000; ++i) {
+    const std::string n = std::to_string(i);
+    document += "<land><note>\xD3\xF7\xE0\xF1\xF2\xEE\xEA \xB9" + n + " \x97 \xAB" + "21:04:0501002:" + n +
+                "\xBB</note></land>\r\n";
+  }
+  document += "</extract>\r\n";
+  ASSERT_GT(document.size(), 300'000u);
+  const std::optional<NumberSet> numbers = read_plain(document);
+  ASSERT_TRUE(numbers.has_value());
+  EXPECT_EQ(*numbers, scan_document(document));
+  EXPECT_EQ(numbers->size(), 6000u);
+}
+
 TEST(PlainDocumentTest, TakesAPlainExtractAndFindsLibxml2sNumbers) {
   const std::optional<NumberSet> numbers = read_plain(kPlainExtract);
   ASSERT_TRUE(numbers.has_value());

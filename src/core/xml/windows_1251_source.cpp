@@ -40,10 +40,12 @@ std::size_t Windows1251ByteSource::read(char* buffer, std::size_t size) {
   carried_begin_ += written;
   if (written == size) return written;
   // Every byte gives at most three: this many always fit, the last one carried when needed.
-  const std::size_t wanted = std::max<std::size_t>(1, (size - written) / 3);
-  raw_bytes_.resize(std::max(raw_bytes_.size(), wanted));
-  const std::size_t count = raw_.read(raw_bytes_.data(), wanted);
-  const char* raw = raw_bytes_.data();
+  // The raw bytes go through a small buffer, made once per document and not zeroed: a buffer
+  // a third of the reader's would be allocated, zeroed and paged in for every document.
+  const std::size_t wanted = std::clamp<std::size_t>((size - written) / 3, 1, kRawChunkBytes);
+  if (!raw_bytes_) raw_bytes_ = std::make_unique_for_overwrite<char[]>(kRawChunkBytes);
+  const std::size_t count = raw_.read(raw_bytes_.get(), wanted);
+  const char* raw = raw_bytes_.get();
   for (std::size_t i = 0; i < count; ++i) {
     // ASCII goes over as it is, a word at a time where it can.
     std::size_t ascii_end = i;

@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "xml/byte_source.hpp"
 
@@ -22,8 +22,10 @@ class Windows1251ByteSource : public ByteSource {
   void rewind() override;
 
  private:
+  static constexpr std::size_t kRawChunkBytes = 64 * 1024;
+
   ByteSource& raw_;
-  std::vector<char> raw_bytes_;
+  std::unique_ptr<char[]> raw_bytes_;
   // The rest of a character whose UTF-8 form did not fit into the last read.
   std::array<char, 3> carried_{};
   std::size_t carried_begin_ = 0;
