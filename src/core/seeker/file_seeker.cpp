@@ -82,7 +82,7 @@ const std::vector<XMLFileInfo>& FileSeeker::find_xml_files() {
   // Archives are listed on all threads; their documents and fault lines are taken in walk order.
   const unsigned threads = resolve_thread_count(thread_count_);
   ordered_parallel_map(
-      walked.size(), threads, kOutcomesAheadPerThread * threads, [] { return ExtractionState(); },
+      walked.size(), threads, kOutcomesAheadPerThread * threads, [threads] { return ExtractionState(threads); },
       [this, &walked](ExtractionState& state, std::size_t i) {
         return cancelled() ? WalkedDocuments{} : list_walked_file(walked[i], state);
       },

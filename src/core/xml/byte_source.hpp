@@ -28,6 +28,11 @@ class ByteSource {
 
   // The document's size in bytes, where it is known without reading it.
   virtual std::optional<std::uint64_t> known_size() const { return std::nullopt; }
+  // The bytes this source makes by work of its own as it is read (an archive member it
+  // inflates), as declared; 0 where reading is only a copy. Such a source is worth reading
+  // ahead on another thread.
+  virtual std::uint64_t costly_read_bytes() const { return 0; }
+
   // A new source over the same document that starts at offset, for another thread to
   // read a part of it; null where this source cannot give one. Throws like read().
   virtual std::unique_ptr<ByteSource> open_at(std::uint64_t /*offset*/) const { return nullptr; }

@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "xml/libxml_document_scanner.hpp"
 #include "xml/plain_document_in_parts.hpp"
 #include "xml/plain_document_scanner.hpp"
+#include "xml/read_ahead_source.hpp"
 
 namespace morwick {
 
@@ -19,8 +22,9 @@ XmlScanPath xml_scan_path_from_environment() {
   return path;
 }
 
-NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path,
-                                 unsigned threads) {
+namespace {
+
+NumberSet scan_from(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path, unsigned threads) {
   if (path == XmlScanPath::plain_first && source.rewindable()) {
     if (std::optional<NumberSet> numbers = scan_plain_document_in_parts(source, threads, search)) {
       return std::move(*numbers);
@@ -33,6 +37,23 @@ NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& sear
     }
   }
   return scan_with_libxml(source, search);
+}
+
+}  // namespace
+
+NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path,
+                                 unsigned threads) {
+  if (threads < 2 || source.costly_read_bytes() < kReadAheadMinBytes) {
+    return scan_from(source, search, path, threads);
+  }
+  std::optional<ReadAheadSource> ahead;
+  try {
+    ahead.emplace(source);
+  } catch (const std::system_error&) {
+    // No thread to be had: the document is read as it comes.
+    return scan_from(source, search, path, threads);
+  }
+  return scan_from(*ahead, search, path, threads);
 }
 
 }  // namespace morwick

@@ -44,6 +44,7 @@ class MemberStream : public ByteSource {
   // Opens the member again and inflates it from its start, caps and CRC included.
   bool rewindable() const override { return true; }
   void rewind() override;
+  std::uint64_t costly_read_bytes() const override { return entry_.method == ZIP_CM_STORE ? 0 : entry_.size; }
 
   const MemberEntry& entry() const { return entry_; }
 
