@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,6 +84,8 @@ struct ReadAheadCase {
   std::size_t source_piece;
   std::size_t reader_chunk;
 };
+
+void PrintTo(const ReadAheadCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadAheadSourceTest : public ::testing::TestWithParam<ReadAheadCase> {};
 
