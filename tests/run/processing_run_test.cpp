@@ -761,6 +761,22 @@ TEST_F(ProcessingRunTest, ResultsInsideTheXmlFolderGiveTheSameCountsOnEveryRun) 
   EXPECT_EQ(names_in(dir.path() / "in" / "results" / "all_xml_files"), testing::all_copy_names());
 }
 
+// Results put inside the XML folder, then another results folder chosen: the earlier copies
+// were read as documents (every count doubled, copies of copies named twice over).
+TEST_F(ProcessingRunTest, AnEarlierResultsFolderInsideTheXmlFolderIsNotReadAgain) {
+  for (const char* results_name : {"results", "results 2"}) {
+    // As the front ends start a run: the results folder held, and so marked.
+    ASSERT_TRUE(run_processing({dir.text("in"), "", dir.path() / "in" / results_name}, sink));
+    EXPECT_EQ(results_call().summary.stats, (SeekerStatistics{4, 3, 5, 3})) << results_name;
+  }
+  EXPECT_EQ(names_in(dir.path() / "in" / "results 2" / "all_xml_files"), testing::all_copy_names());
+  const std::string reason = "папка копий прежней обработки: в ней копии, они не читаются";
+  EXPECT_EQ(
+      results_call().summary.findings.skipped_inputs,
+      (std::vector<NamedFailure>{{path_to_utf8(dir.path() / "in" / "results" / "all_xml_files"), reason},
+                                 {path_to_utf8(dir.path() / "in" / "results" / "matching_cadastral_files"), reason}}));
+}
+
 TEST_F(ProcessingRunTest, OneFilesBytesAreStoredOnceAcrossBothFolders) {
   write_list({kNumber4, kNumber37});
   run(dir.text("in"), path_to_utf8(list_path()));

@@ -113,6 +113,37 @@ TEST(XmlFileWalker, LeavesOutFoldersByIdentityWhateverTheirPath) {
   EXPECT_TRUE(walk_xml_files(base, {base / "sub" / ".." / ".." / "base"}).empty());
 }
 
+// A run leaves its lock file in its results folder. Once the run is over and another results
+// folder is chosen, that folder is an ordinary one below the XML folder: its copy folders hold
+// copies, which read again would count every document twice and copy the copies.
+TEST(XmlFileWalker, CopyFoldersOfAnEarlierRunsResultsArePassedOverAndNamed) {
+  TempDir dir;
+  const fs::path base = dir.make_dir("base");
+  dir.write("base/a.xml", "<r/>");
+  dir.write("base/Результаты/.morwick-run.lock", "");
+  dir.write("base/Результаты/all_xml_files/21_04_0501002_37_a.xml", "<r/>");
+  dir.write("base/Результаты/matching_cadastral_files/21_04_0501002_37_a.xml", "<r/>");
+  dir.write("base/Результаты/own.xml", "<r/>");                  // the user's own file there
+  dir.write("base/Результаты/sub/all_xml_files/b.xml", "<r/>");  // no marker beside this one
+  dir.write("base/elsewhere/all_xml_files/c.xml", "<r/>");
+
+  std::vector<NamedFailure> skipped;
+  DiagnosticCapture capture;
+  EXPECT_EQ(names_relative_to(base, walk_xml_files(base, {}, false, &skipped)),
+            (std::vector<std::string>{"a.xml", "elsewhere/all_xml_files/c.xml", "Результаты/own.xml",
+                                      "Результаты/sub/all_xml_files/b.xml"}));
+  const std::string reason = "папка копий прежней обработки: в ней копии, они не читаются";
+  const fs::path results = base / path_from_utf8("Результаты");
+  EXPECT_EQ(skipped, (std::vector<NamedFailure>{{path_to_utf8(results / "all_xml_files"), reason},
+                                                {path_to_utf8(results / "matching_cadastral_files"), reason}}));
+  EXPECT_EQ(capture.lines().size(), 2u);
+
+  // Chosen as the XML folder itself, an earlier results folder is read whole.
+  EXPECT_EQ(names_relative_to(results, walk_xml_files(results)),
+            (std::vector<std::string>{"own.xml", "all_xml_files/21_04_0501002_37_a.xml",
+                                      "matching_cadastral_files/21_04_0501002_37_a.xml", "sub/all_xml_files/b.xml"}));
+}
+
 #ifndef _WIN32
 // Creates a chain of directories whose full path is longer than the platform allows (which
 // mkdir on the full path would refuse) with a document at its end.

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string_view>
 
+#include "seeker/results_folder_layout.hpp"
+
 namespace morwick {
 
 class ResultsFolderLock {
  public:
   // The lock file in the results folder; it is left there, as nothing in that folder is deleted.
-  static constexpr std::string_view kFileName = ".morwick-run.lock";
+  static constexpr std::string_view kFileName = kResultsFolderMarker;
 
   // Takes the lock without waiting: absent when another run holds it. Throws
   // std::filesystem::filesystem_error when the lock file cannot be opened.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/file_identity.hpp"
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
+#include "seeker/results_folder_layout.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,14 @@ struct NamedPath {
 void sort_by_name(std::vector<NamedPath>& entries) {
   // std::string compares as unsigned bytes, which for UTF-8 is code-point order.
   std::sort(entries.begin(), entries.end(), [](const NamedPath& a, const NamedPath& b) { return a.name < b.name; });
+}
+
+bool is_copies_folder_name(std::string_view name) { return name == kAllCopiesFolder || name == kMatchingCopiesFolder; }
+
+bool holds_results_marker(const std::vector<DirectoryEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& entry) {
+    return entry.kind == EntryKind::file && entry.name == kResultsFolderMarker;
+  });
 }
 
 class Walk {
@@ -47,13 +57,16 @@ class Walk {
   }
 
   // Appends the directory's matching files to found and returns its real sub-directories
-  // that are not left out, both sorted by name.
-  std::vector<NamedPath> list_directory(const fs::path& directory, std::vector<WalkedFile>& found) const {
+  // that are not left out, both sorted by name. In an earlier run's results folder below the
+  // base (whatever its name) the two copy folders are passed over: they hold copies.
+  std::vector<NamedPath> list_directory(const fs::path& directory, bool is_base, std::vector<WalkedFile>& found) const {
     std::vector<NamedPath> files;
     std::vector<NamedPath> sub_directories;
     std::vector<std::string> signature_names;
     std::error_code ec;
-    for (DirectoryEntry& entry : morwick::list_directory(directory, ec)) {
+    std::vector<DirectoryEntry> entries = morwick::list_directory(directory, ec);
+    const bool earlier_results = !is_base && holds_results_marker(entries);
+    for (DirectoryEntry& entry : entries) {
       fs::path path = directory / path_from_utf8(entry.name);
       if (entry.kind != EntryKind::directory && SignatureNeighbours::may_be_signature(entry.name)) {
         signature_names.push_back(entry.name);
@@ -64,7 +77,12 @@ class Walk {
           _record_unreadable(path, system_reason(entry.kind_error));
           break;
         case EntryKind::directory:
-          if (!is_left_out(path)) sub_directories.push_back({std::move(entry.name), std::move(path)});
+          if (earlier_results && is_copies_folder_name(entry.name)) {
+            write_diagnostic("Пропущена папка копий прежней обработки: " + path_to_utf8(path));
+            _record_unreadable(path, "папка копий прежней обработки: в ней копии, они не читаются");
+          } else if (!is_left_out(path)) {
+            sub_directories.push_back({std::move(entry.name), std::move(path)});
+          }
           break;
         case EntryKind::file:
         case EntryKind::link:
@@ -143,10 +161,10 @@ std::vector<WalkedFile> walk_xml_files(const fs::path& base, const std::vector<f
   // An explicit stack: deep trees must not exhaust the call stack. Sub-directories are
   // pushed in reverse so that the first in order is walked first.
   std::vector<fs::path> pending{base};
-  while (!pending.empty()) {
+  for (bool is_base = true; !pending.empty(); is_base = false) {
     const fs::path directory = std::move(pending.back());
     pending.pop_back();
-    std::vector<NamedPath> sub_directories = walk.list_directory(directory, found);
+    std::vector<NamedPath> sub_directories = walk.list_directory(directory, is_base, found);
     for (auto sub = sub_directories.rbegin(); sub != sub_directories.rend(); ++sub) pending.push_back(sub->path);
   }
   return found;

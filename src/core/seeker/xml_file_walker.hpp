@@ -35,7 +35,9 @@ struct WalkedFile {
 //
 // Links to directories are not entered; base itself may be one. A directory that is one
 // of left_out (compared by file identity, not by name: the results folder of a run) is
-// passed over with everything under it. A base that is not a directory contributes
+// passed over with everything under it. So are the copy folders of an earlier run's results
+// folder below base (a directory holding the marker file every run leaves there), each named
+// by a diagnostic line and in unreadable: they hold copies. A base that is not a directory contributes
 // nothing. A directory that cannot be read (no permission, a path longer than the platform
 // allows, gone meanwhile) gives the line "Ошибка при чтении директории {path}: {error}",
 // an entry whose kind cannot be told gives "Ошибка при обработке файла {path}: {error}",
