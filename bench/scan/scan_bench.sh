@@ -5,7 +5,8 @@
 # (`xmllint --stream --noout`), on the same files in one run: (a) the mixed corpus, (b) the
 # large cadastral plan alone. Checks that `scan --json` gives the same output on both reading
 # paths. The large plan is also read on all processors (in parts, one a thread), against one
-# thread, with the same output. Prints the times, peak memory, the ratios and the targets.
+# thread, with the same output. A document made of one 100 MB run of text (an embedded file)
+# shows that memory does not grow with a run. Prints the times, peak memory, the ratios and the targets.
 #
 # Usage: bench/scan/scan_bench.sh [CORPUS_DIR]
 #   CORPUS_DIR  the mixed corpus (default bench/out/corpus, generated when absent); the large
@@ -82,11 +83,25 @@ for ((round = 1; round <= runs; round++)); do
   fi
 done
 
+# A document that is one run of text (a file embedded as base64, about 100 MB): memory must not
+# grow with the run. Measured once on each path; the file is made here, not kept.
+embedded_dir="$work/embedded"
+mkdir -p "$embedded_dir"
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<r><cad_number>21:04:0501002:37</cad_number><file>'
+  head -c 75000000 /dev/zero | tr '\0' 'Q' | fold -w 76
+  printf '21:04:0501002:38</file></r>\n'
+} >"$embedded_dir/embedded.xml"
+measure embedded_morwick "$MORWICK_CLI" scan --jobs 1 "$embedded_dir"
+measure embedded_libxml2 env MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --jobs 1 "$embedded_dir"
+embedded_mb=$(du -b --apparent-size "$embedded_dir/embedded.xml" | awk '{ printf "%.1f", $1 / 1e6 }')
+
 # The same output on both reading paths: records, errors and statistics.
 declare -A same
-for input in mixed big; do
+for input in mixed big embedded; do
   dir=.
   [ "$input" = big ] && { [ -n "$big_file" ] || continue; dir=$big_dir; }
+  [ "$input" = embedded ] && dir=$embedded_dir
   "$MORWICK_CLI" scan --json "$dir" >"$work/$input.plain.json" 2>"$work/$input.plain.err" || true
   MORWICK_XML_PARSER=libxml2 "$MORWICK_CLI" scan --json "$dir" >"$work/$input.libxml2.json" 2>"$work/$input.libxml2.err" || true
   if cmp -s "$work/$input.plain.json" "$work/$input.libxml2.json" && cmp -s "$work/$input.plain.err" "$work/$input.libxml2.err"; then
@@ -106,7 +121,7 @@ if [ -n "$big_file" ]; then
 fi
 
 # xmllint fails on the truncated files and rg exits 1 where nothing matches: only morwick's status counts.
-for key in mixed_morwick big_morwick big_allcores mixed_libxml2 big_libxml2; do
+for key in mixed_morwick big_morwick big_allcores mixed_libxml2 big_libxml2 embedded_morwick embedded_libxml2; do
   if [ -n "${status[$key]:-}" ] && [ "${status[$key]}" != 0 ]; then
     echo "warning: morwick-cli scan ($key) exited with status ${status[$key]}; its standard error ends with:" >&2
     tail -n 5 "$work/$key.err" >&2
@@ -117,7 +132,7 @@ declare -A label=([morwick]="morwick-cli scan --jobs 1" [libxml2]="  the same, l
   [xmllint]="xmllint --stream --noout" [rg]="rg -j1 -a -o -c (number)" [allcores]="morwick-cli scan --jobs $cores")
 row() { printf '%-8s %-28s %10s %10s %14s\n' "$@"; }
 row "input" "program" "wall s" "cpu s" "peak RSS MB"
-for input in mixed big; do
+for input in mixed big embedded; do
   [ -n "${wall[${input}_morwick]:-}" ] || continue
   for tool in morwick libxml2 xmllint rg allcores; do
     key=${input}_$tool
@@ -165,3 +180,8 @@ if [ -n "$big_file" ]; then
 else
   echo "(no large plan in $big_dir: generate it with --big-mb)"
 fi
+check "embedded $embedded_mb MB text run: peak RSS MB" "${rss[embedded_morwick]}" "<= 32" \
+  "$(verdict "${rss[embedded_morwick]}" "<=" 32)"
+check "embedded text run: peak RSS / document" "$(ratio "${rss[embedded_morwick]}" "$embedded_mb")" "-" ""
+check "embedded text run: same on both paths" "${same[embedded]}" "yes" \
+  "$([ "${same[embedded]}" = yes ] && echo PASS || echo MISS)"

@@ -5,9 +5,13 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "scan_document.hpp"
 #include "support/case_name.hpp"
+#include "text/cadastral_number.hpp"
+#include "xml/number_collector.hpp"
 
 namespace morwick {
 namespace {
@@ -147,6 +151,67 @@ INSTANTIATE_TEST_SUITE_P(AllRules, NumberRulesTest,
 )",
                                                     {N, "21:04:0501002:112", "21:04:0501002:40"}}),
                          testing::name_of_case<RuleCase>);
+
+// A run of character data longer than the reader's buffer and than what the rules hold at
+// once (an embedded file, say): its numbers are found wherever they lie, as a search of the
+// whole run in one piece finds them, on both reading paths.
+struct LongRunCase {
+  const char* name;
+  std::string filler;  // repeated between the numbers
+};
+
+TEST(LongTextRunTest, NumbersAnywhereInARunLongerThanWhatIsHeldAreAllFound) {
+  const std::vector<LongRunCase> cases = {
+      {"Base64", "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo+/"},
+      {"CyrillicWords", "Участок земли "},
+      {"DigitsAndColonsOnly", "0123456789:"},  // one stretch, nowhere to let go
+  };
+  // Each number once, so that one missed anywhere shows.
+  const std::string blocks[] = {"21:04:0501002:", "2:1:123456:", "77:01:0001001:"};
+  for (const LongRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    // Numbers 10 KB to 80 KB apart, so that they fall on every kind of place relative to the
+    // reader's buffer and the pieces the parser hands over.
+    for (std::size_t step = 0; text.size() < 2'600'000; ++step) {
+      const std::size_t target = text.size() + 9'973 + (step * 7'919) % 70'001;
+      while (text.size() < target) text += c.filler;
+      text += blocks[step % std::size(blocks)] + std::to_string(step + 1);
+    }
+    NumberSet expected;
+    CadastralNumberSearch search;
+    search.for_each_match(text, [&](std::string_view number) { expected.emplace(number); });
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(testing::scan_document("<r>" + text + "</r>"), expected);
+    // A colon written as a reference joins two pieces of one run, which a longer run follows.
+    const std::string after = text.substr(0, text.find(blocks[0]));
+    NumberSet with_reference;
+    search.for_each_match(text + "21:04:0501002:4" + after,
+                          [&](std::string_view number) { with_reference.emplace(number); });
+    EXPECT_EQ(testing::scan_document("<r>" + text + "21&#x3A;04:0501002:4" + after + "</r>"), with_reference);
+  }
+}
+
+// Pieces of one long run as a parser hands them over: a number that ends a piece, just before
+// the byte where the held text is let go, or split across two pieces, is found all the same.
+TEST(LongTextRunTest, NumbersAtTheEdgesOfPiecesOfALongRunAreFound) {
+  // Digits hold no number and give no place to let go at: the run stays long.
+  const std::string digits(70'000, '5');
+  const std::vector<std::vector<std::string>> runs = {
+      {digits, "/21:04:0501002:37/", "tail"},
+      {digits, "/21:04:0501002:37", "/tail"},
+      {digits, "/21:04:05", "01002:37/more"},
+      {digits, "/21:04:0501002:", "37" + std::string(70'000, 'y')},
+  };
+  for (const std::vector<std::string>& pieces : runs) {
+    CadastralNumberSearch search;
+    CadastralNumberCollector collector(search);
+    collector.start_element("r", false);
+    for (const std::string& piece : pieces) collector.character_data(piece);
+    collector.end_element();
+    EXPECT_EQ(collector.take_numbers(), NumberSet{"21:04:0501002:37"}) << pieces[1];
+  }
+}
 
 }  // namespace
 }  // namespace morwick

@@ -13,6 +13,11 @@ namespace {
 // The shortest number, 1:1:123456:1.
 constexpr std::size_t kShortestNumberBytes = 12;
 
+// Held character data past which the stretches already whole are searched and let go: a run
+// can be as long as its document (a file embedded as base64), while its numbers lie in
+// stretches of digits, colons and non-ASCII bytes that never reach across any other byte.
+constexpr std::size_t kHeldTextBytes = 64 * 1024;
+
 bool may_belong_to_number(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 0x80 || (byte >= '0' && byte <= ':');
@@ -69,12 +74,28 @@ void CadastralNumberCollector::_append_text(std::string_view text, bool has_colo
   text_run_.append(text);
   run_has_colon_ = run_has_colon_ || has_colon;
   if (capturing_leading_text_) leading_text_.append(text);
+  _let_go_of_whole_stretches(text.size());
 }
 
 void CadastralNumberCollector::hold_text() {
   if (text_in_place_.empty()) return;
+  const std::size_t added = text_in_place_.size();
   text_run_.append(text_in_place_);
   text_in_place_ = {};
+  _let_go_of_whole_stretches(added);
+}
+
+void CadastralNumberCollector::_let_go_of_whole_stretches(std::size_t added) {
+  if (text_run_.size() < kHeldTextBytes) return;
+  // Only the bytes just added are looked at, so that a long stretch is not walked again on
+  // every piece: a byte no number holds there ends every stretch before it.
+  std::size_t cut = text_run_.size();
+  const std::size_t added_from = cut - std::min(added, cut);
+  while (cut > added_from && may_belong_to_number(text_run_[cut - 1])) --cut;
+  if (cut == added_from) return;
+  if (run_has_colon_) _search_text(std::string_view(text_run_).substr(0, cut));
+  text_run_.erase(0, cut);
+  run_has_colon_ = text_run_.find(':') != std::string::npos;
 }
 
 void CadastralNumberCollector::other_markup() { _finish_leading_text(); }
@@ -112,12 +133,15 @@ void CadastralNumberCollector::_end_text_run() {
 }
 
 void CadastralNumberCollector::_search_text_run() {
+  _search_text(text_in_place_.empty() ? std::string_view(text_run_) : text_in_place_);
+}
+
+void CadastralNumberCollector::_search_text(std::string_view run) {
   // A match consists of digits and colons only, so it lies inside one stretch of text free
   // of ASCII characters other than digits and ':' (other characters may be digits of some
   // script and stay in). Searching such stretches one by one, and only those that hold a
   // colon and are long enough, gives the matches of the whole run at a fraction of the cost:
   // the pattern never looks outside the stretch it matches in.
-  const std::string_view run = text_in_place_.empty() ? std::string_view(text_run_) : text_in_place_;
   std::size_t position = run.size() < kShortestNumberBytes ? run.size() : 0;
   while (position < run.size()) {
     const std::size_t colon = run.find(':', position);

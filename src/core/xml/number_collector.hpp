@@ -82,6 +82,10 @@ class CadastralNumberCollector {
   void _append_text(std::string_view text, bool has_colon);
   void _end_text_run();
   void _search_text_run();
+  void _search_text(std::string_view run);
+  // Searches and drops the held text up to the last byte of the `added` just appended that no
+  // number holds, once the run is long: memory stays bounded by the longest stretch.
+  void _let_go_of_whole_stretches(std::size_t added);
   void _finish_leading_text();
 
   void _add_number(std::string_view number);
