@@ -213,5 +213,24 @@ TEST(LongTextRunTest, NumbersAtTheEdgesOfPiecesOfALongRunAreFound) {
   }
 }
 
+// The leading text of a number element, long with white space: its number is taken all the
+// same. A comment ends the leading text but not the run, so the two rules give two numbers.
+TEST(LongTextRunTest, NumberElementsLongLeadingTextIsJudgedByItsContent) {
+  const std::string ideographic_spaces = [] {
+    std::string spaces;
+    for (int i = 0; i < 25'000; ++i) spaces += "\u3000";
+    return spaces;
+  }();
+  for (const std::string& space : {std::string(70'000, ' '), ideographic_spaces}) {
+    EXPECT_EQ(testing::scan_document("<r><cad_number>" + space + "21:04:0501002:3<!-- -->7</cad_number></r>"),
+              (NumberSet{"21:04:0501002:3", "21:04:0501002:37"}));
+    EXPECT_EQ(testing::scan_document("<r><cad_number>\n21:04:0501002:3" + space + "<!-- -->7</cad_number></r>"),
+              (NumberSet{"21:04:0501002:3"}));
+    EXPECT_EQ(testing::scan_document("<r><cad_number>" + std::string(70'000, 'Q') + "21:04:0501002:3<!-- -->7" + space +
+                                     "</cad_number></r>"),
+              (NumberSet{"21:04:0501002:37"}));  // the run's number only
+  }
+}
+
 }  // namespace
 }  // namespace morwick

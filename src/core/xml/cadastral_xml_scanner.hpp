@@ -10,7 +10,7 @@
 //    boundaries and entity references do not end a run), so numbers split by an element
 //    boundary stay separate.
 // No tree is built: memory is bounded by the longest stretch of digits, colons and non-ASCII
-// characters in a run of character data, and by the leading text of a number element. Plain UTF-8
+// characters in a run of character data. Plain UTF-8
 // documents are read by Morwick's own reader; the others, and any document it doubts,
 // by libxml2's SAX2 interface. External entities, external DTDs and network access are
 // refused.

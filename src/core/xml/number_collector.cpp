@@ -18,6 +18,10 @@ constexpr std::size_t kShortestNumberBytes = 12;
 // stretches of digits, colons and non-ASCII bytes that never reach across any other byte.
 constexpr std::size_t kHeldTextBytes = 64 * 1024;
 
+// The longest well-formed number: 16 digits of up to 4 bytes each (digits of any script
+// match) and 3 colons.
+constexpr std::size_t kLongestNumberBytes = 16 * 4 + 3;
+
 bool may_belong_to_number(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 0x80 || (byte >= '0' && byte <= ':');
@@ -73,7 +77,10 @@ void CadastralNumberCollector::_append_text(std::string_view text, bool has_colo
   hold_text();
   text_run_.append(text);
   run_has_colon_ = run_has_colon_ || has_colon;
-  if (capturing_leading_text_) leading_text_.append(text);
+  if (capturing_leading_text_) {
+    leading_text_.append(text);
+    if (leading_text_.size() > kHeldTextBytes) _shorten_leading_text();
+  }
   _let_go_of_whole_stretches(text.size());
 }
 
@@ -155,6 +162,20 @@ void CadastralNumberCollector::_search_text(std::string_view run) {
     }
     position = end;
   }
+}
+
+void CadastralNumberCollector::_shorten_leading_text() {
+  const std::string_view trimmed = trim_white_space(leading_text_);
+  if (trimmed.size() > kLongestNumberBytes) {
+    // Whatever follows, this text is no number.
+    capturing_leading_text_ = false;
+    leading_text_.clear();
+    return;
+  }
+  // The white space around it is trimmed in the end; one space after it stands for the
+  // rest, so that text coming later still makes the whole no number.
+  const bool space_after = trimmed.data() + trimmed.size() != leading_text_.data() + leading_text_.size();
+  leading_text_ = std::string(trimmed) + (space_after ? " " : "");
 }
 
 void CadastralNumberCollector::_finish_leading_text() {

@@ -86,6 +86,8 @@ class CadastralNumberCollector {
   // Searches and drops the held text up to the last byte of the `added` just appended that no
   // number holds, once the run is long: memory stays bounded by the longest stretch.
   void _let_go_of_whole_stretches(std::size_t added);
+  // Keeps a long leading text to what decides it: its content without the white space around.
+  void _shorten_leading_text();
   void _finish_leading_text();
 
   void _add_number(std::string_view number);
