@@ -37,27 +37,35 @@ void ReadAheadSource::rewind() {
   try {
     inner_.rewind();
   } catch (...) {
-    // Nothing reads ahead now: the reader gets this failure again rather than waiting.
-    filled_.clear();
-    current_ = Block{};
-    current_at_ = 0;
-    failure_ = std::current_exception();
-    inner_ended_ = true;
+    _end_with(std::current_exception());
     throw;
   }
   _start();
 }
 
 void ReadAheadSource::_start() {
-  free_.clear();
+  try {
+    free_.clear();
+    filled_.clear();
+    for (std::size_t i = 0; i < block_count_; ++i) free_.push_back(Block{std::vector<char>(block_bytes_), 0});
+    current_ = Block{};
+    current_at_ = 0;
+    inner_ended_ = false;
+    failure_ = nullptr;
+    stopping_ = false;
+    thread_ = std::thread([this] { _read_ahead(); });
+  } catch (...) {
+    _end_with(std::current_exception());
+    throw;
+  }
+}
+
+void ReadAheadSource::_end_with(std::exception_ptr failure) {
   filled_.clear();
-  for (std::size_t i = 0; i < block_count_; ++i) free_.push_back(Block{std::vector<char>(block_bytes_), 0});
   current_ = Block{};
   current_at_ = 0;
-  inner_ended_ = false;
-  failure_ = nullptr;
-  stopping_ = false;
-  thread_ = std::thread([this] { _read_ahead(); });
+  failure_ = std::move(failure);
+  inner_ended_ = true;
 }
 
 void ReadAheadSource::_stop() {

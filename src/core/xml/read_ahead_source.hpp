@@ -46,6 +46,9 @@ class ReadAheadSource : public ByteSource {
 
   void _start();
   void _stop();
+  // Nothing reads ahead any more (no thread): the reader gets failure from now on rather
+  // than waiting for a block.
+  void _end_with(std::exception_ptr failure);
   void _read_ahead();
   // Whether a filled block is there for the reader without waiting.
   bool _block_is_waiting();
