@@ -402,8 +402,8 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
   settings.output_directory = request.output_directory;
   settings.read_archives = request.read_archives;
   settings.cancel_flag = request.cancel_flag;
-  settings.all_files_dir = request.output_directory / path_from_utf8(std::string(kAllCopiesFolder));
-  settings.matching_files_dir = request.output_directory / path_from_utf8(std::string(kMatchingCopiesFolder));
+  settings.all_files_dir = request.output_directory / path_from_utf8(kAllCopiesFolder);
+  settings.matching_files_dir = request.output_directory / path_from_utf8(kMatchingCopiesFolder);
 
   // The inputs first: a mistyped folder must not leave empty results folders behind.
   prepared.status = check_run_inputs(settings.xml_directory, settings.excel_file_path);
