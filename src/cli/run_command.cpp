@@ -24,18 +24,13 @@
 #include "platform/failure_reason.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/processing_run.hpp"
+#include "run_exit_code.hpp"
 #include "terminal_progress_sink.hpp"
 
 namespace fs = std::filesystem;
 
 namespace morwick::cli {
 namespace {
-
-constexpr int kExitResults = 0;
-constexpr int kExitWarning = 1;
-constexpr int kExitError = 2;
-constexpr int kExitFilesNotWritten = 3;
-constexpr int kExitListGaveNothing = 4;
 
 constexpr std::string_view kRunUsage =
     "Использование: morwick-cli run XML_DIR [SPREADSHEET] [--results DIR] [--no-archives]\n"
@@ -125,25 +120,6 @@ std::optional<int> read_arguments(const std::vector<std::string>& raw, RunArgume
   return std::nullopt;
 }
 
-int exit_code_of(TerminalProgressSink::Outcome outcome) {
-  switch (outcome) {
-    case TerminalProgressSink::Outcome::results:
-      return kExitResults;
-    case TerminalProgressSink::Outcome::results_with_failures:
-      return kExitFilesNotWritten;
-    case TerminalProgressSink::Outcome::results_with_warnings:
-      return kExitListGaveNothing;
-    case TerminalProgressSink::Outcome::cancelled:
-      return kExitInterrupted;
-    case TerminalProgressSink::Outcome::warning:
-      return kExitWarning;
-    case TerminalProgressSink::Outcome::error:
-    case TerminalProgressSink::Outcome::none:
-      break;
-  }
-  return kExitError;
-}
-
 int run_with(const RunArguments& arguments) {
   TerminalProgressSink sink(stderr, stdout, stderr_is_terminal());
   DiagnosticWriterScope diagnostics(sink.diagnostic_writer());
@@ -161,15 +137,18 @@ int run_with(const RunArguments& arguments) {
   RunRequest request{arguments.xml_directory, arguments.excel_file_path,
                      output_directory,        false,
                      arguments.read_archives, std::make_shared<std::atomic<bool>>(false)};
+  RunOutcome outcome;
   {
     const InterruptHandler interrupts(request.cancel_flag);
-    run_processing(request, sink);
+    ProgressSinkObserver observer(sink);
+    outcome = carry_out_run(request, observer);
   }
+  show_run_outcome(outcome, sink);
   if (sink.results_write_failed()) {
     print_error("не удалось записать результат");
     return kExitError;
   }
-  return exit_code_of(sink.outcome());
+  return exit_code_of(outcome);
 }
 
 }  // namespace

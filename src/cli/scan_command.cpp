@@ -14,7 +14,8 @@
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
 #include "scan_json.hpp"
-#include "seeker/file_seeker.hpp"
+#include "seeker/document_reading.hpp"
+#include "seeker/document_walk.hpp"
 
 namespace morwick::cli {
 namespace {
@@ -78,12 +79,15 @@ void write_path_field(std::string_view path) {
   write_text(field);
 }
 
-void print_records(const FileSeeker& seeker) {
-  for (const CadastralRecord& record : seeker.cadastral_records()) {
-    write_path_field(record.file_path());
-    std::fputc('\t', stdout);
-    write_text(record.number());
-    std::fputc('\n', stdout);
+// One line per number and document: documents in walk order, numbers in code-point order.
+void print_records(const DocumentList& documents) {
+  for (const Document& document : documents) {
+    for (const std::string& number : document.numbers()) {
+      write_path_field(document.display_path);
+      std::fputc('\t', stdout);
+      write_text(number);
+      std::fputc('\n', stdout);
+    }
   }
 }
 
@@ -109,30 +113,23 @@ int run_scan_command(const std::vector<std::string>& arguments) {
   static char output_buffer[1 << 20];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 
-  FileSeeker seeker = FileSeeker::without_target_folder(directory);
-  seeker.set_thread_count(jobs);
-  seeker.set_read_archives(!parsed.has("--no-archives"));
-  std::vector<std::optional<std::string>> file_errors;
-  if (as_json) {
-    seeker.set_outcome_callback([&](std::size_t index, const ExtractionOutcome& outcome) {
-      if (outcome.status == ExtractionOutcome::Status::failed) file_errors[index] = outcome.error;
-    });
-  }
+  DocumentList documents;
   try {
-    const std::vector<XMLFileInfo>& files = seeker.find_xml_files();
-    // find_xml_files has written the line about a missing directory.
-    if (files.empty() && !exists_following_links(path_from_utf8(directory))) return 1;
-    file_errors.assign(files.size(), std::nullopt);
-    seeker.process_files();
+    WalkedDocumentList walked =
+        walk_documents({folder_from_utf8(directory), {}, !parsed.has("--no-archives"), jobs, nullptr});
+    // The walk has written the line about a missing directory.
+    if (walked.documents.empty() && !exists_following_links(path_from_utf8(directory))) return 1;
+    documents = std::move(walked.documents);
+    read_documents(documents, {jobs, nullptr, {}});
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "Ошибка: %s\n", failure.what());
     return 1;
   }
 
   if (as_json) {
-    write_text(scan_to_json(seeker, file_errors));
+    write_text(scan_to_json(documents));
   } else {
-    print_records(seeker);
+    print_records(documents);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("Ошибка: не удалось записать результат\n", stderr);

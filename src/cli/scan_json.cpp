@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/utf8_path.hpp"
+#include "seeker/seeker_statistics.hpp"
 
 namespace morwick::cli {
 namespace {
@@ -28,22 +29,23 @@ void add_storage(Json& file, const StoredDocument& document) {
 
 }  // namespace
 
-std::string scan_to_json(const FileSeeker& seeker, const std::vector<std::optional<std::string>>& file_errors) {
+std::string scan_to_json(const DocumentList& documents) {
   Json files = Json::array();
-  const std::vector<XMLFileInfo>& listed = seeker.xml_files();
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    Json file = {{"path", listed[i].file_path_text()}, {"numbers", Json::array()}};
-    for (const std::string& number : listed[i].cadastral_numbers()) file["numbers"].push_back(number);
-    if (i < file_errors.size() && file_errors[i]) file["error"] = *file_errors[i];
-    if (i < seeker.documents().size()) add_storage(file, seeker.documents()[i]);
+  Json records = Json::array();
+  for (const Document& document : documents) {
+    Json file = {{"path", document.display_path}, {"numbers", Json::array()}};
+    for (const std::string& number : document.numbers()) {
+      file["numbers"].push_back(number);
+      records.push_back({{"number", number}, {"file_path", document.display_path}});
+    }
+    if (document.reading && document.reading->status == ExtractionOutcome::Status::failed) {
+      file["error"] = document.reading->error;
+    }
+    add_storage(file, document.stored);
     files.push_back(std::move(file));
   }
-  Json records = Json::array();
-  for (const CadastralRecord& record : seeker.cadastral_records()) {
-    records.push_back({{"number", record.number()}, {"file_path", record.file_path()}});
-  }
   Json statistics = Json::object();
-  for (const auto& [key, count] : seeker.get_statistics().entries()) statistics[std::string(key)] = count;
+  for (const auto& [key, count] : statistics_of(documents).entries()) statistics[std::string(key)] = count;
 
   const Json scan = {
       {"files", std::move(files)}, {"records", std::move(records)}, {"statistics", std::move(statistics)}};

@@ -53,13 +53,11 @@ void TerminalProgressSink::close_progress_window(ProgressWindowId window) {
 void TerminalProgressSink::show_warning(std::string_view, std::string_view text) {
   std::lock_guard lock(mutex_);
   _write_line("Предупреждение: " + std::string(text));
-  outcome_ = Outcome::warning;
 }
 
 void TerminalProgressSink::show_error(std::string_view, std::string_view text) {
   std::lock_guard lock(mutex_);
   _write_line("Ошибка: " + std::string(text));
-  outcome_ = Outcome::error;
 }
 
 void TerminalProgressSink::show_results(const RunSummary& summary) {
@@ -67,18 +65,6 @@ void TerminalProgressSink::show_results(const RunSummary& summary) {
   _clear_bar();
   write_text(results_stream_, compose_results_text(summary) + "\n");
   if (std::fflush(results_stream_) != 0 || std::ferror(results_stream_)) results_write_failed_ = true;
-  switch (results_verdict(summary)) {
-    case ResultsVerdict::errors:
-      outcome_ = Outcome::results_with_failures;
-      break;
-    case ResultsVerdict::warnings:
-      outcome_ = Outcome::results_with_warnings;
-      break;
-    case ResultsVerdict::success:
-      outcome_ = Outcome::results;
-      break;
-  }
-  if (summary.cancelled) outcome_ = Outcome::cancelled;
 }
 
 DiagnosticWriter TerminalProgressSink::diagnostic_writer() {

@@ -16,11 +16,6 @@ namespace morwick::cli {
 
 class TerminalProgressSink : public ProgressSink {
  public:
-  // results_with_failures: the results were shown, but some files could not be written;
-  // results_with_warnings: they were shown, but the list gave no number;
-  // cancelled: the results of a run stopped by the person were shown.
-  enum class Outcome { none, results, results_with_failures, results_with_warnings, cancelled, warning, error };
-
   // progress_stream receives the bar or the stage lines, warnings and errors;
   // results_stream the results message. is_terminal chooses the bar.
   TerminalProgressSink(std::FILE* progress_stream, std::FILE* results_stream, bool is_terminal);
@@ -35,8 +30,6 @@ class TerminalProgressSink : public ProgressSink {
   // A diagnostic writer for progress_stream that moves the bar out of the way of each line.
   DiagnosticWriter diagnostic_writer();
 
-  // How the last run ended: the last message shown.
-  Outcome outcome() const { return outcome_; }
   // Whether writing the results message to results_stream failed (a full disk, a closed pipe).
   bool results_write_failed() const { return results_write_failed_; }
 
@@ -57,7 +50,6 @@ class TerminalProgressSink : public ProgressSink {
   bool bar_drawn_ = false;
   std::string bar_text_;
   int bar_value_ = 0;
-  Outcome outcome_ = Outcome::none;
   bool results_write_failed_ = false;
 };
 

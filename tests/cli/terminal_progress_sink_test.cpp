@@ -76,7 +76,6 @@ TEST(TerminalProgressSink, OnATerminalRedrawsOneLineAndKeepsItBelowOtherLines) {
             "\n"
             "Предупреждение: XML файлы не найдены в указанной директории\n");
   EXPECT_TRUE(results.text().empty());
-  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::warning);
 }
 
 TEST(TerminalProgressSink, ElsewhereWritesOneLinePerUpdateAndTheResultsApart) {
@@ -90,23 +89,20 @@ TEST(TerminalProgressSink, ElsewhereWritesOneLinePerUpdateAndTheResultsApart) {
 
   EXPECT_EQ(progress.text(), "0% Инициализация...\n50% Извлечение кадастровых номеров...\n");
   EXPECT_EQ(results.text(), compose_results_text(summary) + "\n");
-  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::results);
 }
 
-TEST(TerminalProgressSink, FilesNotWrittenAreAnOutcomeOfTheirOwn) {
+TEST(TerminalProgressSink, ResultsWrittenWholeAreNoWriteFailure) {
   CapturedStream progress, results;
   TerminalProgressSink sink(progress.get(), results.get(), false);
   sink.show_results(RunSummary{SeekerStatistics{2, 1, 1, 1}, 1, 0, false, 0, 1});
-  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::results_with_failures);
   EXPECT_FALSE(sink.results_write_failed());
 }
 
-TEST(TerminalProgressSink, AnErrorIsTheOutcome) {
+TEST(TerminalProgressSink, AnErrorIsOneLine) {
   CapturedStream progress, results;
   TerminalProgressSink sink(progress.get(), results.get(), false);
   sink.show_error("Ошибка", "Произошла ошибка при обработке: Is a directory");
   EXPECT_EQ(progress.text(), "Ошибка: Произошла ошибка при обработке: Is a directory\n");
-  EXPECT_EQ(sink.outcome(), TerminalProgressSink::Outcome::error);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <list>
 #include <ostream>
 #include <string>
 
@@ -27,13 +28,17 @@ using testing::read_file;
 using testing::ScratchMount;
 using testing::TempDir;
 
-// A round copying each source to its destination.
+// A round copying each source (a plain file) to its destination. A round refers to its
+// documents, which live here for the whole test program.
 CopyRound round_of(const std::vector<std::pair<fs::path, fs::path>>& copies) {
+  static std::list<DocumentList> documents_of_rounds;
+  DocumentList& documents = documents_of_rounds.emplace_back();
   std::vector<CopyRequest> requests;
   for (const auto& [source, destination] : copies) {
-    requests.push_back({"", {{path_to_utf8(source), {}}, {}}, destination});
+    requests.push_back({"", documents.size(), destination});
+    documents.emplace_back(StoredDocument{{path_to_utf8(source), {}}, {}});
   }
-  return CopyRound(std::move(requests));
+  return CopyRound(std::move(requests), documents);
 }
 
 std::vector<std::string> names_in(const fs::path& folder) {

@@ -22,8 +22,9 @@ class StageProgressTest : public ::testing::Test {
   }
 
   RecordingSink sink;
+  ProgressSinkObserver observer{sink, 7};
   std::chrono::steady_clock::time_point now{};
-  StageProgress progress{sink, 7, [this] { return now; }};
+  StageProgress progress{observer, [this] { return now; }};
 };
 
 TEST_F(StageProgressTest, SendsTheStageAndTheFirstAdvanceAtOnce) {

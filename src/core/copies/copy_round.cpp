@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "copies/fitting_copy_name.hpp"
 #include "copies/free_space.hpp"
 #include "copies/signature_copy_name.hpp"
 #include "copies/stored_copy_source.hpp"
@@ -22,7 +23,8 @@ fs::path signature_copy_path(const fs::path& document_copy, const SignatureItem&
 
 }  // namespace
 
-CopyRound::CopyRound(std::vector<CopyRequest> requests) : requests_(std::move(requests)) {
+CopyRound::CopyRound(std::vector<CopyRequest> requests, const DocumentList& documents)
+    : requests_(std::move(requests)), documents_(&documents) {
   const auto archives = std::make_shared<ArchiveReader>();
   const auto examine = [&archives](const StoredItem& item) {
     ItemCopy planned;
@@ -34,10 +36,10 @@ CopyRound::CopyRound(std::vector<CopyRequest> requests) : requests_(std::move(re
     return planned;
   };
   planned_.reserve(requests_.size());
-  std::unordered_map<std::string, std::size_t> first_of_document;
+  std::unordered_map<DocumentIndex, std::size_t> first_of_document;
   for (const CopyRequest& request : requests_) {
-    const StoredDocument& document = request.document;
-    const auto [seen, is_new] = first_of_document.emplace(display_path(document.item), planned_.size());
+    const StoredDocument& document = document_of(request).stored;
+    const auto [seen, is_new] = first_of_document.emplace(request.document, planned_.size());
     if (!is_new) {
       planned_.push_back(planned_[seen->second]);
       continue;
@@ -55,11 +57,9 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
-    const std::string source_path = display_path(request.document.item);
-    bool copied = false;
+    const std::string& source_path = document_of(request).display_path;
     try {
       for (NamedFailure& failure : _copy_document(i, copier)) result.failures.push_back(std::move(failure));
-      copied = true;
       result.copied.push_back(i);
       write_diagnostic(std::string(events.copied_line) + file_name_of(source_path) + " -> " +
                        path_to_utf8(request.destination));
@@ -67,7 +67,7 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
       write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
       result.failures.push_back({path_to_utf8(request.destination), failure_reason(failure)});
     }
-    if (events.after_each) events.after_each(i, copied);
+    if (events.progress) events.progress(i + 1, requests_.size());
   }
   return result;
 }
@@ -79,7 +79,7 @@ std::vector<NamedFailure> CopyRound::_copy_document(std::size_t request, RunCopi
   copier.copy(*planned.copy.source, asked.destination);
   std::vector<NamedFailure> failed_signatures;
   for (std::size_t i = 0; i < planned.signatures.size(); ++i) {
-    const SignatureItem& signature = asked.document.signatures[i];
+    const SignatureItem& signature = document_of(asked).stored.signatures[i];
     const fs::path signature_copy = signature_copy_path(asked.destination, signature);
     try {
       if (!planned.signatures[i].source) std::rethrow_exception(planned.signatures[i].failure);
@@ -91,6 +91,18 @@ std::vector<NamedFailure> CopyRound::_copy_document(std::size_t request, RunCopi
     }
   }
   return failed_signatures;
+}
+
+std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRoundResult& result) {
+  std::vector<NamedFailure> renamed;
+  for (const std::size_t i : result.copied) {
+    const CopyRequest& request = round.requests()[i];
+    const std::string source_name = file_name_of(round.document_of(request).display_path);
+    if (windows_safe_name(source_name) != source_name) {
+      renamed.push_back({path_to_utf8(request.destination), source_name});
+    }
+  }
+  return renamed;
 }
 
 void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, const fs::path& folder,
@@ -106,7 +118,7 @@ void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, co
       }
       const CopyRequest& request = round->requests_[i];
       replaced.push_back(request.destination);
-      for (const SignatureItem& signature : request.document.signatures) {
+      for (const SignatureItem& signature : round->document_of(request).stored.signatures) {
         replaced.push_back(signature_copy_path(request.destination, signature));
       }
     }

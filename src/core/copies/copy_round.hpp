@@ -14,16 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/stored_item.hpp"
 #include "copies/run_copier.hpp"
+#include "documents/document.hpp"
 #include "platform/failure_reason.hpp"
 
 namespace morwick {
 
 // One copy asked of a round.
 struct CopyRequest {
-  std::string number;  // the number the copy is named for
-  StoredDocument document;
+  std::string number;      // the number the copy is named for
+  DocumentIndex document;  // in the round's list of documents
   std::filesystem::path destination;
 };
 
@@ -37,20 +37,21 @@ struct CopyRoundResult {
 struct CopyRoundEvents {
   // The start of the diagnostic line of a copy made, followed by "{source name} -> {copy path}".
   std::string_view copied_line = "Файл скопирован: ";
-  // Called after each request tried, with whether its document was written.
-  std::function<void(std::size_t request, bool copied)> after_each;
+  // done of total requests tried. May be empty.
+  std::function<void(std::size_t done, std::size_t total)> progress;
   // Once set, the round stops before its next copy. May be null.
   const std::atomic<bool>* cancel_flag = nullptr;
 };
 
 class CopyRound {
  public:
-  // Examines the sources of requests: a document shown at the same display path once,
-  // members of archives through one reader. A source that cannot be examined fails its
-  // own copy only, when the round runs.
-  explicit CopyRound(std::vector<CopyRequest> requests);
+  // Examines the sources of requests, documents of documents (which must outlive the round):
+  // a document once, members of archives through one reader. A source that cannot be
+  // examined fails its own copy only, when the round runs.
+  CopyRound(std::vector<CopyRequest> requests, const DocumentList& documents);
 
   const std::vector<CopyRequest>& requests() const { return requests_; }
+  const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
   // Copies each request's document through copier, then each of its signatures beside it
   // under the name that follows the copy's. A failed copy is a diagnostic line and one of
@@ -76,7 +77,12 @@ class CopyRound {
   std::vector<NamedFailure> _copy_document(std::size_t request, RunCopier& copier) const;
 
   std::vector<CopyRequest> requests_;
+  const DocumentList* documents_;
   std::vector<DocumentCopy> planned_;  // one per request
 };
+
+// The copies of result whose source's name held characters that Windows cannot hold
+// (windows_safe_name): the copy's path, and the source's own name in place of a reason.
+std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRoundResult& result);
 
 }  // namespace morwick

@@ -24,21 +24,12 @@ NumberSet XMLFileInfo::extract_cadastral_numbers() {
   return store_outcome(read_cadastral_numbers(search));
 }
 
-ExtractionOutcome outcome_of(const std::function<NumberSet()>& read) {
-  try {
-    return {ExtractionOutcome::Status::extracted, read(), {}, {}};
-  } catch (const XmlScanError& failure) {
-    return {ExtractionOutcome::Status::failed,
-            {},
-            failure.what(),
-            std::string("документ повреждён или не является XML (") + failure.what() + ")"};
-  } catch (const std::exception& failure) {
-    return {ExtractionOutcome::Status::failed, {}, failure.what(), failure_reason(failure)};
-  }
+ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search, unsigned threads) const {
+  return read_xml_file_numbers(file_path(), search, threads);
 }
 
-ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& search, unsigned threads) const {
-  const std::filesystem::path path = file_path();
+ExtractionOutcome read_xml_file_numbers(const std::filesystem::path& path, CadastralNumberSearch& search,
+                                        unsigned threads) {
   // The file is opened first, and looked at only when that fails, which spares a status
   // call per file. A broken link is a missing file; a failing test (no permission to look)
   // is not, and reaches the caller; any other failure to open is the document's.

@@ -7,25 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "documents/extraction_outcome.hpp"
 #include "text/number_set.hpp"
 
 namespace morwick {
 
 class CadastralNumberSearch;
 
-// What one reading of a file gave, before it is stored: lets several threads read files
-// while the results are stored, and their diagnostics written, in list order.
-struct ExtractionOutcome {
-  enum class Status { extracted, file_missing, failed };
-  Status status = Status::file_missing;
-  NumberSet numbers;   // when extracted
-  std::string error;   // when failed: the parser's or the system's description
-  std::string reason;  // when failed: what the user reads of it (a system reason in Russian)
-};
-
-// The outcome of one reading: extracted with what read gives, or failed with the text of
-// what it threw (opening the bytes, the parser, the system).
-ExtractionOutcome outcome_of(const std::function<NumberSet()>& read);
+// Reads the numbers of the XML file at path (touches nothing else; any thread). A file that
+// is gone is missing; a failing existence test (no permission to look) reaches the caller;
+// any other failure is the outcome's. threads: how many threads one large document may be
+// read on.
+ExtractionOutcome read_xml_file_numbers(const std::filesystem::path& path, CadastralNumberSearch& search,
+                                        unsigned threads = 1);
 
 class XMLFileInfo {
  public:

@@ -1,5 +1,6 @@
-// The copies of list-matched files: one copy, from its first file, for each number that
-// the spreadsheet lists and the XML files hold.
+// The copies of list-matched files by path: one copy, from its first file, for each number
+// that the spreadsheet lists and the XML files hold. The run plans these copies from its
+// documents (plan_matching_copies); this door takes the files as paths.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "copies/copy_round.hpp"
 #include "platform/failure_reason.hpp"
-#include "seeker/file_seeker.hpp"
 #include "text/number_set.hpp"
 #include "text/ordered_text_map.hpp"
 
@@ -25,28 +24,14 @@ struct CopyCounts {
   std::size_t failed() const { return failures.size(); }
 };
 
-// The copy of each number's file (in code-point order, for the numbers that
-// cadastral_to_file_map holds) into target_directory under its copy name, shortened when
-// too long. The documents of seeker (when given) say where each path is stored, also
-// inside archives, and which signatures go along.
-std::vector<CopyRequest> matching_copy_requests(const NumberSet& matching_numbers,
-                                                const CadastralToFileMap& cadastral_to_file_map,
-                                                const std::filesystem::path& target_directory,
-                                                const FileSeeker* seeker = nullptr);
-
-// Makes the copies of matching_copy_requests, keeping content, timestamps and permission
-// bits, with the signatures beside them; the seeker's copier (when given) stores a file (or
-// member) already copied in the run once. A number without an entry is skipped silently; a
-// failed copy (a file gone meanwhile too) is written as a diagnostic and never ends the
-// loop, and is among the counts' failures with its reason. Before any copy, throws
-// NotEnoughSpaceError when the copies cannot fit. Once seeker is cancelled, stops before
-// the next copy.
+// Copies each number's file (in code-point order, for the numbers that cadastral_to_file_map
+// holds; each file taken as a plain file without signatures) into target_directory under its
+// copy name, shortened when too long, keeping content, timestamps and permission bits. A
+// failed copy (a file gone meanwhile too) is written as a diagnostic and never ends the loop,
+// and is among the counts' failures with its reason. Before any copy, throws
+// NotEnoughSpaceError when the copies cannot fit.
 CopyCounts copy_matching_files(const NumberSet& matching_numbers, const CadastralToFileMap& cadastral_to_file_map,
-                               const std::filesystem::path& target_directory, const CopyProgressCallback& progress = {},
-                               FileSeeker* seeker = nullptr);
-
-// The copies of a round of matching_copy_requests whose space was checked, through the
-// seeker's copier.
-CopyCounts copy_matching_files(const CopyRound& round, const CopyProgressCallback& progress, FileSeeker& seeker);
+                               const std::filesystem::path& target_directory,
+                               const CopyProgressCallback& progress = {});
 
 }  // namespace morwick

@@ -1,6 +1,6 @@
-// A processing run without any window in it: preparing the results folder, taking its
-// lock, and the worker that drives the run through its stages. Every outcome, also a start
-// that is refused, reaches the front end through its progress sink.
+// A processing run without any window in it: preparing the results folder, taking its lock,
+// and the worker that drives the run through its stages (walk, read, match the list, plan
+// and make the copies, summarise, write the report) and returns how it ended.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,9 @@
 #include <string_view>
 
 #include "run/progress_sink.hpp"
+#include "run/run_observer.hpp"
+#include "run/run_outcome.hpp"
+#include "run/run_settings.hpp"
 
 namespace morwick {
 
@@ -25,17 +28,6 @@ struct RunRequest {
   // Set by the front end (from any thread, or a signal handler) to cancel the run: it stops
   // before its next file or copy and ends with its report and results. May be null.
   std::shared_ptr<std::atomic<bool>> cancel_flag = nullptr;
-};
-
-// The values fixed when a run starts; the worker only reads them.
-struct RunSettings {
-  std::string xml_directory;                                       // the XML directory's text
-  std::string excel_file_path;                                     // the spreadsheet's text; may be empty
-  std::filesystem::path output_directory;                          // the "results" folder
-  std::filesystem::path all_files_dir;                             // "all_xml_files" in it
-  std::filesystem::path matching_files_dir;                        // "matching_cadastral_files" in it
-  bool read_archives = true;                                       // documents inside *.zip files count too
-  std::shared_ptr<const std::atomic<bool>> cancel_flag = nullptr;  // the request's; may be null
 };
 
 enum class RunPreparation {
@@ -64,12 +56,20 @@ RunPreparation check_run_inputs(std::string_view xml_directory, std::string_view
 // (each only when absent, parents not created).
 PreparedRun prepare_processing_run(const RunRequest& request);
 
-// The worker: runs every stage on the calling thread and reports through sink.
-void run_processing_worker(const RunSettings& settings, ProgressSink& sink);
+// The worker: runs every stage on the calling thread, its progress told to observer, and
+// returns how the run ended (a failure of any stage is the outcome failed).
+RunOutcome run_worker(const RunSettings& settings, RunObserver& observer);
 
 // Prepares the run, takes the results folder's lock and runs the worker on the calling
-// thread. A refused start (no XML directory, a list path naming nothing, a folder not
-// made, the folder busy with another run) is shown through the sink as an error. Returns whether the worker ran.
+// thread; the lock is let go on return. A refused start (no XML directory, a list path
+// naming nothing, a folder not made, the folder busy with another run) is the outcome refused.
+RunOutcome carry_out_run(const RunRequest& request, RunObserver& observer);
+
+// The worker, its progress and outcome shown through sink.
+void run_processing_worker(const RunSettings& settings, ProgressSink& sink);
+
+// As carry_out_run, with its progress and outcome (a refusal too) shown through sink; the
+// results folder is let go once the outcome was shown. Returns whether the worker ran.
 bool run_processing(const RunRequest& request, ProgressSink& sink);
 
 // As run_processing, but the worker runs on a detached background thread (it does not keep

@@ -4,8 +4,7 @@
 
 namespace morwick {
 
-StageProgress::StageProgress(ProgressSink& sink, ProgressWindowId window, Clock clock)
-    : sink_(sink), window_(window), clock_(std::move(clock)) {}
+StageProgress::StageProgress(RunObserver& observer, Clock clock) : observer_(observer), clock_(std::move(clock)) {}
 
 void StageProgress::show_stage(std::string_view text, int value, int next_value) {
   text_ = text;
@@ -13,7 +12,7 @@ void StageProgress::show_stage(std::string_view text, int value, int next_value)
   next_value_ = std::max(value, next_value);
   last_value_ = value;
   advanced_ = false;
-  sink_.update_progress(window_, text_, value);
+  observer_.progress(text_, value);
   last_sent_ = clock_();
 }
 
@@ -26,7 +25,7 @@ void StageProgress::advance(std::size_t done, std::size_t total) {
   advanced_ = true;
   last_value_ = value;
   last_sent_ = now;
-  sink_.update_progress(window_, text_, value);
+  observer_.progress(text_, value);
 }
 
 }  // namespace morwick

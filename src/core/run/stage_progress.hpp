@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/progress_sink.hpp"
+#include "run/run_observer.hpp"
 
 namespace morwick {
 
@@ -28,7 +28,7 @@ class StageProgress {
   // About ten updates a second at most within one stage.
   static constexpr std::chrono::milliseconds kMinimumInterval{100};
 
-  StageProgress(ProgressSink& sink, ProgressWindowId window, Clock clock = &std::chrono::steady_clock::now);
+  explicit StageProgress(RunObserver& observer, Clock clock = &std::chrono::steady_clock::now);
 
   // Shows the stage (always sent); later advance() calls move from value toward next_value.
   void show_stage(std::string_view text, int value, int next_value);
@@ -39,8 +39,7 @@ class StageProgress {
   void advance(std::size_t done, std::size_t total);
 
  private:
-  ProgressSink& sink_;
-  ProgressWindowId window_;
+  RunObserver& observer_;
   Clock clock_;
   std::string text_;
   int stage_value_ = 0;

@@ -1,6 +1,7 @@
-// The file work of a run: lists the XML files under a base directory, has each extract
-// its numbers (on all hardware threads, observably in list order), counts them, and
-// copies files into a target folder under names built from their numbers.
+// The file seeker over a folder: the walk, the reading of every document and the copies of
+// what it found, each a door to the stage that does the work (walk_documents, read_documents,
+// plan_copies_of_all with a CopyRound). The run calls the stages itself; the command line's
+// scan too. What it found stays in the seeker, as the door's callers expect.
 #pragma once
 
 #include <atomic>
@@ -9,13 +10,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "archive/stored_item.hpp"
-#include "copies/copy_round.hpp"
 #include "copies/run_copier.hpp"
+#include "documents/document.hpp"
 #include "models/cadastral_record.hpp"
 #include "models/xml_file_info.hpp"
 #include "platform/failure_reason.hpp"
@@ -30,12 +28,9 @@ class FileSeeker {
   // Called as work advances: items done so far and the total. Called on the thread
   // that called the operation, never more often than once per item.
   using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
-  // Called by process_files with each file's outcome (index into xml_files) just before
-  // it is stored, in list order, on the calling thread.
+  // Called by process_files with each file's outcome (index into xml_files) once it is
+  // stored, in list order, on the calling thread.
   using OutcomeCallback = std::function<void(std::size_t index, const ExtractionOutcome& outcome)>;
-  // Called by move_files_to_temp after each copy it tried, on the calling thread: the
-  // record's number and the path of the copy made, or nothing when the copy failed.
-  using CopyCallback = std::function<void(const std::string& number, const std::optional<std::string>& copy_path)>;
 
   // The interface requires the optional temp_directory; the program always passes one.
   // base_directory is not examined here. Without a (non-empty) temp_directory a new folder
@@ -69,11 +64,6 @@ class FileSeeker {
   // is copied as its member's bytes; signatures found beside a document are copied beside
   // its copy.
   OrderedTextMap move_files_to_temp(const NumberSet& cadastral_numbers_to_move);
-  // As move_files_to_temp, for a round made of copy_requests() whose space was checked.
-  OrderedTextMap move_planned_files(const CopyRound& round);
-
-  // The copies that move_files_to_temp(numbers) makes, one per record, in record order.
-  std::vector<CopyRequest> copy_requests(const NumberSet& numbers) const;
 
   SeekerStatistics get_statistics() const;
 
@@ -95,11 +85,8 @@ class FileSeeker {
   const std::filesystem::path& base_directory() const { return base_directory_; }
   const std::filesystem::path& temp_directory() const { return temp_directory_; }
   const std::vector<XMLFileInfo>& xml_files() const { return xml_files_; }
-  // Where each of xml_files() is stored, and its signatures (same order).
-  const std::vector<StoredDocument>& documents() const { return documents_; }
-  // The listed document shown as file_path; a document outside the list is taken as a
-  // plain file without signatures.
-  StoredDocument document_at(std::string_view file_path) const;
+  // The documents behind xml_files() (same order): where each is stored, its signatures.
+  const DocumentList& documents() const { return documents_; }
 
   // Whether the walk opens archives (on by default).
   void set_read_archives(bool read_archives) { read_archives_ = read_archives; }
@@ -112,7 +99,6 @@ class FileSeeker {
   // Progress of process_files and move_files_to_temp; none by default.
   void set_progress_callback(ProgressCallback callback) { progress_ = std::move(callback); }
   void set_outcome_callback(OutcomeCallback callback) { outcome_ = std::move(callback); }
-  void set_copy_callback(CopyCallback callback) { copy_callback_ = std::move(callback); }
   // The folder that holds the run's outputs (the target folder among them); none by default.
   void set_results_directory(std::filesystem::path directory) { results_directory_ = std::move(directory); }
   // Once *flag is set, the listing, the extraction and the copies stop before their next file:
@@ -129,21 +115,20 @@ class FileSeeker {
   std::filesystem::path base_directory_;
   std::filesystem::path temp_directory_;
   std::filesystem::path results_directory_;
+  DocumentList documents_;
+  // The door's views of documents_, for the callers of find_xml_files and process_files.
   std::vector<XMLFileInfo> xml_files_;
-  std::vector<StoredDocument> documents_;
-  std::vector<std::optional<ExtractionOutcome>> listed_outcomes_;  // read while listed; used once
-  std::unordered_map<std::string, std::size_t> document_index_;    // display path -> index
   std::vector<CadastralRecord> cadastral_records_;
   std::vector<NamedFailure> listing_failures_;
   std::vector<NamedFailure> reading_failures_;
   std::vector<NamedFailure> failed_copies_;
   std::vector<NamedFailure> renamed_copies_;
   RunCopier copier_;
+  bool readings_from_listing_ = false;  // documents_ hold only what the listing read
   unsigned thread_count_ = 0;
   bool read_archives_ = true;
   ProgressCallback progress_;
   OutcomeCallback outcome_;
-  CopyCallback copy_callback_;
   const std::atomic<bool>* cancel_flag_ = nullptr;
 };
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "documents/document.hpp"
+
 namespace morwick {
 
 struct SeekerStatistics {
@@ -24,5 +26,9 @@ struct SeekerStatistics {
 
   friend bool operator==(const SeekerStatistics&, const SeekerStatistics&) = default;
 };
+
+// The counts of documents: every document listed, those whose numbers were read, their
+// number-and-document pairs and distinct numbers.
+SeekerStatistics statistics_of(const DocumentList& documents);
 
 }  // namespace morwick

@@ -64,9 +64,8 @@ WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState&
   return walked;
 }
 
-ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
-                                        ExtractionState& state) {
-  if (!document.item.in_archive()) return file.read_cadastral_numbers(state.search, state.threads);
+ExtractionOutcome read_document_numbers(const StoredDocument& document, ExtractionState& state) {
+  if (!document.item.in_archive()) return read_xml_file_numbers(document.item.file_path(), state.search, state.threads);
   if (!exists_following_links(document.item.file_path())) return {};  // file_missing
   return outcome_of([&] {
     const std::unique_ptr<ByteSource> source = state.archives.open(document.item);

@@ -40,7 +40,6 @@ WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState&
 
 // Reads the document's numbers as XMLFileInfo does for a file: a document whose file (or
 // outermost archive) is gone is missing, any fault of reading is the failure's text.
-ExtractionOutcome read_document_numbers(const XMLFileInfo& file, const StoredDocument& document,
-                                        ExtractionState& state);
+ExtractionOutcome read_document_numbers(const StoredDocument& document, ExtractionState& state);
 
 }  // namespace morwick

@@ -1,0 +1,27 @@
+// The two rounds of copies a run makes, planned from its documents: the copies of all into
+// "all_xml_files" and the copies of the listed numbers into "matching_cadastral_files".
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "copies/copy_round.hpp"
+#include "documents/document.hpp"
+#include "documents/first_documents.hpp"
+#include "text/number_set.hpp"
+
+namespace morwick {
+
+// One copy per number of numbers and document holding it, in document order and, within a
+// document, in code-point order of the numbers (the order of the records), each into folder
+// under its copy name: shortened when too long, numbered "(2)", "(3)", ... when another
+// document's copy took the name in this round.
+std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet& numbers,
+                                            const std::filesystem::path& folder);
+
+// One copy for each number of matching_numbers (in code-point order) that first_documents
+// holds, of its first document, into folder under its copy name, shortened when too long.
+std::vector<CopyRequest> plan_matching_copies(const DocumentList& documents, const FirstDocuments& first_documents,
+                                              const NumberSet& matching_numbers, const std::filesystem::path& folder);
+
+}  // namespace morwick

@@ -1,0 +1,25 @@
+// What one reading of a document gave: its numbers, or why they could not be had.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "text/number_set.hpp"
+
+namespace morwick {
+
+// Lets several threads read documents while the outcomes are stored, and their diagnostics
+// written, in list order.
+struct ExtractionOutcome {
+  enum class Status { extracted, file_missing, failed };
+  Status status = Status::file_missing;
+  NumberSet numbers;   // when extracted
+  std::string error;   // when failed: the parser's or the system's description
+  std::string reason;  // when failed: what the user reads of it (a system reason in Russian)
+};
+
+// The outcome of one reading: extracted with what read gives, or failed with the text of
+// what it threw (opening the bytes, the parser, the system).
+ExtractionOutcome outcome_of(const std::function<NumberSet()>& read);
+
+}  // namespace morwick

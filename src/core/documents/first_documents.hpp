@@ -1,0 +1,43 @@
+// Each number found, with the first document (in list order) that holds it, in the order the
+// numbers were first found: the document a listed number's copy and workbook row come from.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "documents/document.hpp"
+#include "text/number_set.hpp"
+#include "text/ordered_text_map.hpp"
+
+namespace morwick {
+
+class FirstDocuments {
+ public:
+  // The numbers of documents taken in list order.
+  explicit FirstDocuments(const DocumentList& documents);
+  // Its index holds views of its own numbers: moved, never copied.
+  FirstDocuments(const FirstDocuments&) = delete;
+  FirstDocuments& operator=(const FirstDocuments&) = delete;
+  FirstDocuments(FirstDocuments&&) = default;
+  FirstDocuments& operator=(FirstDocuments&&) = default;
+
+  std::optional<DocumentIndex> find(std::string_view number) const;
+  bool contains(std::string_view number) const { return find(number).has_value(); }
+  // (number, document) in the order the numbers were first found.
+  const std::vector<std::pair<std::string, DocumentIndex>>& entries() const { return entries_; }
+  std::size_t size() const { return entries_.size(); }
+  // Every number found, in code-point order.
+  NumberSet numbers() const;
+  // number -> the document's display path, as the updated workbook reads it.
+  CadastralToFileMap to_file_map(const DocumentList& documents) const;
+
+ private:
+  std::vector<std::pair<std::string, DocumentIndex>> entries_;
+  std::unordered_map<std::string_view, std::size_t> index_;  // views into entries_' numbers
+};
+
+}  // namespace morwick

@@ -1,0 +1,368 @@
+#include "run/run_stages.hpp"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "copies/copy_plans.hpp"
+#include "copies/copy_round.hpp"
+#include "copies/free_space.hpp"
+#include "copies/run_copier.hpp"
+#include "documents/first_documents.hpp"
+#include "number_list/excel_processor.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
+#include "platform/file_identity.hpp"
+#include "platform/last_path_component.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/report_writer.hpp"
+#include "seeker/document_reading.hpp"
+#include "seeker/document_walk.hpp"
+#include "seeker/seeker_statistics.hpp"
+#include "text/number_set.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+// The stages of a run, in the order shown, and the part of the progress bar each fills.
+// With a list, the extraction leaves room for the list and its copies.
+constexpr Stage kSearching{"Поиск XML файлов...", 10, 30};
+constexpr Stage kAnalysing{"Анализ найденных файлов...", 30, 50};
+constexpr Stage kExtracting{"Извлечение кадастровых номеров...", 50, 75};
+constexpr Stage kExtractingBeforeList{"Извлечение кадастровых номеров...", 50, 60};
+constexpr Stage kReadingList{"Обработка Excel файла...", 60, 70};
+constexpr Stage kCopyingListed{"Организация файлов из Excel списка...", 70, 80};
+constexpr Stage kCopyingAllAfterList{"Копирование всех найденных файлов...", 80, 85};
+constexpr Stage kCopyingAll{"Организация всех найденных файлов...", 75, 85};
+constexpr Stage kPreparing{"Подготовка результатов...", 85, 95};
+constexpr Stage kWritingReport{"Создание отчета...", 95, 100};
+
+// A warning that ends the run without a report names what could not be read, as the
+// report would have: the person has nothing else to read.
+constexpr std::size_t kSkippedNamedInWarning = 10;
+
+std::string with_skipped_inputs(std::string_view warning, const std::vector<NamedFailure>& skipped) {
+  std::string text(warning);
+  if (skipped.empty()) return text;
+  text += "\n\n⚠️ Пропущено файлов и архивов: " + std::to_string(skipped.size());
+  for (std::size_t i = 0; i < skipped.size() && i < kSkippedNamedInWarning; ++i) {
+    text += "\n• " + skipped[i].path + ": " + skipped[i].reason;
+  }
+  if (skipped.size() > kSkippedNamedInWarning) {
+    text += "\n• и ещё " + std::to_string(skipped.size() - kSkippedNamedInWarning);
+  }
+  return text;
+}
+
+// Whether directory is the results folder or lies inside it (compared by identity, so that
+// another spelling of the same folder counts too).
+bool lies_in(const fs::path& directory, const fs::path& results_directory) {
+  const std::optional<FileIdentity> results = file_identity(results_directory);
+  if (!results) return false;
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(directory, ec);
+  if (ec) return false;
+  for (fs::path folder = canonical;; folder = folder.parent_path()) {
+    if (file_identity(folder) == results) return true;
+    if (!folder.has_relative_path()) return false;
+  }
+}
+
+// What the stages of one run share: its settings, its progress and its cancel flag.
+struct RunContext {
+  const RunSettings& settings;
+  StageProgress& progress;
+
+  bool cancelled() const { return settings.cancel_flag != nullptr && settings.cancel_flag->load(); }
+  std::function<void(std::size_t, std::size_t)> advance() const {
+    return [this](std::size_t done, std::size_t total) { progress.advance(done, total); };
+  }
+};
+
+// The documents of the run, and what of them could not be read.
+struct FoundDocuments {
+  DocumentList documents;
+  std::vector<NamedFailure> skipped;  // the walk's faults first, then the documents' in list order
+};
+
+// Stage 1: the walk. The results folder and its copies are left out.
+FoundDocuments walk(const RunContext& run) {
+  const RunSettings& settings = run.settings;
+  WalkedDocumentList walked = walk_documents({folder_from_utf8(settings.xml_directory),
+                                              {settings.all_files_dir, settings.output_directory},
+                                              settings.read_archives,
+                                              0,
+                                              settings.cancel_flag.get()});
+  return {std::move(walked.documents), std::move(walked.skipped)};
+}
+
+// Stage 2: every document's numbers.
+void read(const RunContext& run, FoundDocuments& found) {
+  ReadingResult read = read_documents(found.documents, {0, run.settings.cancel_flag.get(), run.advance()});
+  found.skipped.insert(found.skipped.end(), read.skipped.begin(), read.skipped.end());
+}
+
+// The copies of one round: what was made and what was not.
+struct MadeCopies {
+  CopyList copies;                         // (number, copy path), in the order made
+  std::vector<NamedFailure> failures;      // copies and signatures' copies not written
+  std::vector<NamedFailure> renamed = {};  // copies named otherwise than their document
+};
+
+MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line) {
+  CopyRoundEvents events;
+  events.copied_line = copied_line;
+  events.progress = run.advance();
+  events.cancel_flag = run.settings.cancel_flag.get();
+  CopyRoundResult result = round.run(copier, events);
+  MadeCopies made;
+  for (const std::size_t i : result.copied) {
+    const CopyRequest& request = round.requests()[i];
+    made.copies.emplace_back(request.number, path_to_utf8(request.destination));
+  }
+  made.failures = std::move(result.failures);
+  made.renamed = renamed_copies_of(round, result);
+  return made;
+}
+
+// What the list gave and what was made of it.
+struct ListOutcome {
+  bool excel_updated = false;
+  std::vector<NamedFailure> failed_writes;  // the workbook, when its update failed
+  std::optional<ListFindings> findings;
+  std::optional<WorkbookFailure> workbook_failure;
+  NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
+};
+
+WorkbookFailure workbook_failure_of(const std::exception_ptr& failure) {
+  WorkbookFailure workbook{"не удалось записать", false};
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::system_error& system_failure) {
+    workbook.reason = failure_reason(system_failure);
+    workbook.may_be_open_elsewhere = may_be_open_elsewhere(system_failure.code());
+  } catch (const std::exception& other) {
+    workbook.reason = failure_reason(other);
+  }
+  return workbook;
+}
+
+// Stage 3, with a list: its numbers matched against those found, and the updated workbook
+// written when any matched. Ends by showing the stage of the copies that follow, unless
+// cancelled.
+void match_list(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                ListOutcome& list) {
+  const RunSettings& settings = run.settings;
+  ExcelProcessor excel_processor(settings.excel_file_path);
+  NumberSet matching_numbers;
+  ListFindings& findings = list.findings.emplace();
+  findings.file_name = last_path_component(settings.excel_file_path);
+  if (excel_processor.load_excel_file()) {
+    findings.column = excel_processor.cadastral_column_title();
+    for (const std::string& number : excel_processor.get_cadastral_numbers()) {
+      ++findings.numbers;
+      if (first_documents.contains(number)) {
+        matching_numbers.insert(number);
+      } else {
+        findings.not_found.push_back(number);
+      }
+    }
+  }
+  findings.problem = excel_processor.load_problem();
+  if (run.cancelled()) return;
+  // A list that could not be read, or that names none of the numbers found.
+  if (matching_numbers.empty()) return run.progress.show_stage(kCopyingAll);
+
+  const fs::path output_excel_path = settings.output_directory / path_from_utf8("updated_cadastral_list.xlsx");
+  list.excel_updated = excel_processor.update_excel_with_file_info(first_documents.to_file_map(documents),
+                                                                   path_to_utf8(output_excel_path));
+  if (!list.excel_updated) {
+    list.workbook_failure = workbook_failure_of(excel_processor.update_failure());
+    list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
+  }
+  list.matching_numbers = std::move(matching_numbers);
+  run.progress.show_stage(kCopyingListed);
+}
+
+// The run's rounds of copies.
+struct CopyPlan {
+  std::optional<CopyRound> matching;  // when the list matched
+  CopyRound all;
+};
+
+// Stage 4: the copies planned, each document once per number into "all_xml_files" and, for
+// the listed numbers, the first document of each into "matching_cadastral_files"; both rounds
+// checked together before the first copy, so that a run that cannot fit stops before any.
+CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                     const NumberSet& matching_numbers, RunCopier& copier) {
+  const RunSettings& settings = run.settings;
+  CopyRound all(plan_copies_of_all(documents, first_documents.numbers(), settings.all_files_dir), documents);
+  if (matching_numbers.empty()) {
+    CopyRound::ensure_space_for({&all}, settings.all_files_dir, copier);
+    return {std::nullopt, std::move(all)};
+  }
+  CopyPlan plan{
+      CopyRound(plan_matching_copies(documents, first_documents, matching_numbers, settings.matching_files_dir),
+                documents),
+      std::move(all)};
+  CopyRound::ensure_space_for({&plan.all, &*plan.matching}, settings.output_directory, copier);
+  return plan;
+}
+
+// The copies a run made.
+struct RunCopies {
+  MadeCopies matching;
+  MadeCopies all;
+};
+
+// What the stages of copies share.
+struct Copying {
+  RunCopier copier;  // a document copied twice in the run is stored once
+  std::optional<CopyPlan> plan;
+  RunCopies made;
+};
+
+// Stages 3 to 5 with a list: its numbers, the updated workbook, both rounds of copies planned
+// and the matching copies made. Ends by showing the stage of the copies of all, unless cancelled.
+void list_stages(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                 ListOutcome& list, Copying& copying) {
+  match_list(run, documents, first_documents, list);
+  if (list.matching_numbers.empty()) return;
+  const CopyPlan& plan =
+      copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying.copier));
+  copying.made.matching = copy_round(run, *plan.matching, copying.copier, "Файл скопирован в matching: ");
+  run.progress.show_stage(kCopyingAllAfterList);
+}
+
+// The list's stages under their own guard: any failure in them is written and the run goes
+// on with the copies of all; only copies that cannot fit on the disk end the run.
+void list_stages_guarded(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                         ListOutcome& list, Copying& copying) {
+  run.progress.show_stage(kReadingList);
+  const auto recover = [&](const std::string& error) {
+    write_diagnostic("Ошибка при обработке Excel: " + error);
+    run.progress.show_stage(kCopyingAll);
+  };
+  try {
+    list_stages(run, documents, first_documents, list, copying);
+  } catch (const NotEnoughSpaceError&) {
+    throw;
+  } catch (const std::exception& failure) {
+    recover(describe_failure(failure));
+  } catch (...) {
+    recover("неизвестная ошибка");
+  }
+}
+
+// Stage 5: the copies of all (their round planned with the list's copies, when there were any).
+void copy_all(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+              Copying& copying) {
+  if (run.cancelled()) return;
+  if (!copying.plan) copying.plan.emplace(plan_copies(run, documents, first_documents, {}, copying.copier));
+  copying.made.all = copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ");
+}
+
+// Stage 6: the summary of what was done (the whole run, or a cancelled one so far).
+RunSummary summarise(const RunContext& run, const FoundDocuments& found, const RunCopies& copies,
+                     const ListOutcome& list) {
+  const MadeCopies& all_copies = copies.all;
+  RunSummary summary;
+  summary.stats = statistics_of(found.documents);
+  summary.unique_count = summary.stats.unique_cadastral_numbers;
+  summary.total_moved = all_copies.copies.size();
+  summary.excel_updated = list.excel_updated;
+  summary.matching_files_count = copies.matching.copies.size();
+  RunFindings& findings = summary.findings;
+  findings.skipped_inputs = found.skipped;
+  // The workbook and the matching copies were written before the copies of all.
+  findings.failed_writes = list.failed_writes;
+  for (const MadeCopies* round : {&copies.matching, &copies.all}) {
+    findings.failed_writes.insert(findings.failed_writes.end(), round->failures.begin(), round->failures.end());
+  }
+  findings.list = list.findings;
+  findings.renamed_copies = all_copies.renamed;
+  findings.workbook_failure = list.workbook_failure;
+  summary.failed_files = findings.failed_writes.size();
+  summary.cancelled = run.cancelled();
+  summary.results_directory = path_to_utf8(run.settings.output_directory);
+  return summary;
+}
+
+// Stage 7: the report. Its failure is one more file not written: the copies and the
+// workbook are.
+void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
+  RunFindings& findings = summary.findings;
+  try {
+    NumberSet unique_numbers;
+    for (const Document& document : documents)
+      unique_numbers.insert(document.numbers().begin(), document.numbers().end());
+    create_report(path_to_utf8(run.settings.output_directory), summary.stats, unique_numbers, copies,
+                  summary.excel_updated, run.settings.excel_file_path, summary.matching_files_count,
+                  summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при создании отчета: " + describe_failure(failure));
+    findings.report_failure = failure_reason(failure);
+    findings.failed_writes.push_back(
+        {path_to_utf8(run.settings.output_directory / path_from_utf8(kReportFileName)), *findings.report_failure});
+    summary.failed_files = findings.failed_writes.size();
+  }
+}
+
+// The end of a run that found something: the summary and the report.
+RunOutcome finish(const RunContext& run, const FoundDocuments& found, const RunCopies& copies,
+                  const ListOutcome& list) {
+  run.progress.show_stage(kPreparing);
+  RunSummary summary = summarise(run, found, copies, list);
+  run.progress.show_stage(kWritingReport);
+  write_report(run, found.documents, copies.all.copies, summary);
+  return RunOutcome::done_with(std::move(summary));
+}
+
+}  // namespace
+
+RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
+  const RunContext run{settings, progress};
+  run.progress.show_stage(kSearching);
+  run.progress.show_stage(kAnalysing);
+  FoundDocuments found = walk(run);
+  if (run.cancelled()) {
+    for (Document& document : found.documents) document.reading.reset();  // listed, not read
+    return finish(run, found, {}, {});
+  }
+  if (found.documents.empty()) {
+    if (lies_in(folder_from_utf8(settings.xml_directory), settings.output_directory)) {
+      return RunOutcome::warning_with(
+          "Выбрана папка результатов Morwick (или папка внутри неё): её файлы — копии прошлых обработок, они не "
+          "читаются. Выберите папку с исходными XML файлами");
+    }
+    return RunOutcome::warning_with(with_skipped_inputs("XML файлы не найдены в указанной директории", found.skipped));
+  }
+
+  run.progress.show_stage(names_something(settings.excel_file_path) ? kExtractingBeforeList : kExtracting);
+  read(run, found);
+  if (run.cancelled()) return finish(run, found, {}, {});
+  const FirstDocuments first_documents(found.documents);
+  if (first_documents.size() == 0) {
+    return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
+  }
+
+  ListOutcome list;
+  Copying copying;
+  // Tested again here, as the list may have appeared or gone during the reading.
+  if (names_something(settings.excel_file_path)) {
+    list_stages_guarded(run, found.documents, first_documents, list, copying);
+  } else {
+    run.progress.show_stage(kCopyingAll);
+  }
+  // Its stage was shown by the way taken above.
+  copy_all(run, found.documents, first_documents, copying);
+  return finish(run, found, copying.made, list);
+}
+
+}  // namespace morwick
