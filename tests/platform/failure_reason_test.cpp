@@ -53,5 +53,14 @@ TEST(FailureReason, SystemFailuresAreTranslatedOtherFailuresKeepTheirText) {
             "архив обрезан (скачан не полностью?)");
 }
 
+TEST(FailureReason, AFailedWriteTellsWhetherTheFileMayBeOpenElsewhere) {
+  const std::filesystem::filesystem_error refused("cannot replace", "/r/list.xlsx",
+                                                  generic(std::errc::permission_denied));
+  EXPECT_EQ(write_failure_of(refused), (WriteFailure{failure_reason(refused), true}));
+  const std::filesystem::filesystem_error full("cannot write", "/r/list.xlsx", generic(std::errc::no_space_on_device));
+  EXPECT_EQ(write_failure_of(full), (WriteFailure{"нет места на диске", false}));
+  EXPECT_EQ(write_failure_of(std::runtime_error("слишком много строк")), (WriteFailure{"слишком много строк", false}));
+}
+
 }  // namespace
 }  // namespace morwick

@@ -279,10 +279,11 @@ void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_m
 
 bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                                  const std::optional<std::string>& output_file_path) {
-  update_failure_ = nullptr;
+  update_failure_.reset();
   try {
     if (!df_ || !cadastral_column_) {
       write_diagnostic("Excel файл не загружен или не найдена колонка с номерами");
+      update_failure_ = WriteFailure{"не удалось записать", false};
       return false;
     }
     _update_table(cadastral_to_file_map);
@@ -294,7 +295,7 @@ bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadas
     return true;
   } catch (const std::exception& failure) {
     write_diagnostic("Ошибка при обновлении Excel файла: " + describe_failure(failure));
-    update_failure_ = std::current_exception();
+    update_failure_ = write_failure_of(failure);
     return false;
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure_reason.hpp"
 #include "spreadsheet/table.hpp"
 #include "text/number_set.hpp"
 #include "text/ordered_text_map.hpp"
@@ -50,8 +51,8 @@ class ExcelProcessor {
   // Why the last load gave no number, in the user's words: the list not found or not
   // readable, no column of numbers, or a column without any. Absent when it gave some.
   const std::optional<std::string>& load_problem() const { return load_problem_; }
-  // What the last update that returned false failed with; null otherwise.
-  std::exception_ptr update_failure() const { return update_failure_; }
+  // Why the last update that returned false failed, in the user's words; absent otherwise.
+  const std::optional<WriteFailure>& update_failure() const { return update_failure_; }
 
   // Required by the class's interface; the run does not call it. Empty before a load has read a table.
   std::optional<ExcelStatistics> get_statistics() const;
@@ -90,7 +91,7 @@ class ExcelProcessor {
   std::optional<spreadsheet::Table> df_;
   std::optional<std::string> cadastral_column_;
   std::optional<std::string> load_problem_;
-  std::exception_ptr update_failure_;
+  std::optional<WriteFailure> update_failure_;
 };
 
 }  // namespace morwick

@@ -75,4 +75,9 @@ std::string describe_failure(const std::exception& failure) {
   return failure.what();
 }
 
+WriteFailure write_failure_of(const std::exception& failure) {
+  const auto* system_failure = dynamic_cast<const std::system_error*>(&failure);
+  return {failure_reason(failure), system_failure != nullptr && may_be_open_elsewhere(system_failure->code())};
+}
+
 }  // namespace morwick

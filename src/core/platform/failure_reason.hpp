@@ -34,4 +34,16 @@ std::string describe_failure(const std::exception& failure);
 // violations on Windows, and a refused write or replace, which is how that shows there).
 bool may_be_open_elsewhere(const std::error_code& error);
 
+// A file that could not be written, as the user is told: the reason in their words, and
+// whether it fits a file held open by another program (a workbook open in Excel).
+struct WriteFailure {
+  std::string reason;
+  bool may_be_open_elsewhere = false;
+
+  friend bool operator==(const WriteFailure&, const WriteFailure&) = default;
+};
+
+// What a failed write threw, as the user is told it.
+WriteFailure write_failure_of(const std::exception& failure);
+
 }  // namespace morwick

@@ -140,19 +140,6 @@ struct ListOutcome {
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
 };
 
-WorkbookFailure workbook_failure_of(const std::exception_ptr& failure) {
-  WorkbookFailure workbook{"не удалось записать", false};
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const std::system_error& system_failure) {
-    workbook.reason = failure_reason(system_failure);
-    workbook.may_be_open_elsewhere = may_be_open_elsewhere(system_failure.code());
-  } catch (const std::exception& other) {
-    workbook.reason = failure_reason(other);
-  }
-  return workbook;
-}
-
 // Stage 3, with a list: its numbers matched against those found, and the updated workbook
 // written when any matched. Ends by showing the stage of the copies that follow, unless
 // cancelled.
@@ -183,7 +170,7 @@ void match_list(const RunContext& run, const DocumentList& documents, const Firs
   list.excel_updated = excel_processor.update_excel_with_file_info(first_documents.to_file_map(documents),
                                                                    path_to_utf8(output_excel_path));
   if (!list.excel_updated) {
-    list.workbook_failure = workbook_failure_of(excel_processor.update_failure());
+    list.workbook_failure = excel_processor.update_failure().value_or(WriteFailure{"не удалось записать", false});
     list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
   }
   list.matching_numbers = std::move(matching_numbers);

@@ -26,12 +26,7 @@ struct ListFindings {
 };
 
 // The updated workbook that could not be written.
-struct WorkbookFailure {
-  std::string reason;
-  bool may_be_open_elsewhere = false;  // the system's reason fits a workbook open in Excel
-
-  friend bool operator==(const WorkbookFailure&, const WorkbookFailure&) = default;
-};
+using WorkbookFailure = WriteFailure;
 
 struct RunFindings {
   std::vector<NamedFailure> skipped_inputs;  // folders, files, archives and members not read
