@@ -20,6 +20,7 @@
 
 #include "list_workbook.hpp"
 #include "platform/diagnostics.hpp"
+#include "platform/failure_reason.hpp"
 #include "platform/utf8_path.hpp"
 #include "recording_sink.hpp"
 #include "run/results_folder_lock.hpp"
@@ -707,13 +708,40 @@ TEST_P(PrepareFolderFailureTest, StopsAtTheFolderThatCannotBeMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrepareFolderFailureTest,
-                         ::testing::Values(FolderFailureCase{"ParentMissing", "", "missing/results", {"missing"}},
+                         ::testing::Values(FolderFailureCase{"ParentIsAFile", "a-file", "a-file/results", {}},
                                            FolderFailureCase{"FileNamedResults", "results", "results", {}},
                                            FolderFailureCase{"FileNamedAllXmlFiles",
                                                              "results/all_xml_files",
                                                              "results",
                                                              {"results/matching_cadastral_files"}}),
                          testing::name_of_case<FolderFailureCase>);
+
+TEST(PrepareProcessingRun, MakesTheParentsAResultsFolderLacks) {
+  TempDir dir;
+  dir.make_dir("in");
+  DiagnosticCapture quiet;
+  const fs::path results = dir.path() / "x1" / "x2" / "Результаты";
+  EXPECT_EQ(prepare_processing_run({dir.text("in"), "", results}).status, RunPreparation::ready);
+  EXPECT_TRUE(fs::is_directory(results / "all_xml_files"));
+  EXPECT_TRUE(fs::is_directory(results / "matching_cadastral_files"));
+}
+
+TEST(PrepareProcessingRun, AFolderThatCannotBeMadeIsToldInTheUsersWords) {
+  TempDir dir;
+  dir.make_dir("in");
+  dir.write("a-file", "");
+  DiagnosticCapture quiet;
+  const PreparedRun prepared = prepare_processing_run({dir.text("in"), "", dir.path() / "a-file" / "results"});
+  EXPECT_EQ(prepared.status, RunPreparation::folders_failed);
+  // The system's code differs: Windows says the path is not found.
+  const std::error_code expected =
+#ifdef _WIN32
+      std::error_code(3, std::system_category());  // ERROR_PATH_NOT_FOUND
+#else
+      std::make_error_code(std::errc::not_a_directory);
+#endif
+  EXPECT_EQ(prepared.error, dir.text("a-file/results") + ": " + system_reason(expected));
+}
 
 TEST_F(ProcessingRunTest, StartRunsTheWorkerOnItsOwnThread) {
   auto shared_sink = std::make_shared<RecordingSink>();

@@ -11,6 +11,7 @@
 #include "fs/temporary_names.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
+#include "platform/path_kind.hpp"
 #include "platform/program_directory.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/results_folder_lock.hpp"
@@ -40,6 +41,17 @@ void create_directory_if_absent(const fs::path& directory) {
   std::error_code error;
   fs::create_directory(system_path(directory), error);
   if (error) throw fs::filesystem_error("cannot create the directory", directory, error);
+}
+
+// The folder and the parents it lacks, outermost first: each level goes through system_path,
+// which a long Windows path needs at every level.
+std::vector<fs::path> missing_levels(const fs::path& directory) {
+  std::vector<fs::path> missing;
+  for (fs::path level = directory; !level.empty() && !exists_following_links(level); level = level.parent_path()) {
+    missing.insert(missing.begin(), level);
+    if (level == level.parent_path()) break;  // a root that is not there
+  }
+  return missing;
 }
 
 // A run that may begin: its settings, and the results folder held for it.
@@ -103,13 +115,22 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
   if (prepared.status != RunPreparation::ready) return prepared;
 
   write_diagnostic("Создаем директорию результатов: " + path_to_utf8(settings.output_directory));
-  for (const fs::path* directory :
-       {&settings.output_directory, &settings.all_files_dir, &settings.matching_files_dir}) {
+  // The results folder with the parents it lacks, as a folder typed on the command line asks;
+  // the copy folders inside it.
+  std::vector<fs::path> folders;
+  try {
+    folders = missing_levels(settings.output_directory);
+  } catch (const std::exception&) {
+    folders = {settings.output_directory};  // its making tells why it cannot be looked at
+  }
+  folders.push_back(settings.all_files_dir);
+  folders.push_back(settings.matching_files_dir);
+  for (const fs::path& directory : folders) {
     try {
-      create_directory_if_absent(*directory);
+      create_directory_if_absent(directory);
     } catch (const std::exception& failure) {
       prepared.status = RunPreparation::folders_failed;
-      prepared.error = path_to_utf8(*directory) + ": " + failure_text(failure);
+      prepared.error = path_to_utf8(directory) + ": " + failure_reason(failure);
       return prepared;
     }
   }

@@ -34,7 +34,7 @@ enum class RunPreparation {
   ready,                  // folders made, XML directory exists: the worker may start
   invalid_xml_directory,  // the XML directory's text is empty or names nothing
   missing_list,           // the spreadsheet's text is given but names nothing
-  folders_failed,         // a folder could not be created; error holds the failure's text
+  folders_failed,         // a folder could not be created; error holds its path and why
 };
 
 struct PreparedRun {
@@ -52,8 +52,9 @@ RunPreparation check_run_inputs(std::string_view xml_directory, std::string_view
 
 // Trims both texts when asked, checks the XML directory and a given spreadsheet path, and
 // only when both name something writes "Создаем директорию результатов: {output_directory}"
-// and creates output_directory, then "all_xml_files" and "matching_cadastral_files" in it
-// (each only when absent, parents not created).
+// and creates output_directory with the parents it lacks, then "all_xml_files" and
+// "matching_cadastral_files" in it (each only when absent). A folder that cannot be made is
+// folders_failed, with its path and the reason in the user's words.
 PreparedRun prepare_processing_run(const RunRequest& request);
 
 // The worker: runs every stage on the calling thread, its progress told to observer, and
