@@ -11,7 +11,6 @@
 #include "fs/temporary_names.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
-#include "platform/path_kind.hpp"
 #include "platform/program_directory.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/results_folder_lock.hpp"
@@ -43,15 +42,23 @@ void create_directory_if_absent(const fs::path& directory) {
   if (error) throw fs::filesystem_error("cannot create the directory", directory, error);
 }
 
-// The folder and the parents it lacks, outermost first: each level goes through system_path,
-// which a long Windows path needs at every level.
-std::vector<fs::path> missing_levels(const fs::path& directory) {
-  std::vector<fs::path> missing;
-  for (fs::path level = directory; !level.empty() && !exists_following_links(level); level = level.parent_path()) {
-    missing.insert(missing.begin(), level);
-    if (level == level.parent_path()) break;  // a root that is not there
+// Makes directory, and first the parents it lacks when the system says they are missing (a
+// path in the \\?\ form of a long Windows path cannot be examined level by level).
+void create_directory_with_parents(const fs::path& directory) {
+  std::error_code error;
+  fs::create_directory(system_path(directory), error);
+  if (!error) return;
+  const fs::path parent = directory.parent_path();
+  if (error != std::errc::no_such_file_or_directory || !directory.has_relative_path() || parent == directory) {
+    throw fs::filesystem_error("cannot create the directory", directory, error);
   }
-  return missing;
+  try {
+    create_directory_with_parents(parent);
+  } catch (const fs::filesystem_error&) {
+    // The folder asked for is what the person knows: its own failure is told.
+    throw fs::filesystem_error("cannot create the directory", directory, error);
+  }
+  create_directory_if_absent(directory);
 }
 
 // A run that may begin: its settings, and the results folder held for it.
@@ -117,20 +124,21 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
   write_diagnostic("Создаем директорию результатов: " + path_to_utf8(settings.output_directory));
   // The results folder with the parents it lacks, as a folder typed on the command line asks;
   // the copy folders inside it.
-  std::vector<fs::path> folders;
-  try {
-    folders = missing_levels(settings.output_directory);
-  } catch (const std::exception&) {
-    folders = {settings.output_directory};  // its making tells why it cannot be looked at
-  }
-  folders.push_back(settings.all_files_dir);
-  folders.push_back(settings.matching_files_dir);
-  for (const fs::path& directory : folders) {
+  for (const fs::path* directory :
+       {&settings.output_directory, &settings.all_files_dir, &settings.matching_files_dir}) {
     try {
-      create_directory_if_absent(directory);
+      if (directory == &settings.output_directory) {
+        create_directory_with_parents(*directory);
+      } else {
+        create_directory_if_absent(*directory);
+      }
+    } catch (const std::filesystem::filesystem_error& failure) {
+      prepared.status = RunPreparation::folders_failed;
+      prepared.error = path_to_utf8(failure.path1()) + ": " + failure_reason(failure);
+      return prepared;
     } catch (const std::exception& failure) {
       prepared.status = RunPreparation::folders_failed;
-      prepared.error = path_to_utf8(directory) + ": " + failure_reason(failure);
+      prepared.error = path_to_utf8(*directory) + ": " + failure_reason(failure);
       return prepared;
     }
   }
