@@ -579,7 +579,17 @@ TEST_F(ProcessingRunTest, SecondRunReplacesTheReportAndDeletesNothing) {
   run_processing_worker(prepared.settings, second);
 
   EXPECT_EQ(second.window_calls().back(), Kind::results);
-  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt"));
+  // The first run's matching copies are not this run's: the report names them at its end.
+  const auto in = [](const char* folder, const char* name) {
+    return path_to_utf8(path_from_utf8(folder) / path_from_utf8(name));
+  };
+  const std::string br(kPlatformLineBreak);
+  EXPECT_EQ(report(), testing::expected_run_report("run_report_without_list.txt") + br +
+                          "Файлы, оставшиеся от прежних обработок (не удалены):" + br + "- " +
+                          in("matching_cadastral_files", "21_04_0501002_4_b.xml") + ": копия документа b.xml" + br +
+                          "- " + in("matching_cadastral_files", "2_1_123456_1_a.xml") + ": копия документа " +
+                          path_to_utf8(path_from_utf8("sub") / path_from_utf8("deeper") / path_from_utf8("a.xml")) +
+                          br);
   EXPECT_EQ(names_in(results() / "all_xml_files"), all_before);
   EXPECT_EQ(names_in(results() / "matching_cadastral_files"), matching_before);
   EXPECT_TRUE(fs::exists(results() / "updated_cadastral_list.xlsx"));

@@ -155,6 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      "- Файлов не удалось записать: 1\n"}),
     testing::name_of_case<FailedLineCase>);
 
+TEST(Report, NamesWhatEarlierRunsLeftAndWhyNamesWereChosenAfresh) {
+  RunFindings findings;
+  findings.earlier_copies = {{"all_xml_files/21_04_0501002_4_b.xml", "копия документа b.xml"}, {"notes.txt", ""}};
+  findings.copy_record_problem = "Запись о копиях прежних обработок повреждена";
+  findings.skipped_inputs = {{"c.zip", "архив обрезан (скачан не полностью?)"}};
+  const std::string text = compose_report({}, {}, {}, false, std::nullopt, 0, 0, "\n", findings);
+  EXPECT_TRUE(
+      text.ends_with("\n\nНайденные кадастровые номера:\n"
+                     "\nЗапись о копиях прежних обработок повреждена: имена копий выбраны заново, ни одна копия "
+                     "не легла рядом с чужой подписью\n"
+                     "\nФайлы, оставшиеся от прежних обработок (не удалены):\n"
+                     "- all_xml_files/21_04_0501002_4_b.xml: копия документа b.xml\n"
+                     "- notes.txt\n"
+                     "\nПропущенные файлы и архивы (не прочитаны):\n"
+                     "- c.zip: архив обрезан (скачан не полностью?)\n"))
+      << text;
+}
+
 TEST(Report, WithoutNumbersOrCopiesEndsWithTheNumbersHeading) {
   EXPECT_TRUE(
       compose_report({}, {}, {}, false, std::nullopt, 0, 0, "\n").ends_with("\n\nНайденные кадастровые номера:\n"));

@@ -5,6 +5,7 @@
 // Linux too. Names too long for the file system are shortened (fitting_copy_name).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,8 +19,10 @@ class CopyNameRegistry {
   // The name under which to write the copy of source_path (whose file name is source_name)
   // made for number: its copy name unless this round already wrote that name from
   // another source. The name is at most limit bytes long.
+  // may_take (when given) passes over the names that earlier runs' copies hold for others.
   std::string choose(std::string_view number, std::string_view source_name, const std::string& source_path,
-                     std::size_t limit = kFileNameLimit) const;
+                     std::size_t limit = kFileNameLimit,
+                     const std::function<bool(std::string_view name)>& may_take = {}) const;
 
   // Records that name was written from source_path in this round.
   void mark_written(const std::string& name, const std::string& source_path);

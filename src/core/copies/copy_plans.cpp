@@ -9,16 +9,34 @@ namespace fs = std::filesystem;
 
 namespace morwick {
 
+namespace {
+
+// Whether before lets document take name.
+bool may_take(const CopyFolderBefore* before, const Document& document, std::string_view name) {
+  return before == nullptr || before->may_take(name, document.place, signature_copy_names(document, name));
+}
+
+}  // namespace
+
+std::vector<std::string> signature_copy_names(const Document& document, std::string_view copy_name) {
+  std::vector<std::string> names;
+  for (const SignatureItem& signature : document.stored.signatures) {
+    names.push_back(signature_copy_name(copy_name, signature.form));
+  }
+  return names;
+}
+
 std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet& numbers,
-                                            const fs::path& folder) {
+                                            const fs::path& folder, const CopyFolderBefore* before) {
   std::vector<CopyRequest> requests;
   CopyNameRegistry names;
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
     const Document& document = documents[d];
+    const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
     for (const std::string& number : document.numbers()) {
       if (!numbers.contains(number)) continue;
       const std::string name = names.choose(number, file_name_of(document.display_path), document.display_path,
-                                            copy_name_limit(document.stored));
+                                            copy_name_limit(document.stored), free_for_document);
       names.mark_written(name, document.display_path);
       requests.push_back({number, d, folder / path_from_utf8(name)});
     }
@@ -27,14 +45,19 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
 }
 
 std::vector<CopyRequest> plan_matching_copies(const DocumentList& documents, const FirstDocuments& first_documents,
-                                              const NumberSet& matching_numbers, const fs::path& folder) {
+                                              const NumberSet& matching_numbers, const fs::path& folder,
+                                              const CopyFolderBefore* before) {
   std::vector<CopyRequest> requests;
   for (const std::string& number : matching_numbers) {
     const std::optional<DocumentIndex> d = first_documents.find(number);
     if (!d) continue;
     const Document& document = documents[*d];
-    const std::string name =
-        fitting_copy_name(number, file_name_of(document.display_path), 1, copy_name_limit(document.stored));
+    // Each number's names begin with the number: numbers never share one.
+    std::string name;
+    for (unsigned long n = 1;; ++n) {
+      name = fitting_copy_name(number, file_name_of(document.display_path), n, copy_name_limit(document.stored));
+      if (may_take(before, document, name)) break;
+    }
     requests.push_back({number, *d, folder / path_from_utf8(name)});
   }
   return requests;

@@ -23,6 +23,9 @@ struct Document {
   // As people see it and as records name it: the file's path, or the archive's path followed
   // by the members' ("D:\in\Response-1.zip\report.zip\report.xml"), in the platform's text form.
   std::string display_path;
+  // Its place under the XML folder: the display path without the folder's own ("sub\a.xml",
+  // "Response-1.zip\report.zip\report.xml"); what names it from one run to the next.
+  std::string place;
   // What reading it gave; absent until it was read (a small archive's documents are read
   // while it is listed, the others by the reading stage).
   std::optional<ExtractionOutcome> reading;

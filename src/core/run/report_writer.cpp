@@ -63,6 +63,19 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
       out.line("- " + last_path_component(copy.path) + " ← " + copy.reason);
     }
   }
+  if (findings.copy_record_problem) {
+    out.line();
+    out.line(*findings.copy_record_problem +
+             ": имена копий выбраны заново, ни одна копия не легла рядом с чужой "
+             "подписью");
+  }
+  if (!findings.earlier_copies.empty()) {
+    out.line();
+    out.line("Файлы, оставшиеся от прежних обработок (не удалены):");
+    for (const NamedFailure& file : findings.earlier_copies) {
+      out.line("- " + file.path + (file.reason.empty() ? "" : ": " + file.reason));
+    }
+  }
   write_failures(out, "Пропущенные файлы и архивы (не прочитаны):", findings.skipped_inputs);
   write_failures(out, "Файлы, которые не удалось записать:", findings.failed_writes);
 }

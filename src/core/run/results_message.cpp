@@ -8,19 +8,22 @@ namespace morwick {
 namespace {
 
 // "1 номер", "3 номера", "3000 номеров".
-std::string count_of_numbers(std::size_t count) {
+// The count with the word in the form Russian gives it: "1 номер", "3 номера", "11 номеров".
+std::string count_of(std::size_t count, const char* one, const char* few, const char* many) {
   const std::size_t last_two = count % 100;
   const std::size_t last = count % 10;
-  const char* word = "номеров";
+  const char* word = many;
   if (last_two < 11 || last_two > 14) {
     if (last == 1) {
-      word = "номер";
+      word = one;
     } else if (last >= 2 && last <= 4) {
-      word = "номера";
+      word = few;
     }
   }
   return std::to_string(count) + " " + word;
 }
+
+std::string count_of_numbers(std::size_t count) { return count_of(count, "номер", "номера", "номеров"); }
 
 std::string heading_of(const RunSummary& summary) {
   if (summary.cancelled) return std::string(kCancelledLine);
@@ -48,6 +51,13 @@ std::vector<std::string> findings_lines(const RunFindings& findings) {
                         " из списка (подробно в отчете)");
       }
     }
+  }
+  if (!findings.earlier_copies.empty()) {
+    lines.push_back("📁 Осталось от прежних обработок: " +
+                    count_of(findings.earlier_copies.size(), "файл", "файла", "файлов") + " (подробно в отчете)");
+  }
+  if (findings.copy_record_problem) {
+    lines.push_back("ℹ️ " + *findings.copy_record_problem + ": имена копий выбраны заново");
   }
   if (!findings.skipped_inputs.empty()) {
     lines.push_back("⚠️ Пропущено файлов и архивов: " +

@@ -5,14 +5,18 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "copies/copy_folder_before.hpp"
 #include "copies/copy_plans.hpp"
+#include "copies/copy_record.hpp"
 #include "copies/copy_round.hpp"
 #include "copies/free_space.hpp"
 #include "copies/run_copier.hpp"
 #include "documents/first_documents.hpp"
+#include "fs/atomic_file.hpp"
 #include "number_list/excel_processor.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
@@ -22,6 +26,7 @@
 #include "run/report_writer.hpp"
 #include "seeker/document_reading.hpp"
 #include "seeker/document_walk.hpp"
+#include "seeker/results_folder_layout.hpp"
 #include "seeker/seeker_statistics.hpp"
 #include "text/number_set.hpp"
 
@@ -110,10 +115,30 @@ void read(const RunContext& run, FoundDocuments& found) {
 
 // The copies of one round: what was made and what was not.
 struct MadeCopies {
-  CopyList copies;                         // (number, copy path), in the order made
-  std::vector<NamedFailure> failures;      // copies and signatures' copies not written
-  std::vector<NamedFailure> renamed = {};  // copies named otherwise than their document
+  CopyList copies;                          // (number, copy path), in the order made
+  std::vector<NamedFailure> failures;       // copies and signatures' copies not written
+  std::vector<NamedFailure> renamed = {};   // copies named otherwise than their document
+  std::vector<RecordedCopy> recorded = {};  // each copy made, with the signatures' copies written beside it
 };
+
+// Each copy of result for the record: its name, its document's place, its signatures' copies written.
+std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoundResult& result) {
+  std::unordered_set<std::string> failed;
+  for (const NamedFailure& failure : result.failures) failed.insert(failure.path);
+  std::vector<RecordedCopy> recorded;
+  for (const std::size_t i : result.copied) {
+    const CopyRequest& request = round.requests()[i];
+    const Document& document = round.document_of(request);
+    RecordedCopy copy{path_to_utf8(request.destination.filename()), document.place, {}};
+    for (std::string& signature : signature_copy_names(document, copy.name)) {
+      if (!failed.contains(path_to_utf8(request.destination.parent_path() / path_from_utf8(signature)))) {
+        copy.signatures.push_back(std::move(signature));
+      }
+    }
+    recorded.push_back(std::move(copy));
+  }
+  return recorded;
+}
 
 MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line) {
   CopyRoundEvents events;
@@ -126,8 +151,9 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
     const CopyRequest& request = round.requests()[i];
     made.copies.emplace_back(request.number, path_to_utf8(request.destination));
   }
-  made.failures = std::move(result.failures);
   made.renamed = renamed_copies_of(round, result);
+  made.recorded = recorded_copies(round, result);
+  made.failures = std::move(result.failures);
   return made;
 }
 
@@ -183,37 +209,50 @@ struct CopyPlan {
   CopyRound all;
 };
 
-// Stage 4: the copies planned, each document once per number into "all_xml_files" and, for
-// the listed numbers, the first document of each into "matching_cadastral_files"; both rounds
-// checked together before the first copy, so that a run that cannot fit stops before any.
-CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                     const NumberSet& matching_numbers, RunCopier& copier) {
-  const RunSettings& settings = run.settings;
-  CopyRound all(plan_copies_of_all(documents, first_documents.numbers(), settings.all_files_dir), documents);
-  if (matching_numbers.empty()) {
-    CopyRound::ensure_space_for({&all}, settings.all_files_dir, copier);
-    return {std::nullopt, std::move(all)};
-  }
-  CopyPlan plan{
-      CopyRound(plan_matching_copies(documents, first_documents, matching_numbers, settings.matching_files_dir),
-                documents),
-      std::move(all)};
-  CopyRound::ensure_space_for({&plan.all, &*plan.matching}, settings.output_directory, copier);
-  return plan;
-}
-
 // The copies a run made.
 struct RunCopies {
   MadeCopies matching;
   MadeCopies all;
 };
 
-// What the stages of copies share.
+// What the stages of copies share: the copy folders as the run found them and what earlier
+// runs recorded of them, the plan, and the copies made.
 struct Copying {
+  explicit Copying(const RunSettings& settings)
+      : record(CopyRecord::read(settings.output_directory)),
+        all_before(settings.all_files_dir, std::string(kAllCopiesFolder), record),
+        matching_before(settings.matching_files_dir, std::string(kMatchingCopiesFolder), record) {}
+  Copying(const Copying&) = delete;  // the folders refer to the record
+  Copying& operator=(const Copying&) = delete;
+
+  CopyRecord record;
+  CopyFolderBefore all_before;
+  CopyFolderBefore matching_before;
   RunCopier copier;  // a document copied twice in the run is stored once
   std::optional<CopyPlan> plan;
   RunCopies made;
 };
+
+// Stage 4: the copies planned, each document once per number into "all_xml_files" and, for
+// the listed numbers, the first document of each into "matching_cadastral_files"; both rounds
+// checked together before the first copy, so that a run that cannot fit stops before any. A name
+// that earlier runs gave to another document is never taken.
+CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                     const NumberSet& matching_numbers, Copying& copying) {
+  const RunSettings& settings = run.settings;
+  CopyRound all(plan_copies_of_all(documents, first_documents.numbers(), settings.all_files_dir, &copying.all_before),
+                documents);
+  if (matching_numbers.empty()) {
+    CopyRound::ensure_space_for({&all}, settings.all_files_dir, copying.copier);
+    return {std::nullopt, std::move(all)};
+  }
+  CopyPlan plan{CopyRound(plan_matching_copies(documents, first_documents, matching_numbers,
+                                               settings.matching_files_dir, &copying.matching_before),
+                          documents),
+                std::move(all)};
+  CopyRound::ensure_space_for({&plan.all, &*plan.matching}, settings.output_directory, copying.copier);
+  return plan;
+}
 
 // Stages 3 to 5 with a list: its numbers, the updated workbook, both rounds of copies planned
 // and the matching copies made. Ends by showing the stage of the copies of all, unless cancelled.
@@ -222,7 +261,7 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
   match_list(run, documents, first_documents, list);
   if (list.matching_numbers.empty()) return;
   const CopyPlan& plan =
-      copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying.copier));
+      copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
   copying.made.matching = copy_round(run, *plan.matching, copying.copier, "Файл скопирован в matching: ");
   run.progress.show_stage(kCopyingAllAfterList);
 }
@@ -251,13 +290,60 @@ void list_stages_guarded(const RunContext& run, const DocumentList& documents, c
 void copy_all(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
               Copying& copying) {
   if (run.cancelled()) return;
-  if (!copying.plan) copying.plan.emplace(plan_copies(run, documents, first_documents, {}, copying.copier));
+  if (!copying.plan) copying.plan.emplace(plan_copies(run, documents, first_documents, {}, copying));
   copying.made.all = copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ");
 }
 
-// Stage 6: the summary of what was done (the whole run, or a cancelled one so far).
-RunSummary summarise(const RunContext& run, const FoundDocuments& found, const RunCopies& copies,
+// The names this run wrote into one copy folder: its copies and their signatures' copies.
+std::vector<std::string> written_names(const MadeCopies& made) {
+  std::vector<std::string> names;
+  for (const RecordedCopy& copy : made.recorded) {
+    names.push_back(copy.name);
+    names.insert(names.end(), copy.signatures.begin(), copy.signatures.end());
+  }
+  return names;
+}
+
+// Stage 6: the record of the copies, for the next run: what earlier runs recorded of the
+// files still there, and this run's copies. Returns the record when it could not be written.
+std::optional<NamedFailure> record_copies(const RunContext& run, const Copying& copying) {
+  CopyRecord next;
+  for (const auto& [folder, copy] : copying.record.copies()) {
+    const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
+    if (before.held(copy->name)) next.set(folder, *copy);
+  }
+  for (const RecordedCopy& copy : copying.made.all.recorded) next.set(kAllCopiesFolder, copy);
+  for (const RecordedCopy& copy : copying.made.matching.recorded) next.set(kMatchingCopiesFolder, copy);
+  const fs::path path = run.settings.output_directory / path_from_utf8(kCopyRecordName);
+  try {
+    write_file_atomically(path, next.text());
+    return std::nullopt;
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при записи " + path_to_utf8(path) + ": " + describe_failure(failure));
+    return NamedFailure{path_to_utf8(path), failure_reason(failure)};
+  }
+}
+
+// What earlier runs left in the copy folders, and whether the names were chosen without
+// their record.
+void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
+  findings.earlier_copies = copying.all_before.left_from_earlier(written_names(copying.made.all));
+  for (NamedFailure& file : copying.matching_before.left_from_earlier(written_names(copying.made.matching))) {
+    findings.earlier_copies.push_back(std::move(file));
+  }
+  const bool held_files = copying.all_before.held_files() || copying.matching_before.held_files();
+  if (held_files && copying.record.state() == CopyRecord::State::absent) {
+    findings.copy_record_problem = "Записи о копиях прежних обработок нет";
+  } else if (held_files && copying.record.state() == CopyRecord::State::damaged) {
+    findings.copy_record_problem = "Запись о копиях прежних обработок повреждена";
+  }
+}
+
+// Stage 7: the summary of what was done (the whole run, or a cancelled one so far).
+RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
                      const ListOutcome& list) {
+  static const RunCopies kNoCopies;
+  const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
   RunSummary summary;
   summary.stats = statistics_of(found.documents);
@@ -275,13 +361,17 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const R
   findings.list = list.findings;
   findings.renamed_copies = all_copies.renamed;
   findings.workbook_failure = list.workbook_failure;
+  if (copying != nullptr) {
+    if (std::optional<NamedFailure> failure = record_copies(run, *copying)) findings.failed_writes.push_back(*failure);
+    tell_earlier_copies(*copying, findings);
+  }
   summary.failed_files = findings.failed_writes.size();
   summary.cancelled = run.cancelled();
   summary.results_directory = path_to_utf8(run.settings.output_directory);
   return summary;
 }
 
-// Stage 7: the report. Its failure is one more file not written: the copies and the
+// Stage 8: the report. Its failure is one more file not written: the copies and the
 // workbook are.
 void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
@@ -302,12 +392,11 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 }
 
 // The end of a run that found something: the summary and the report.
-RunOutcome finish(const RunContext& run, const FoundDocuments& found, const RunCopies& copies,
-                  const ListOutcome& list) {
+RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
-  RunSummary summary = summarise(run, found, copies, list);
+  RunSummary summary = summarise(run, found, copying, list);
   run.progress.show_stage(kWritingReport);
-  write_report(run, found.documents, copies.all.copies, summary);
+  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : CopyList{}, summary);
   return RunOutcome::done_with(std::move(summary));
 }
 
@@ -320,7 +409,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   FoundDocuments found = walk(run);
   if (run.cancelled()) {
     for (Document& document : found.documents) document.reading.reset();  // listed, not read
-    return finish(run, found, {}, {});
+    return finish(run, found, nullptr, {});
   }
   if (found.documents.empty()) {
     if (lies_in(folder_from_utf8(settings.xml_directory), settings.output_directory)) {
@@ -333,14 +422,14 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
 
   run.progress.show_stage(names_something(settings.excel_file_path) ? kExtractingBeforeList : kExtracting);
   read(run, found);
-  if (run.cancelled()) return finish(run, found, {}, {});
+  if (run.cancelled()) return finish(run, found, nullptr, {});
   const FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
 
   ListOutcome list;
-  Copying copying;
+  Copying copying(settings);
   // Tested again here, as the list may have appeared or gone during the reading.
   if (names_something(settings.excel_file_path)) {
     list_stages_guarded(run, found.documents, first_documents, list, copying);
@@ -349,7 +438,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   }
   // Its stage was shown by the way taken above.
   copy_all(run, found.documents, first_documents, copying);
-  return finish(run, found, copying.made, list);
+  return finish(run, found, &copying, list);
 }
 
 }  // namespace morwick

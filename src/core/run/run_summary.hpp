@@ -37,6 +37,12 @@ struct RunFindings {
   // Copies named with "_" for characters that Windows cannot hold: the copy's path, and the
   // source's own name in place of a reason.
   std::vector<NamedFailure> renamed_copies{};
+  // Files in the copy folders that this run did not write ("all_xml_files/{name}"), with what
+  // the record of earlier runs tells of each (empty when it does not know it).
+  std::vector<NamedFailure> earlier_copies = {};
+  // Why the copies' names were chosen afresh: the copy folders held files, but no record of
+  // earlier runs, or a damaged one.
+  std::optional<std::string> copy_record_problem = std::nullopt;
 
   friend bool operator==(const RunFindings&, const RunFindings&) = default;
 };

@@ -14,6 +14,16 @@ namespace {
 // while a slow one is waited for, few enough to keep memory small.
 constexpr std::size_t kListedAheadPerThread = 4;
 
+// The path below base: the text after base and its separator.
+std::string place_under(const std::string& path, std::string_view base) {
+  if (base.empty() || !path.starts_with(base) || path.size() <= base.size()) return path;
+  const bool ends_in_separator = base.back() == '/' || base.back() == '\\';
+  if (ends_in_separator) return path.substr(base.size());
+  const char next = path[base.size()];
+  if (next != '/' && next != '\\') return path;
+  return path.substr(base.size() + 1);
+}
+
 }  // namespace
 
 WalkedDocumentList walk_documents(const DocumentWalk& walk) {
@@ -22,6 +32,7 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
     write_diagnostic("Директория " + path_to_utf8(walk.base_directory) + " не существует");
     return result;
   }
+  const std::string base_text = path_to_utf8(walk.base_directory);
   const auto cancelled = [&walk] { return walk.cancel_flag != nullptr && walk.cancel_flag->load(); };
   const std::vector<WalkedFile> walked =
       walk_xml_files(walk.base_directory, walk.left_out, walk.read_archives, &result.skipped);
@@ -43,6 +54,7 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
         for (std::size_t d = 0; d < walked_file.documents.size(); ++d) {
           Document& document = result.documents.emplace_back(std::move(walked_file.documents[d]));
           document.reading = std::move(walked_file.outcomes[d]);
+          document.place = place_under(document.display_path, base_text);
         }
       });
   write_diagnostic("Найдено XML файлов: " + std::to_string(result.documents.size()));

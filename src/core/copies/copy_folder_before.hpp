@@ -1,0 +1,50 @@
+// A copy folder as the run found it: the files in it and, from the record of earlier runs,
+// whose copy each is. It tells which names a document may take, so that a name stays with
+// the document an earlier run gave it to and a copy never lands beside another document's
+// signature; and, once the run is done, which files earlier runs left there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "copies/copy_record.hpp"
+#include "platform/failure_reason.hpp"
+
+namespace morwick {
+
+class CopyFolderBefore {
+ public:
+  // Lists folder, the copy folder named folder_name; record (which must outlive this) tells
+  // what earlier runs wrote there. A folder that cannot be listed is taken as empty.
+  CopyFolderBefore(const std::filesystem::path& folder, std::string folder_name, const CopyRecord& record);
+
+  const std::string& folder_name() const { return folder_name_; }
+  bool held_files() const { return !names_.empty(); }
+  // Whether it held a file of that name (letter case aside).
+  bool held(std::string_view name) const;
+
+  // Whether the document at place (under the XML folder) may take name for its copy, its
+  // signatures' copies to be written under own_signatures. A name the record gives to another
+  // document is not free. A name the record does not know is, unless a signature's copy lies
+  // beside it that this copy would not replace: that one belongs to another document.
+  bool may_take(std::string_view name, std::string_view place, const std::vector<std::string>& own_signatures) const;
+
+  // The files it held that are not among written (the names this run wrote there), in
+  // order of their names: each as "{folder}/{name}" with what the record tells of it, or
+  // nothing when it does not know it.
+  std::vector<NamedFailure> left_from_earlier(const std::vector<std::string>& written) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::string folder_name_;
+  const CopyRecord& record_;
+  std::unordered_map<std::string, std::string> names_;  // lower-cased name -> the name as found
+  // lower-cased name of a recorded signature's copy -> the copy it lies beside
+  std::unordered_map<std::string, const RecordedCopy*> signature_owners_;
+};
+
+}  // namespace morwick

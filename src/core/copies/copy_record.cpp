@@ -1,0 +1,136 @@
+#include "copies/copy_record.hpp"
+
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "platform/path_kind.hpp"
+#include "platform/utf8_path.hpp"
+#include "text/unicode_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+constexpr std::string_view kFirstLine = "morwick copies 1";
+
+void append_field(std::string& line, std::string_view field) {
+  for (const char c : field) {
+    switch (c) {
+      case '\t':
+        line += "\\t";
+        break;
+      case '\n':
+        line += "\\n";
+        break;
+      case '\r':
+        line += "\\r";
+        break;
+      case '\\':
+        line += "\\\\";
+        break;
+      default:
+        line += c;
+    }
+  }
+}
+
+// The fields of one line, escapes undone; false for an escape that is not one of ours.
+bool split_fields(std::string_view line, std::vector<std::string>& fields) {
+  fields.assign(1, {});
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\t') {
+      fields.emplace_back();
+    } else if (c != '\\') {
+      fields.back() += c;
+    } else if (++i < line.size() && (line[i] == 't' || line[i] == 'n' || line[i] == 'r' || line[i] == '\\')) {
+      fields.back() += line[i] == 't' ? '\t' : line[i] == 'n' ? '\n' : line[i] == 'r' ? '\r' : '\\';
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+CopyRecord CopyRecord::read(const fs::path& results_directory) {
+  const fs::path path = results_directory / path_from_utf8(kCopyRecordName);
+  CopyRecord record;
+  try {
+    if (!exists_following_links(path)) return record;
+    std::ifstream file(system_path(path), std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (!file && !file.eof()) {
+      record.state_ = State::damaged;
+      return record;
+    }
+    return parse(content.str());
+  } catch (const std::exception&) {
+    record.state_ = State::damaged;
+    return record;
+  }
+}
+
+CopyRecord CopyRecord::parse(std::string_view text) {
+  CopyRecord record;
+  record.state_ = State::damaged;
+  // Written whole or not at all (through a temporary name): a record without its last line
+  // break, or without its first line, was not written by a run.
+  if (!text.starts_with(kFirstLine) || !text.ends_with('\n')) return record;
+  std::vector<std::string> fields;
+  std::size_t start = kFirstLine.size() + 1;
+  if (start > text.size() || text[kFirstLine.size()] != '\n') return record;
+  CopyRecord parsed;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (!split_fields(text.substr(start, end - start), fields) || fields.size() < 3 || fields[1].empty()) {
+      return record;
+    }
+    RecordedCopy copy{std::move(fields[1]), std::move(fields[2]), {}};
+    for (std::size_t f = 3; f < fields.size(); ++f) copy.signatures.push_back(std::move(fields[f]));
+    parsed.set(fields[0], std::move(copy));
+    start = end + 1;
+  }
+  parsed.state_ = State::read;
+  return parsed;
+}
+
+std::string CopyRecord::text() const {
+  std::string text(kFirstLine);
+  text += '\n';
+  for (const auto& [key, copy] : copies_) {
+    append_field(text, key.first);
+    text += '\t';
+    append_field(text, copy.name);
+    text += '\t';
+    append_field(text, copy.document);
+    for (const std::string& signature : copy.signatures) {
+      text += '\t';
+      append_field(text, signature);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+const RecordedCopy* CopyRecord::find(std::string_view folder, std::string_view name) const {
+  const auto found = copies_.find({std::string(folder), to_lower_unicode(name)});
+  return found == copies_.end() ? nullptr : &found->second;
+}
+
+void CopyRecord::set(std::string_view folder, RecordedCopy copy) {
+  std::pair<std::string, std::string> key{std::string(folder), to_lower_unicode(copy.name)};
+  copies_.insert_or_assign(std::move(key), std::move(copy));
+}
+
+std::vector<std::pair<std::string, const RecordedCopy*>> CopyRecord::copies() const {
+  std::vector<std::pair<std::string, const RecordedCopy*>> all;
+  for (const auto& [key, copy] : copies_) all.emplace_back(key.first, &copy);
+  return all;
+}
+
+}  // namespace morwick

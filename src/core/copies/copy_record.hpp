@@ -1,0 +1,50 @@
+// The record a run keeps in its results folder of the copies in its two copy folders: each
+// copy's name, the document it holds (by its place under the XML folder) and the names of its
+// signatures' copies beside it. The next run reads it to give each document the names it had
+// and never another document's.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace morwick {
+
+inline constexpr std::string_view kCopyRecordName = ".morwick-copies";
+
+struct RecordedCopy {
+  std::string name;                     // the copy's file name, as written
+  std::string document;                 // the document's place under the XML folder
+  std::vector<std::string> signatures;  // the file names of its signatures' copies
+
+  friend bool operator==(const RecordedCopy&, const RecordedCopy&) = default;
+};
+
+class CopyRecord {
+ public:
+  enum class State { absent, damaged, read };
+
+  // The record of results_directory: absent when there is none, damaged (and empty) when it
+  // cannot be read or is not a record of this kind.
+  static CopyRecord read(const std::filesystem::path& results_directory);
+  // The record in its text form: one line per copy, fields separated by tabs, tabs, line
+  // breaks and backslashes in a field escaped as in scan's output.
+  static CopyRecord parse(std::string_view text);
+  std::string text() const;
+
+  State state() const { return state_; }
+  // The copy named name in folder (a copy folder's name), names compared without letter case.
+  const RecordedCopy* find(std::string_view folder, std::string_view name) const;
+  void set(std::string_view folder, RecordedCopy copy);
+  // Every copy, by folder, in order of their lower-cased names.
+  std::vector<std::pair<std::string, const RecordedCopy*>> copies() const;
+
+ private:
+  State state_ = State::absent;
+  std::map<std::pair<std::string, std::string>, RecordedCopy> copies_;  // (folder, lower-cased name)
+};
+
+}  // namespace morwick

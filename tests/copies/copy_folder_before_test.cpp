@@ -1,0 +1,92 @@
+// Which names a document may take in a copy folder that earlier runs wrote into, and what
+// they left there.
+#include "copies/copy_folder_before.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/utf8_path.hpp"
+#include "support/case_name.hpp"
+#include "support/temp_dir.hpp"
+
+namespace morwick {
+namespace {
+
+using testing::TempDir;
+
+// all_xml_files after earlier runs: one recorded copy with its signature, one recorded without,
+// a copy no record knows with a signature beside it, and a user's own file.
+class CopyFolderBeforeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"21_04_0501002_37_a.xml", "21_04_0501002_37_a.xml.sig", "21_04_0501002_4_b.xml",
+                             "21_04_0501002_4_c.xml", "21_04_0501002_4_c_xml.sig", "notes.txt"}) {
+      dir.write(std::string("all_xml_files/") + name, name);
+    }
+    record.set("all_xml_files", {"21_04_0501002_37_a.xml", "sub1/a.xml", {"21_04_0501002_37_a.xml.sig"}});
+    record.set("all_xml_files", {"21_04_0501002_4_b.xml", "b.xml", {}});
+  }
+
+  TempDir dir;
+  CopyRecord record;
+};
+
+struct TakeCase {
+  const char* name;
+  const char* copy_name;
+  const char* place;
+  std::vector<std::string> own_signatures;
+  bool may_take;
+};
+
+class MayTake : public CopyFolderBeforeTest, public ::testing::WithParamInterface<TakeCase> {};
+
+TEST_P(MayTake, FollowsTheRecordAndTheSignaturesBeside) {
+  const CopyFolderBefore folder(dir.path() / "all_xml_files", "all_xml_files", record);
+  const TakeCase& c = GetParam();
+  EXPECT_EQ(folder.may_take(c.copy_name, c.place, c.own_signatures), c.may_take);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MayTake,
+    ::testing::Values(
+        TakeCase{"ItsOwnName", "21_04_0501002_37_a.xml", "sub1/a.xml", {}, true},
+        TakeCase{"ItsOwnNameInAnotherCase", "21_04_0501002_37_A.XML", "sub1/a.xml", {}, true},
+        TakeCase{"AnotherDocumentsName", "21_04_0501002_37_a.xml", "sub0/a.xml", {"21_04_0501002_37_a.xml.sig"}, false},
+        TakeCase{"AnotherDocumentsNameWithoutSignature", "21_04_0501002_4_b.xml", "other/b.xml", {}, false},
+        TakeCase{"AFreeName", "21_04_0501002_37_a (2).xml", "sub0/a.xml", {}, true},
+        TakeCase{"AnUnknownCopyBesideASignature", "21_04_0501002_4_c.xml", "c.xml", {}, false},
+        TakeCase{"AnUnknownCopyWhoseSignatureThisCopyReplaces",
+                 "21_04_0501002_4_c.xml",
+                 "c.xml",
+                 {"21_04_0501002_4_c_xml.sig"},
+                 true},
+        TakeCase{"AnUnknownCopyBesideASignatureOfAnotherForm",
+                 "21_04_0501002_4_c.xml",
+                 "c.xml",
+                 {"21_04_0501002_4_c.xml.sig"},
+                 false}),
+    testing::name_of_case<TakeCase>);
+
+TEST_F(CopyFolderBeforeTest, TellsWhatEarlierRunsLeftAndWhatEachWas) {
+  const CopyFolderBefore folder(dir.path() / "all_xml_files", "all_xml_files", record);
+  EXPECT_TRUE(folder.held_files());
+  const std::vector<NamedFailure> left =
+      folder.left_from_earlier({"21_04_0501002_4_C.xml", "21_04_0501002_4_c_xml.sig"});
+  const auto in_folder = [](const char* name) {
+    return path_to_utf8(path_from_utf8("all_xml_files") / path_from_utf8(name));
+  };
+  EXPECT_EQ(
+      left,
+      (std::vector<NamedFailure>{
+          {in_folder("21_04_0501002_37_a.xml"), "копия документа sub1/a.xml"},
+          {in_folder("21_04_0501002_37_a.xml.sig"), "подпись к копии 21_04_0501002_37_a.xml документа sub1/a.xml"},
+          {in_folder("21_04_0501002_4_b.xml"), "копия документа b.xml"},
+          {in_folder("notes.txt"), ""},
+      }));
+}
+
+}  // namespace
+}  // namespace morwick

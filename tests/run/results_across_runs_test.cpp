@@ -1,0 +1,153 @@
+// Runs into a results folder that earlier runs wrote into: names stay with their documents,
+// a copy never lands beside another document's signature, and what earlier runs left is told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "copies/copy_record.hpp"
+#include "list_workbook.hpp"
+#include "platform/diagnostics.hpp"
+#include "platform/utf8_path.hpp"
+#include "run/processing_run.hpp"
+#include "support/file_checks.hpp"
+#include "support/registry_documents.hpp"
+#include "support/run_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace morwick {
+namespace {
+
+using testing::kNumber37;
+using testing::kNumber4;
+using testing::names_in;
+using testing::read_file;
+using testing::TempDir;
+
+class NoProgress : public RunObserver {
+ public:
+  void run_began() override {}
+  void progress(std::string_view, int) override {}
+  void run_ended() override {}
+};
+
+class ResultsAcrossRunsTest : public ::testing::Test {
+ protected:
+  RunSummary run(bool with_list = false) {
+    NoProgress observer;
+    DiagnosticCapture quiet;
+    const std::string list = with_list ? path_to_utf8(dir.path() / "list.xlsx") : "";
+    const RunOutcome outcome = carry_out_run({dir.text("in"), list, results()}, observer);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::done) << outcome.text;
+    return outcome.summary;
+  }
+  fs::path results() const { return dir.path() / "results"; }
+  fs::path all() const { return results() / "all_xml_files"; }
+  fs::path matching() const { return results() / "matching_cadastral_files"; }
+  static std::string in(const char* folder, const char* name) {
+    return path_to_utf8(path_from_utf8(folder) / path_from_utf8(name));
+  }
+
+  // A signed document in sub1; then an unsigned one of the same name and number in sub0,
+  // which the walk meets first.
+  void write_signed_then_add_unsigned(bool with_list) {
+    dir.write("in/sub1/a.xml", testing::extract_holding({kNumber37}));
+    dir.write("in/sub1/a.xml.sig", "signature of sub1/a.xml");
+    if (with_list) testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber37});
+    run(with_list);
+    dir.write("in/sub0/a.xml", testing::extract_holding({kNumber37, "21:04:0501002:38"}));
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ResultsAcrossRunsTest, ANewDocumentNeverTakesTheNameAndSignatureOfAnEarlierOne) {
+  write_signed_then_add_unsigned(false);
+  const RunSummary second = run();
+
+  EXPECT_EQ(names_in(all()), (std::vector<std::string>{"21_04_0501002_37_a (2).xml", "21_04_0501002_37_a.xml",
+                                                       "21_04_0501002_37_a.xml.sig", "21_04_0501002_38_a.xml"}));
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a.xml"), read_file(dir.path() / "in/sub1/a.xml"));
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a.xml.sig"), "signature of sub1/a.xml");
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a (2).xml"), read_file(dir.path() / "in/sub0/a.xml"));
+  EXPECT_TRUE(second.findings.earlier_copies.empty());
+  EXPECT_FALSE(second.findings.copy_record_problem.has_value());
+}
+
+TEST_F(ResultsAcrossRunsTest, AListedNumbersCopyFromAnotherDocumentLeavesTheEarlierPairWhole) {
+  write_signed_then_add_unsigned(true);
+  const RunSummary second = run(true);
+
+  // sub0/a.xml is now the number's first document: its copy takes a name of its own.
+  EXPECT_EQ(names_in(matching()), (std::vector<std::string>{"21_04_0501002_37_a (2).xml", "21_04_0501002_37_a.xml",
+                                                            "21_04_0501002_37_a.xml.sig"}));
+  EXPECT_EQ(read_file(matching() / "21_04_0501002_37_a (2).xml"), read_file(dir.path() / "in/sub0/a.xml"));
+  EXPECT_EQ(read_file(matching() / "21_04_0501002_37_a.xml.sig"), "signature of sub1/a.xml");
+  EXPECT_EQ(second.findings.earlier_copies,
+            (std::vector<NamedFailure>{
+                {in("matching_cadastral_files", "21_04_0501002_37_a.xml"), "копия документа " + in("sub1", "a.xml")},
+                {in("matching_cadastral_files", "21_04_0501002_37_a.xml.sig"),
+                 "подпись к копии 21_04_0501002_37_a.xml документа " + in("sub1", "a.xml")}}));
+  const std::string report = testing::written_report(results());
+  EXPECT_NE(report.find("Файлы, оставшиеся от прежних обработок (не удалены):\n- " +
+                        in("matching_cadastral_files", "21_04_0501002_37_a.xml") + ": копия документа " +
+                        in("sub1", "a.xml") + "\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST_F(ResultsAcrossRunsTest, WithoutTheRecordNoCopyLandsBesideAnotherDocumentsSignature) {
+  write_signed_then_add_unsigned(false);
+  fs::remove(results() / path_from_utf8(kCopyRecordName));
+  const RunSummary second = run();
+
+  // No record says whose the earlier copy is: the signature beside it keeps sub0/a.xml away.
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a.xml"), read_file(dir.path() / "in/sub1/a.xml"));
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a.xml.sig"), "signature of sub1/a.xml");
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a (2).xml"), read_file(dir.path() / "in/sub0/a.xml"));
+  EXPECT_FALSE(fs::exists(all() / "21_04_0501002_37_a (2).xml.sig"));
+  EXPECT_EQ(second.findings.copy_record_problem, "Записи о копиях прежних обработок нет");
+  // The run wrote the record anew: the next one knows every copy again.
+  const RunSummary third = run();
+  EXPECT_FALSE(third.findings.copy_record_problem.has_value());
+  EXPECT_TRUE(third.findings.earlier_copies.empty());
+}
+
+TEST_F(ResultsAcrossRunsTest, ADamagedRecordIsToldAndNoSignatureIsMispaired) {
+  write_signed_then_add_unsigned(false);
+  dir.write("results/" + std::string(kCopyRecordName), "morwick copies 1\nall_xml_fi");
+  const RunSummary second = run();
+  EXPECT_EQ(second.findings.copy_record_problem, "Запись о копиях прежних обработок повреждена");
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a (2).xml"), read_file(dir.path() / "in/sub0/a.xml"));
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a.xml.sig"), "signature of sub1/a.xml");
+}
+
+TEST_F(ResultsAcrossRunsTest, CopiesOfARemovedDocumentAreToldNeverDeleted) {
+  testing::write_input_tree(dir);
+  run();
+  fs::remove(dir.path() / "in/b.xml");
+  const RunSummary second = run();
+  EXPECT_TRUE(fs::exists(all() / "21_04_0501002_4_b.xml"));
+  EXPECT_EQ(second.findings.earlier_copies,
+            (std::vector<NamedFailure>{{in("all_xml_files", "21_04_0501002_4_b.xml"), "копия документа b.xml"}}));
+  // A fresh results folder has nothing to tell.
+  EXPECT_FALSE(second.findings.copy_record_problem.has_value());
+}
+
+TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunKeepsEveryName) {
+  testing::write_input_tree(dir);
+  run();
+  const std::vector<std::string> first_names = names_in(all());
+  const std::string first_record = read_file(results() / path_from_utf8(kCopyRecordName));
+  const RunSummary second = run();
+  EXPECT_EQ(names_in(all()), first_names);
+  EXPECT_EQ(first_names, testing::all_copy_names());
+  EXPECT_EQ(read_file(results() / path_from_utf8(kCopyRecordName)), first_record);
+  EXPECT_TRUE(second.findings.earlier_copies.empty());
+}
+
+}  // namespace
+}  // namespace morwick
