@@ -25,8 +25,9 @@ class CopyFolderBeforeTest : public ::testing::Test {
                              "21_04_0501002_4_c.xml", "21_04_0501002_4_c_xml.sig", "notes.txt"}) {
       dir.write(std::string("all_xml_files/") + name, name);
     }
-    record.set("all_xml_files", {"21_04_0501002_37_a.xml", "sub1/a.xml", {"21_04_0501002_37_a.xml.sig"}});
-    record.set("all_xml_files", {"21_04_0501002_4_b.xml", "b.xml", {}});
+    record.set("all_xml_files",
+               {{"21_04_0501002_37_a.xml", "", {}}, "sub1/a.xml", {{"21_04_0501002_37_a.xml.sig", "", {}}}});
+    record.set("all_xml_files", {{"21_04_0501002_4_b.xml", "", {}}, "b.xml", {}});
   }
 
   TempDir dir;

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "copies/copy_record.hpp"
 #include "list_workbook.hpp"
 #include "platform/diagnostics.hpp"
+#include "platform/file_identity.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/processing_run.hpp"
 #include "support/file_checks.hpp"
 #include "support/registry_documents.hpp"
 #include "support/run_fixture.hpp"
+#include "support/scratch_mount.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -147,6 +150,60 @@ TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunKeepsEveryName) {
   EXPECT_EQ(first_names, testing::all_copy_names());
   EXPECT_EQ(read_file(results() / path_from_utf8(kCopyRecordName)), first_record);
   EXPECT_TRUE(second.findings.earlier_copies.empty());
+}
+
+// The file a path names now, for telling a copy left as it was from one written anew.
+FileIdentity identity_of(const fs::path& path) { return file_identity(path).value_or(FileIdentity{}); }
+
+TEST_F(ResultsAcrossRunsTest, ARerunLeavesCopiesThatHoldTheirSourcesBytesAsTheyAre) {
+  testing::write_input_tree(dir);
+  dir.write("in/b.xml.sig", "signature of b.xml");
+  testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber4});
+  run(true);
+  const FileIdentity kept = identity_of(all() / "21_04_0501002_4_b.xml");
+  const FileIdentity kept_signature = identity_of(all() / "21_04_0501002_4_b.xml.sig");
+  const FileIdentity kept_matching = identity_of(matching() / "21_04_0501002_4_b.xml");
+
+  const RunSummary second = run(true);
+  EXPECT_EQ(identity_of(all() / "21_04_0501002_4_b.xml"), kept);
+  EXPECT_EQ(identity_of(all() / "21_04_0501002_4_b.xml.sig"), kept_signature);
+  EXPECT_EQ(identity_of(matching() / "21_04_0501002_4_b.xml"), kept_matching);
+  // Left as they were, they still count as this run's copies.
+  EXPECT_EQ(second.total_moved, testing::all_copy_names().size());
+  EXPECT_EQ(second.matching_files_count, 1u);
+  EXPECT_TRUE(second.findings.earlier_copies.empty());
+}
+
+TEST_F(ResultsAcrossRunsTest, ACopyIsWrittenAgainWhenItsSourceOrTheCopyChanged) {
+  testing::write_input_tree(dir);
+  dir.write("in/b.xml.sig", "signature of b.xml");
+  run();
+  // b.xml's signature changed; sub/a.xml's copy was replaced by another program.
+  dir.write("in/b.xml.sig", "a new signature of b.xml");
+  fs::remove(all() / "21_04_0501002_37_a.xml");
+  dir.write("results/all_xml_files/21_04_0501002_37_a.xml", "edited by hand");
+  run();
+  EXPECT_EQ(read_file(all() / "21_04_0501002_4_b.xml.sig"), "a new signature of b.xml");
+  EXPECT_EQ(read_file(all() / "21_04_0501002_37_a.xml"), read_file(dir.path() / "in/sub/a.xml"));
+}
+
+// A second run with nothing changed writes nothing: it fits where another copy of its largest
+// document would not.
+TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunFitsOnADiskWithoutRoomForAnotherCopy) {
+  std::string why_not;
+  const std::unique_ptr<testing::ScratchMount> disk =
+      testing::ScratchMount::try_mount(testing::ScratchMount::Kind::tmpfs, 512, dir.path(), why_not);
+  if (!disk) GTEST_SKIP() << why_not;
+  dir.write("in/big.xml", "<root><cad_number>" + std::string(kNumber37) + "</cad_number><!--" +
+                              std::string(300 * 1024, 'x') + "--></root>\n");
+  NoProgress observer;
+  DiagnosticCapture quiet;
+  for (int round = 0; round < 2; ++round) {
+    const RunOutcome outcome = carry_out_run({dir.text("in"), "", disk->path()}, observer);
+    ASSERT_EQ(outcome.kind, RunOutcome::Kind::done) << "run " << round << ": " << outcome.text;
+    EXPECT_EQ(outcome.summary.failed_files, 0u) << "run " << round;
+    EXPECT_EQ(outcome.summary.total_moved, 1u) << "run " << round;
+  }
 }
 
 }  // namespace

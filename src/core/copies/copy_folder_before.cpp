@@ -23,7 +23,9 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
   }
   for (const auto& [copy_folder, copy] : record.copies()) {
     if (copy_folder != folder_name_) continue;
-    for (const std::string& signature : copy->signatures) signature_owners_.emplace(to_lower_unicode(signature), copy);
+    for (const RecordedFile& signature : copy->signatures) {
+      signature_owners_.emplace(to_lower_unicode(signature.name), copy);
+    }
   }
 }
 
@@ -52,7 +54,7 @@ std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<
     if (const RecordedCopy* copy = record_.find(folder_name_, name)) {
       what = "копия документа " + copy->document;
     } else if (const auto owner = signature_owners_.find(lowered); owner != signature_owners_.end()) {
-      what = "подпись к копии " + owner->second->name + " документа " + owner->second->document;
+      what = "подпись к копии " + owner->second->name() + " документа " + owner->second->document;
     }
     left.push_back({path_to_utf8(path_from_utf8(folder_name_) / path_from_utf8(name)), std::move(what)});
   }

@@ -1,7 +1,9 @@
 #include "copies/copy_record.hpp"
 
+#include <charconv>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/path_kind.hpp"
@@ -54,6 +56,39 @@ bool split_fields(std::string_view line, std::vector<std::string>& fields) {
   return true;
 }
 
+// A file is six fields: name, source, device, file number, size, modification time.
+constexpr std::size_t kFileFields = 6;
+
+void append_file(std::string& line, const RecordedFile& file) {
+  for (const std::string_view field : {std::string_view(file.name), std::string_view(file.source)}) {
+    line += '\t';
+    append_field(line, field);
+  }
+  for (const std::string& number :
+       {std::to_string(file.written.identity.device), std::to_string(file.written.identity.file),
+        std::to_string(file.written.size), std::to_string(file.written.modified_ns)}) {
+    line += '\t';
+    line += number;
+  }
+}
+
+template <typename Number>
+std::optional<Number> number_of(const std::string& text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<RecordedFile> file_of(std::vector<std::string>& fields, std::size_t first) {
+  const auto device = number_of<std::uint64_t>(fields[first + 2]);
+  const auto file = number_of<std::uint64_t>(fields[first + 3]);
+  const auto size = number_of<std::uintmax_t>(fields[first + 4]);
+  const auto modified = number_of<std::int64_t>(fields[first + 5]);
+  if (!device || !file || !size || !modified) return std::nullopt;
+  return RecordedFile{std::move(fields[first]), std::move(fields[first + 1]), {{*device, *file}, *size, *modified}};
+}
+
 }  // namespace
 
 CopyRecord CopyRecord::read(const fs::path& results_directory) {
@@ -87,11 +122,22 @@ CopyRecord CopyRecord::parse(std::string_view text) {
   CopyRecord parsed;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
-    if (!split_fields(text.substr(start, end - start), fields) || fields.size() < 3 || fields[1].empty()) {
+    // The folder and the document, then the copy and each signature's copy as six fields.
+    if (!split_fields(text.substr(start, end - start), fields) || fields.size() < 2 + kFileFields ||
+        (fields.size() - 2) % kFileFields != 0) {
       return record;
     }
-    RecordedCopy copy{std::move(fields[1]), std::move(fields[2]), {}};
-    for (std::size_t f = 3; f < fields.size(); ++f) copy.signatures.push_back(std::move(fields[f]));
+    RecordedCopy copy;
+    copy.document = std::move(fields[1]);
+    for (std::size_t f = 2; f < fields.size(); f += kFileFields) {
+      std::optional<RecordedFile> file = file_of(fields, f);
+      if (!file || file->name.empty()) return record;
+      if (f == 2) {
+        copy.copy = std::move(*file);
+      } else {
+        copy.signatures.push_back(std::move(*file));
+      }
+    }
     parsed.set(fields[0], std::move(copy));
     start = end + 1;
   }
@@ -105,13 +151,9 @@ std::string CopyRecord::text() const {
   for (const auto& [key, copy] : copies_) {
     append_field(text, key.first);
     text += '\t';
-    append_field(text, copy.name);
-    text += '\t';
     append_field(text, copy.document);
-    for (const std::string& signature : copy.signatures) {
-      text += '\t';
-      append_field(text, signature);
-    }
+    append_file(text, copy.copy);
+    for (const RecordedFile& signature : copy.signatures) append_file(text, signature);
     text += '\n';
   }
   return text;
@@ -123,7 +165,7 @@ const RecordedCopy* CopyRecord::find(std::string_view folder, std::string_view n
 }
 
 void CopyRecord::set(std::string_view folder, RecordedCopy copy) {
-  std::pair<std::string, std::string> key{std::string(folder), to_lower_unicode(copy.name)};
+  std::pair<std::string, std::string> key{std::string(folder), to_lower_unicode(copy.name())};
   copies_.insert_or_assign(std::move(key), std::move(copy));
 }
 

@@ -11,15 +11,31 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_identity.hpp"
+
 namespace morwick {
 
 inline constexpr std::string_view kCopyRecordName = ".morwick-copies";
 
-struct RecordedCopy {
-  std::string name;                     // the copy's file name, as written
-  std::string document;                 // the document's place under the XML folder
-  std::vector<std::string> signatures;  // the file names of its signatures' copies
+// A file a run wrote: its name, the source it was written from (CopySource::key: the file's or
+// archive's identity, size and modification time) and the file as written, so that the next run
+// can tell a copy that still holds those bytes.
+struct RecordedFile {
+  std::string name;
+  std::string source;
+  FileFacts written;
 
+  friend bool operator==(const RecordedFile& a, const RecordedFile& b) {
+    return a.name == b.name && a.source == b.source && same_file_state(a.written, b.written);
+  }
+};
+
+struct RecordedCopy {
+  RecordedFile copy;                     // the copy, under its name
+  std::string document;                  // the document's place under the XML folder
+  std::vector<RecordedFile> signatures;  // its signatures' copies beside it
+
+  const std::string& name() const { return copy.name; }
   friend bool operator==(const RecordedCopy&, const RecordedCopy&) = default;
 };
 

@@ -57,6 +57,12 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
+    if (planned_[i].kept) {
+      copier.adopt(*planned_[i].copy.source, request.destination);
+      result.copied.push_back(i);
+      if (events.progress) events.progress(i + 1, requests_.size());
+      continue;
+    }
     const std::string& source_path = document_of(request).display_path;
     try {
       for (NamedFailure& failure : _copy_document(i, copier)) result.failures.push_back(std::move(failure));
@@ -93,6 +99,24 @@ std::vector<NamedFailure> CopyRound::_copy_document(std::size_t request, RunCopi
   return failed_signatures;
 }
 
+std::string CopyRound::source_key(std::size_t request) const {
+  const ItemCopy& copy = planned_[request].copy;
+  return copy.source ? copy.source->key : std::string();
+}
+
+std::vector<std::string> CopyRound::signature_source_keys(std::size_t request) const {
+  std::vector<std::string> keys;
+  for (const ItemCopy& signature : planned_[request].signatures) {
+    keys.push_back(signature.source ? signature.source->key : std::string());
+  }
+  return keys;
+}
+
+void CopyRound::keep(std::size_t request) {
+  // A document shown twice in a round shares its examined sources, not its fate.
+  if (planned_[request].copy.source) planned_[request].kept = true;
+}
+
 std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRoundResult& result) {
   std::vector<NamedFailure> renamed;
   for (const std::size_t i : result.copied) {
@@ -112,6 +136,7 @@ void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, co
   for (const CopyRound* round : rounds) {
     for (std::size_t i = 0; i < round->requests_.size(); ++i) {
       const DocumentCopy& planned = round->planned_[i];
+      if (planned.kept) continue;
       if (planned.copy.source) sources.push_back(*planned.copy.source);
       for (const ItemCopy& signature : planned.signatures) {
         if (signature.source) sources.push_back(*signature.source);

@@ -53,6 +53,17 @@ class CopyRound {
   const std::vector<CopyRequest>& requests() const { return requests_; }
   const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
+  // The source key (CopySource::key) of the request's document and of each of its signatures,
+  // in the document's order; empty for one that could not be examined.
+  std::string source_key(std::size_t request) const;
+  std::vector<std::string> signature_source_keys(std::size_t request) const;
+
+  // Marks the request's copy, and its signatures' copies beside it, as already holding their
+  // sources' bytes: the round leaves them as they are, counts the copy as made and needs no
+  // room for it. A later copy of the same source in the run may link to it.
+  void keep(std::size_t request);
+  bool kept(std::size_t request) const { return planned_[request].kept; }
+
   // Copies each request's document through copier, then each of its signatures beside it
   // under the name that follows the copy's. A failed copy is a diagnostic line and one of
   // the result's failures; a document that cannot be copied takes no signatures along.
@@ -72,6 +83,7 @@ class CopyRound {
   struct DocumentCopy {
     ItemCopy copy;
     std::vector<ItemCopy> signatures;  // in the order of the document's signatures
+    bool kept = false;
   };
 
   std::vector<NamedFailure> _copy_document(std::size_t request, RunCopier& copier) const;

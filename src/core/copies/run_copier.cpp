@@ -46,6 +46,14 @@ void RunCopier::copy(const CopySource& source, const fs::path& destination) {
   }
 }
 
+void RunCopier::adopt(const CopySource& source, const fs::path& copy) {
+  if (source.key.empty() || first_copies_.contains(source.key)) return;
+  std::error_code ec;
+  if (const std::optional<FileFacts> facts = file_facts(copy, ec)) {
+    first_copies_.emplace(source.key, FirstCopy{copy, *facts});
+  }
+}
+
 bool RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {
   const auto first = first_copies_.find(key);
   if (first == first_copies_.end() || !links_work_in(destination.parent_path())) return false;
@@ -54,9 +62,7 @@ bool RunCopier::_link_to_first_copy(const std::string& key, const fs::path& dest
   std::error_code ec;
   const std::optional<FileFacts> now = file_facts(first->second.path, ec);
   const FileFacts& then = first->second.facts;
-  if (!now || now->identity != then.identity || now->size != then.size || now->modified_ns != then.modified_ns) {
-    return false;
-  }
+  if (!now || !same_file_state(*now, then)) return false;
   TemporarySibling temporary(destination);
   fs::create_hard_link(system_path(first->second.path), system_path(temporary.path()), ec);
   // Too many links to one file (ext4 allows 65,000), another file system: a real copy instead.

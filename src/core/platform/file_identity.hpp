@@ -25,6 +25,11 @@ struct FileFacts {
   std::int64_t modified_ns = 0;  // last modification, nanoseconds since the epoch
 };
 
+// Whether a and b are one file in one state: the same identity, size and modification time.
+inline bool same_file_state(const FileFacts& a, const FileFacts& b) {
+  return a.identity == b.identity && a.size == b.size && a.modified_ns == b.modified_ns;
+}
+
 // The facts of what path names after following links; std::nullopt with ec set when it
 // cannot be examined (ec is no_such_file_or_directory when nothing is there).
 std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& ec);

@@ -121,26 +121,76 @@ struct MadeCopies {
   std::vector<RecordedCopy> recorded = {};  // each copy made, with the signatures' copies written beside it
 };
 
-// Each copy of result for the record: its name, its document's place, its signatures' copies written.
-std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoundResult& result) {
+// The state of the file at path now; zeros (which match no file) when it cannot be examined.
+FileFacts facts_of(const fs::path& path) {
+  std::error_code ec;
+  return file_facts(path, ec).value_or(FileFacts{});
+}
+
+// Whether the request's copy, and its signatures' copies, still hold the bytes the record says
+// an earlier run wrote there for the same document from the same sources.
+bool holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record, std::string_view folder) {
+  const CopyRequest& request = round.requests()[i];
+  const Document& document = round.document_of(request);
+  const std::string name = path_to_utf8(request.destination.filename());
+  const RecordedCopy* recorded = record.find(folder, name);
+  if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return false;
+  const auto unchanged = [](const RecordedFile& file, const std::string& source, const fs::path& path) {
+    return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
+  };
+  if (!unchanged(recorded->copy, round.source_key(i), request.destination)) return false;
+  const std::vector<std::string> names = signature_copy_names(document, name);
+  const std::vector<std::string> sources = round.signature_source_keys(i);
+  if (recorded->signatures.size() != names.size()) return false;
+  for (std::size_t s = 0; s < names.size(); ++s) {
+    const RecordedFile& signature = recorded->signatures[s];
+    if (signature.name != names[s] ||
+        !unchanged(signature, sources[s], request.destination.parent_path() / path_from_utf8(names[s]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Leaves as they are the copies that still hold their sources' bytes: a second run with nothing
+// changed writes nothing, and needs no room on the disk.
+void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::string_view folder) {
+  if (record.state() != CopyRecord::State::read) return;
+  for (std::size_t i = 0; i < round.requests().size(); ++i) {
+    if (holds_its_bytes(round, i, record, folder)) round.keep(i);
+  }
+}
+
+// Each copy of result for the record: a kept one as the record had it, a written one with its
+// sources and the files as written (its signatures' copies that could not be written left out).
+std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoundResult& result,
+                                          const CopyRecord& record, std::string_view folder) {
   std::unordered_set<std::string> failed;
   for (const NamedFailure& failure : result.failures) failed.insert(failure.path);
   std::vector<RecordedCopy> recorded;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
+    const std::string name = path_to_utf8(request.destination.filename());
+    if (round.kept(i)) {
+      recorded.push_back(*record.find(folder, name));
+      continue;
+    }
     const Document& document = round.document_of(request);
-    RecordedCopy copy{path_to_utf8(request.destination.filename()), document.place, {}};
-    for (std::string& signature : signature_copy_names(document, copy.name)) {
-      if (!failed.contains(path_to_utf8(request.destination.parent_path() / path_from_utf8(signature)))) {
-        copy.signatures.push_back(std::move(signature));
-      }
+    RecordedCopy copy{{name, round.source_key(i), facts_of(request.destination)}, document.place, {}};
+    const std::vector<std::string> sources = round.signature_source_keys(i);
+    std::vector<std::string> names = signature_copy_names(document, name);
+    for (std::size_t s = 0; s < names.size(); ++s) {
+      const fs::path path = request.destination.parent_path() / path_from_utf8(names[s]);
+      if (!failed.contains(path_to_utf8(path)))
+        copy.signatures.push_back({std::move(names[s]), sources[s], facts_of(path)});
     }
     recorded.push_back(std::move(copy));
   }
   return recorded;
 }
 
-MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line) {
+MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line,
+                      const CopyRecord& record, std::string_view folder) {
   CopyRoundEvents events;
   events.copied_line = copied_line;
   events.progress = run.advance();
@@ -152,7 +202,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
     made.copies.emplace_back(request.number, path_to_utf8(request.destination));
   }
   made.renamed = renamed_copies_of(round, result);
-  made.recorded = recorded_copies(round, result);
+  made.recorded = recorded_copies(round, result, record, folder);
   made.failures = std::move(result.failures);
   return made;
 }
@@ -236,12 +286,14 @@ struct Copying {
 // Stage 4: the copies planned, each document once per number into "all_xml_files" and, for
 // the listed numbers, the first document of each into "matching_cadastral_files"; both rounds
 // checked together before the first copy, so that a run that cannot fit stops before any. A name
-// that earlier runs gave to another document is never taken.
+// that earlier runs gave to another document is never taken; a copy that still holds its
+// source's bytes is left as it is.
 CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
                      const NumberSet& matching_numbers, Copying& copying) {
   const RunSettings& settings = run.settings;
   CopyRound all(plan_copies_of_all(documents, first_documents.numbers(), settings.all_files_dir, &copying.all_before),
                 documents);
+  keep_unchanged_copies(all, copying.record, kAllCopiesFolder);
   if (matching_numbers.empty()) {
     CopyRound::ensure_space_for({&all}, settings.all_files_dir, copying.copier);
     return {std::nullopt, std::move(all)};
@@ -250,6 +302,7 @@ CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const
                                                settings.matching_files_dir, &copying.matching_before),
                           documents),
                 std::move(all)};
+  keep_unchanged_copies(*plan.matching, copying.record, kMatchingCopiesFolder);
   CopyRound::ensure_space_for({&plan.all, &*plan.matching}, settings.output_directory, copying.copier);
   return plan;
 }
@@ -262,7 +315,8 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
   if (list.matching_numbers.empty()) return;
   const CopyPlan& plan =
       copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
-  copying.made.matching = copy_round(run, *plan.matching, copying.copier, "Файл скопирован в matching: ");
+  copying.made.matching = copy_round(run, *plan.matching, copying.copier,
+                                     "Файл скопирован в matching: ", copying.record, kMatchingCopiesFolder);
   run.progress.show_stage(kCopyingAllAfterList);
 }
 
@@ -291,15 +345,16 @@ void copy_all(const RunContext& run, const DocumentList& documents, const FirstD
               Copying& copying) {
   if (run.cancelled()) return;
   if (!copying.plan) copying.plan.emplace(plan_copies(run, documents, first_documents, {}, copying));
-  copying.made.all = copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ");
+  copying.made.all =
+      copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ", copying.record, kAllCopiesFolder);
 }
 
 // The names this run wrote into one copy folder: its copies and their signatures' copies.
 std::vector<std::string> written_names(const MadeCopies& made) {
   std::vector<std::string> names;
   for (const RecordedCopy& copy : made.recorded) {
-    names.push_back(copy.name);
-    names.insert(names.end(), copy.signatures.begin(), copy.signatures.end());
+    names.push_back(copy.name());
+    for (const RecordedFile& signature : copy.signatures) names.push_back(signature.name);
   }
   return names;
 }
@@ -310,7 +365,7 @@ std::optional<NamedFailure> record_copies(const RunContext& run, const Copying& 
   CopyRecord next;
   for (const auto& [folder, copy] : copying.record.copies()) {
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
-    if (before.held(copy->name)) next.set(folder, *copy);
+    if (before.held(copy->name())) next.set(folder, *copy);
   }
   for (const RecordedCopy& copy : copying.made.all.recorded) next.set(kAllCopiesFolder, copy);
   for (const RecordedCopy& copy : copying.made.matching.recorded) next.set(kMatchingCopiesFolder, copy);
