@@ -33,6 +33,7 @@ bool CopyFolderBefore::held(std::string_view name) const { return names_.contain
 
 bool CopyFolderBefore::may_take(std::string_view name, std::string_view place,
                                 const std::vector<std::string>& own_signatures) const {
+  if (names_.empty()) return true;  // a new folder, or one emptied by hand: nothing is anyone's
   if (const RecordedCopy* recorded = record_.find(folder_name_, name)) return recorded->document == place;
   for (const auto& [signature_name, form] : signature_names(name)) {
     const std::string lowered = to_lower_unicode(signature_name);

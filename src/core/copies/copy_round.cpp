@@ -60,13 +60,15 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
     if (planned_[i].kept) {
       copier.adopt(*planned_[i].copy.source, request.destination);
       result.copied.push_back(i);
+      result.written.emplace_back();
       if (events.progress) events.progress(i + 1, requests_.size());
       continue;
     }
     const std::string& source_path = document_of(request).display_path;
     try {
-      for (NamedFailure& failure : _copy_document(i, copier)) result.failures.push_back(std::move(failure));
+      WrittenFiles written = _copy_document(i, copier, result.failures);
       result.copied.push_back(i);
+      result.written.push_back(std::move(written));
       write_diagnostic(std::string(events.copied_line) + file_name_of(source_path) + " -> " +
                        path_to_utf8(request.destination));
     } catch (const std::exception& failure) {
@@ -78,25 +80,26 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
   return result;
 }
 
-std::vector<NamedFailure> CopyRound::_copy_document(std::size_t request, RunCopier& copier) const {
+WrittenFiles CopyRound::_copy_document(std::size_t request, RunCopier& copier,
+                                       std::vector<NamedFailure>& failures) const {
   const DocumentCopy& planned = planned_[request];
   const CopyRequest& asked = requests_[request];
   if (!planned.copy.source) std::rethrow_exception(planned.copy.failure);
-  copier.copy(*planned.copy.source, asked.destination);
-  std::vector<NamedFailure> failed_signatures;
+  WrittenFiles written{copier.copy(*planned.copy.source, asked.destination), {}};
   for (std::size_t i = 0; i < planned.signatures.size(); ++i) {
     const SignatureItem& signature = document_of(asked).stored.signatures[i];
     const fs::path signature_copy = signature_copy_path(asked.destination, signature);
     try {
       if (!planned.signatures[i].source) std::rethrow_exception(planned.signatures[i].failure);
-      copier.copy(*planned.signatures[i].source, signature_copy);
+      written.signatures.emplace_back(copier.copy(*planned.signatures[i].source, signature_copy));
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при копировании файла " + display_path(signature.item) + ": " +
                        describe_failure(failure));
-      failed_signatures.push_back({path_to_utf8(signature_copy), failure_reason(failure)});
+      failures.push_back({path_to_utf8(signature_copy), failure_reason(failure)});
+      written.signatures.emplace_back(std::nullopt);
     }
   }
-  return failed_signatures;
+  return written;
 }
 
 std::string CopyRound::source_key(std::size_t request) const {

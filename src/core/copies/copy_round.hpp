@@ -27,10 +27,17 @@ struct CopyRequest {
   std::filesystem::path destination;
 };
 
+// The files one copy wrote, as written: what the next run compares them with.
+struct WrittenFiles {
+  FileFacts copy;
+  std::vector<std::optional<FileFacts>> signatures;  // in the document's order; absent when not written
+};
+
 // What a round did.
 struct CopyRoundResult {
-  std::vector<std::size_t> copied;     // the requests whose document was written, in order
+  std::vector<std::size_t> copied;     // the requests whose document was written (or kept), in order
   std::vector<NamedFailure> failures;  // documents' and signatures' copies not written, in the order tried
+  std::vector<WrittenFiles> written;   // for each of copied, the files it wrote (nothing for a kept one)
 };
 
 // What a round tells as it goes.
@@ -86,7 +93,7 @@ class CopyRound {
     bool kept = false;
   };
 
-  std::vector<NamedFailure> _copy_document(std::size_t request, RunCopier& copier) const;
+  WrittenFiles _copy_document(std::size_t request, RunCopier& copier, std::vector<NamedFailure>& failures) const;
 
   std::vector<CopyRequest> requests_;
   const DocumentList* documents_;

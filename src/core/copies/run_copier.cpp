@@ -32,18 +32,20 @@ CopySource file_copy_source(const fs::path& file) {
   return source;
 }
 
-void RunCopier::copy(const CopySource& source, const fs::path& destination) {
-  if (!source.key.empty() && _link_to_first_copy(source.key, destination)) return;
+FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination) {
+  if (!source.key.empty()) {
+    if (const std::optional<FileFacts> linked = _link_to_first_copy(source.key, destination)) return *linked;
+  }
   {
     TemporarySibling temporary(destination);
     source.write_to(temporary.path());
     temporary.commit();
   }
-  if (source.key.empty()) return;
   std::error_code ec;
-  if (const std::optional<FileFacts> facts = file_facts(destination, ec)) {
-    first_copies_.insert_or_assign(source.key, FirstCopy{destination, *facts});
-  }
+  const std::optional<FileFacts> facts = file_facts(destination, ec);
+  if (!facts) return {};
+  if (!source.key.empty()) first_copies_.insert_or_assign(source.key, FirstCopy{destination, *facts});
+  return *facts;
 }
 
 void RunCopier::adopt(const CopySource& source, const fs::path& copy) {
@@ -54,24 +56,24 @@ void RunCopier::adopt(const CopySource& source, const fs::path& copy) {
   }
 }
 
-bool RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {
+std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {
   const auto first = first_copies_.find(key);
-  if (first == first_copies_.end() || !links_work_in(destination.parent_path())) return false;
+  if (first == first_copies_.end() || !links_work_in(destination.parent_path())) return std::nullopt;
   // Someone may have replaced, changed or removed the first copy since; a link would then
   // carry other bytes.
   std::error_code ec;
   const std::optional<FileFacts> now = file_facts(first->second.path, ec);
   const FileFacts& then = first->second.facts;
-  if (!now || !same_file_state(*now, then)) return false;
+  if (!now || !same_file_state(*now, then)) return std::nullopt;
   TemporarySibling temporary(destination);
   fs::create_hard_link(system_path(first->second.path), system_path(temporary.path()), ec);
   // Too many links to one file (ext4 allows 65,000), another file system: a real copy instead.
-  if (ec) return false;
+  if (ec) return std::nullopt;
   temporary.commit();
   // Renaming a link over another link to the same file succeeds and leaves both names.
   std::error_code ignored;
   fs::remove(system_path(temporary.path()), ignored);
-  return true;
+  return now;  // the link is the same file, in the same state
 }
 
 std::uintmax_t RunCopier::bytes_needed(const std::vector<CopySource>& sources, const fs::path& folder) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,9 +36,10 @@ class RunCopier {
  public:
   // Writes destination from source, replacing what is there (also a read-only file): a hard
   // link to this run's first copy of the same key when the folder takes links and that copy
-  // is unchanged, else a real copy, which then serves as the first copy. Throws
-  // std::filesystem::filesystem_error; destination is then unchanged.
-  void copy(const CopySource& source, const std::filesystem::path& destination);
+  // is unchanged, else a real copy, which then serves as the first copy. Returns the file as
+  // written (zeros when it could not be examined). Throws std::filesystem::filesystem_error;
+  // destination is then unchanged.
+  FileFacts copy(const CopySource& source, const std::filesystem::path& destination);
 
   // Takes copy, a file that already holds source's bytes (left as it is by this run), as the
   // first copy of its key, so that later copies of the same source may link to it.
@@ -53,7 +55,7 @@ class RunCopier {
   bool links_work_in(const std::filesystem::path& folder);
 
  private:
-  bool _link_to_first_copy(const std::string& key, const std::filesystem::path& destination);
+  std::optional<FileFacts> _link_to_first_copy(const std::string& key, const std::filesystem::path& destination);
 
   struct FirstCopy {
     std::filesystem::path path;

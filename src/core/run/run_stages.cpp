@@ -165,24 +165,22 @@ void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::stri
 // sources and the files as written (its signatures' copies that could not be written left out).
 std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoundResult& result,
                                           const CopyRecord& record, std::string_view folder) {
-  std::unordered_set<std::string> failed;
-  for (const NamedFailure& failure : result.failures) failed.insert(failure.path);
   std::vector<RecordedCopy> recorded;
-  for (const std::size_t i : result.copied) {
+  for (std::size_t k = 0; k < result.copied.size(); ++k) {
+    const std::size_t i = result.copied[k];
     const CopyRequest& request = round.requests()[i];
     const std::string name = path_to_utf8(request.destination.filename());
     if (round.kept(i)) {
       recorded.push_back(*record.find(folder, name));
       continue;
     }
+    const WrittenFiles& written = result.written[k];
     const Document& document = round.document_of(request);
-    RecordedCopy copy{{name, round.source_key(i), facts_of(request.destination)}, document.place, {}};
+    RecordedCopy copy{{name, round.source_key(i), written.copy}, document.place, {}};
     const std::vector<std::string> sources = round.signature_source_keys(i);
     std::vector<std::string> names = signature_copy_names(document, name);
-    for (std::size_t s = 0; s < names.size(); ++s) {
-      const fs::path path = request.destination.parent_path() / path_from_utf8(names[s]);
-      if (!failed.contains(path_to_utf8(path)))
-        copy.signatures.push_back({std::move(names[s]), sources[s], facts_of(path)});
+    for (std::size_t s = 0; s < names.size() && s < written.signatures.size(); ++s) {
+      if (written.signatures[s]) copy.signatures.push_back({std::move(names[s]), sources[s], *written.signatures[s]});
     }
     recorded.push_back(std::move(copy));
   }
