@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times a whole `morwick-cli run` over the corpus with its spreadsheet list, split by stage,
-# and compares it with its floor: the scan alone plus copying the same files with cp alone.
+# and compares it with its floor: the scan alone plus copying the same files with cp alone; then
+# runs it again into the same results with nothing changed, against the scan alone.
 #
 # Usage: bench/run/run_bench.sh [CORPUS_DIR]
 #   CORPUS_DIR  the mixed corpus (default bench/out/corpus, generated when absent); the list
@@ -51,6 +52,14 @@ echo "results message:"
 sed 's/^/  /' "$work/run.out"
 echo
 
+# The same run again into the same results with nothing changed: the copies that still hold
+# their sources' bytes are left as they are, so it should cost about a scan.
+echo "== the same run again into the same results, nothing changed (best of $runs)"
+read -r rerun_wall rerun_kb rerun_status < <(bench_measure "$runs" "$work/rerun.err" "$MORWICK_CLI" run "$corpus" \
+  "$list" --results "$work/results")
+[ "$rerun_status" = 0 ] || echo "warning: the second morwick-cli run exited with status $rerun_status" >&2
+echo
+
 echo "== floor: scan alone (best of $runs) and cp alone"
 read -r scan_wall scan_kb scan_status < <(bench_measure "$runs" "$work/scan.err" "$MORWICK_CLI" scan "$corpus")
 [ "$scan_status" = 0 ] || echo "warning: morwick-cli scan exited with status $scan_status" >&2
@@ -70,8 +79,11 @@ printf '%-40s %10.2f\n' "morwick-cli run (whole)" "$run_total"
 printf '%-40s %10.2f\n' "morwick-cli scan alone" "$scan_wall"
 printf '%-40s %10.2f   (%s copies: %s + %s; %s cp batches)\n' "cp alone" "$cp_wall" "$copies" "$all_copies" \
   "$matching_copies" "$folders"
-awk -v run="$run_total" -v scan="$scan_wall" -v cp="$cp_wall" 'BEGIN {
+printf '%-40s %10.2f   (peak %d MB)\n' "morwick-cli run again, nothing changed" "$rerun_wall" $((rerun_kb / 1024))
+awk -v run="$run_total" -v scan="$scan_wall" -v cp="$cp_wall" -v rerun="$rerun_wall" 'BEGIN {
   floor = scan + cp
   r = floor > 0 ? run / floor : 0
   printf "%-40s %10.2f   target <= 1.50   %s\n", "run / (scan + cp)", r, (r <= 1.5 ? "PASS" : "MISS")
+  s = scan > 0 ? rerun / scan : 0
+  printf "%-40s %10.2f   target <= 1.50   %s\n", "run again / scan", s, (s <= 1.5 ? "PASS" : "MISS")
 }'
