@@ -100,6 +100,11 @@ TEST_P(ResultsFindingsTest, AddsItsLinesAfterTheUsualOnes) {
   EXPECT_EQ(compose_results_text(summary), c.heading + kCounts + failed + folders + "\n\n" + c.added_lines);
 }
 
+constexpr const char* kNamesChosenAfresh =
+    "ℹ️ Записи о копиях прежних обработок нет: имена копий "
+    "выбраны "
+    "заново";
+
 ListFindings list_of(std::size_t numbers, std::vector<std::string> not_found) {
   return {"список.xlsx", "Кадастровый номер", numbers, std::move(not_found), std::nullopt};
 }
@@ -171,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{}, {}, {}, {}, {}, {}, {}, "Записи о копиях прежних обработок нет"},
                      0,
                      kSuccess,
-                     "ℹ️ Записи о копиях прежних обработок нет: имена копий выбраны "
-                     "заново",
+                     kNamesChosenAfresh,
                      true},
         FindingsCase{"ReportNotWrittenIsNotAnnounced",
                      {{}, {{"/r/processing_report.txt", "нет доступа"}}, {}, {}, "нет доступа"},
