@@ -336,8 +336,8 @@ class ProgressSinkTest : public QObject {
     const QString added = shown_lines.mid(23, shown_lines.size() - 25).join(' ');
     for (const char* topic : {"ZIP архивы", "подпись документа", "«Изменить…»", "запоминается", "жесткие ссылки",
                               "правка одной копии меняет и остальные", "ZIP архив результатов содержит полные копии",
-                              "Отчет processing_report.txt лежит в папке результатов", "«Отмена»", "сохраняет свое имя",
-                              "чужой подписью", "Файлы прежних обработок не удаляются"}) {
+                              "Отчет processing_report.txt лежит в папке результатов", "«Отмена»",
+                              "сохраняют свои имена", "чужой подписью", "файлы прежних обработок не удаляются"}) {
       QVERIFY2(added.contains(QString::fromUtf8(topic)), topic);
     }
     QVERIFY(shown.text.startsWith('\n'));
