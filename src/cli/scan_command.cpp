@@ -16,6 +16,7 @@
 #include "scan_json.hpp"
 #include "seeker/document_reading.hpp"
 #include "seeker/document_walk.hpp"
+#include "text/escaped_field.hpp"
 
 namespace morwick::cli {
 namespace {
@@ -58,24 +59,7 @@ void write_path_field(std::string_view path) {
       std::any_of(path.begin(), path.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
   if (!breaks_record) return write_text(path);
   std::string field;
-  for (const char c : path) {
-    switch (c) {
-      case '\t':
-        field += "\\t";
-        break;
-      case '\n':
-        field += "\\n";
-        break;
-      case '\r':
-        field += "\\r";
-        break;
-      case '\\':
-        field += "\\\\";
-        break;
-      default:
-        field += c;
-    }
-  }
+  append_escaped_field(field, path);
   write_text(field);
 }
 

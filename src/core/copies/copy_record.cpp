@@ -1,5 +1,6 @@
 #include "copies/copy_record.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
+#include "text/escaped_field.hpp"
 #include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
@@ -17,43 +19,17 @@ namespace {
 
 constexpr std::string_view kFirstLine = "morwick copies 1";
 
-void append_field(std::string& line, std::string_view field) {
-  for (const char c : field) {
-    switch (c) {
-      case '\t':
-        line += "\\t";
-        break;
-      case '\n':
-        line += "\\n";
-        break;
-      case '\r':
-        line += "\\r";
-        break;
-      case '\\':
-        line += "\\\\";
-        break;
-      default:
-        line += c;
-    }
-  }
-}
-
 // The fields of one line, escapes undone; false for an escape that is not one of ours.
 bool split_fields(std::string_view line, std::vector<std::string>& fields) {
-  fields.assign(1, {});
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '\t') {
-      fields.emplace_back();
-    } else if (c != '\\') {
-      fields.back() += c;
-    } else if (++i < line.size() && (line[i] == 't' || line[i] == 'n' || line[i] == 'r' || line[i] == '\\')) {
-      fields.back() += line[i] == 't' ? '\t' : line[i] == 'n' ? '\n' : line[i] == 'r' ? '\r' : '\\';
-    } else {
-      return false;
-    }
+  fields.clear();
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(line.find('\t', start), line.size());
+    std::optional<std::string> field = unescaped_field(line.substr(start, end - start));
+    if (!field) return false;
+    fields.push_back(std::move(*field));
+    if (end == line.size()) return true;
+    start = end + 1;
   }
-  return true;
 }
 
 // A file is six fields: name, source, device, file number, size, modification time.
@@ -62,7 +38,7 @@ constexpr std::size_t kFileFields = 6;
 void append_file(std::string& line, const RecordedFile& file) {
   for (const std::string_view field : {std::string_view(file.name), std::string_view(file.source)}) {
     line += '\t';
-    append_field(line, field);
+    append_escaped_field(line, field);
   }
   for (const std::string& number :
        {std::to_string(file.written.identity.device), std::to_string(file.written.identity.file),
@@ -149,9 +125,9 @@ std::string CopyRecord::text() const {
   std::string text(kFirstLine);
   text += '\n';
   for (const auto& [key, copy] : copies_) {
-    append_field(text, key.first);
+    append_escaped_field(text, key.first);
     text += '\t';
-    append_field(text, copy.document);
+    append_escaped_field(text, copy.document);
     append_file(text, copy.copy);
     for (const RecordedFile& signature : copy.signatures) append_file(text, signature);
     text += '\n';
