@@ -26,7 +26,7 @@ std::vector<std::string> signature_copy_names(const Document& document, std::str
   return names;
 }
 
-std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet& numbers,
+std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
                                             const fs::path& folder, const CopyFolderBefore* before) {
   std::vector<CopyRequest> requests;
   CopyNameRegistry names;
@@ -34,7 +34,7 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
     const Document& document = documents[d];
     const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
     for (const std::string& number : document.numbers()) {
-      if (!numbers.contains(number)) continue;
+      if (numbers != nullptr && !numbers->contains(number)) continue;
       const std::string name = names.choose(number, file_name_of(document.display_path), document.display_path,
                                             copy_name_limit(document.stored), free_for_document);
       names.mark_written(name, document.display_path);

@@ -13,13 +13,13 @@
 
 namespace morwick {
 
-// One copy per number of numbers and document holding it, in document order and, within a
-// document, in code-point order of the numbers (the order of the records), each into folder
-// under its copy name: shortened when too long, numbered "(2)", "(3)", ... when another
-// document's copy took the name in this round.
-// A name that before (the folder as the run found it, when given) does not let the document
-// take is passed over like a name taken in this round.
-std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet& numbers,
+// One copy per number of numbers (every number, when null) and document holding it, in
+// document order and, within a document, in code-point order of the numbers (the order of the
+// records), each into folder under its copy name: shortened when too long, numbered "(2)",
+// "(3)", ... when another document's copy took the name in this round. A name that before
+// (the folder as the run found it, when given) does not let the document take is passed over
+// like a name taken in this round.
+std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
                                             const std::filesystem::path& folder,
                                             const CopyFolderBefore* before = nullptr);
 

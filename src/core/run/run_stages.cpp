@@ -289,8 +289,7 @@ struct Copying {
 CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
                      const NumberSet& matching_numbers, Copying& copying) {
   const RunSettings& settings = run.settings;
-  CopyRound all(plan_copies_of_all(documents, first_documents.numbers(), settings.all_files_dir, &copying.all_before),
-                documents);
+  CopyRound all(plan_copies_of_all(documents, nullptr, settings.all_files_dir, &copying.all_before), documents);
   keep_unchanged_copies(all, copying.record, kAllCopiesFolder);
   if (matching_numbers.empty()) {
     CopyRound::ensure_space_for({&all}, settings.all_files_dir, copying.copier);
@@ -394,7 +393,7 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
 
 // Stage 7: the summary of what was done (the whole run, or a cancelled one so far).
 RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
-                     const ListOutcome& list) {
+                     const ListOutcome& list, const std::optional<NamedFailure>& record_failure) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
@@ -414,10 +413,8 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   findings.list = list.findings;
   findings.renamed_copies = all_copies.renamed;
   findings.workbook_failure = list.workbook_failure;
-  if (copying != nullptr) {
-    if (std::optional<NamedFailure> failure = record_copies(run, *copying)) findings.failed_writes.push_back(*failure);
-    tell_earlier_copies(*copying, findings);
-  }
+  if (record_failure) findings.failed_writes.push_back(*record_failure);
+  if (copying != nullptr) tell_earlier_copies(*copying, findings);
   summary.failed_files = findings.failed_writes.size();
   summary.cancelled = run.cancelled();
   summary.results_directory = path_to_utf8(run.settings.output_directory);
@@ -447,7 +444,8 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 // The end of a run that found something: the summary and the report.
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
-  RunSummary summary = summarise(run, found, copying, list);
+  const std::optional<NamedFailure> record_failure = copying != nullptr ? record_copies(run, *copying) : std::nullopt;
+  RunSummary summary = summarise(run, found, copying, list, record_failure);
   run.progress.show_stage(kWritingReport);
   write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : CopyList{}, summary);
   return RunOutcome::done_with(std::move(summary));

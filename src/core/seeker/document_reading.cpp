@@ -49,10 +49,7 @@ ReadingResult read_documents(DocumentList& documents, const DocumentReading& rea
         document.reading = std::move(outcome);
         if (reading.progress) reading.progress(i + 1, total);
       });
-  if (stored < documents.size()) {
-    result.cancelled = true;
-    documents.erase(documents.begin() + static_cast<std::ptrdiff_t>(stored), documents.end());
-  }
+  documents.erase(documents.begin() + static_cast<std::ptrdiff_t>(stored), documents.end());
   std::size_t records = 0;
   for (const Document& document : documents) records += document.numbers().size();
   write_diagnostic("Всего найдено кадастровых номеров: " + std::to_string(records));

@@ -23,7 +23,6 @@ struct DocumentReading {
 struct ReadingResult {
   // Documents that could not be read (gone, damaged, not XML), with the reason, in list order.
   std::vector<NamedFailure> skipped;
-  bool cancelled = false;
 };
 
 // Reads each document that was not read yet (those of small archives were, while listed)

@@ -34,6 +34,7 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
   }
   const std::string base_text = path_to_utf8(walk.base_directory);
   const auto cancelled = [&walk] { return walk.cancel_flag != nullptr && walk.cancel_flag->load(); };
+  bool stopped = false;  // the flag was seen: later items may be stand-ins
   const std::vector<WalkedFile> walked =
       walk_xml_files(walk.base_directory, walk.left_out, walk.read_archives, &result.skipped);
   // Archives are listed on all threads; their documents and fault lines are taken in walk order.
@@ -45,8 +46,8 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
       },
       [&](std::size_t, WalkedDocuments walked_file) {
         // Once the flag is seen here, this and every later item may be a stand-in.
-        if (result.cancelled || cancelled()) {
-          result.cancelled = true;
+        if (stopped || cancelled()) {
+          stopped = true;
           return;
         }
         for (const std::string& line : walked_file.fault_lines) write_diagnostic(line);

@@ -22,7 +22,6 @@ struct DocumentWalk {
 struct WalkedDocumentList {
   DocumentList documents;             // in walk order; small archives' documents read already
   std::vector<NamedFailure> skipped;  // folders, archives and members not read, in walk order
-  bool cancelled = false;
 };
 
 // Walks base_directory (pre-order, each folder's entries in byte order of their names, its own
