@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plain_first != libxml2) std::abort();
 
   morwick::MemoryByteSource source{std::string(document)};
-  const std::optional<morwick::NumberSet> cut = morwick::scan_plain_document(source, search, buffer_bytes);
-  if (cut && cut != libxml2.numbers) std::abort();
+  const std::optional<morwick::ScannedDocument> cut = morwick::scan_plain_document(source, search, buffer_bytes);
+  if (cut && (cut->numbers != libxml2.numbers || cut->facts != libxml2.facts)) std::abort();
 
   // Read in two or three parts on one to three threads, split where the first byte says.
   if (document.size() > 2) {
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint64_t> share_starts{first};
     const std::uint64_t second = first + 1 + (data[0] * 31u) % document.size();
     if (second < document.size()) share_starts.push_back(second);
-    const std::optional<morwick::NumberSet> parts =
+    const std::optional<morwick::ScannedDocument> parts =
         morwick::scan_plain_document_split_at(source, share_starts, search, buffer_bytes, 1 + data[0] % 3);
-    if (parts && parts != libxml2.numbers) std::abort();
+    if (parts && (parts->numbers != libxml2.numbers || parts->facts != libxml2.facts)) std::abort();
   }
   return 0;
 }

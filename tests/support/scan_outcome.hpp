@@ -1,4 +1,4 @@
-// What one scan of a document gave: its numbers, or the failure's text. Shared by the
+// What one scan of a document gave: its numbers and facts, or the failure's text. Shared by the
 // scanner's tests and fuzz targets, which compare outcomes of different reads.
 #pragma once
 
@@ -14,6 +14,7 @@ namespace morwick::testing {
 
 struct ScanOutcome {
   std::optional<NumberSet> numbers;  // nothing when the document failed
+  DocumentFacts facts;
   std::string error;
 
   friend bool operator==(const ScanOutcome&, const ScanOutcome&) = default;
@@ -22,9 +23,10 @@ struct ScanOutcome {
 inline ScanOutcome scan_outcome(ByteSource& source, CadastralNumberSearch& search,
                                 XmlScanPath path = xml_scan_path_from_environment()) {
   try {
-    return {scan_cadastral_numbers(source, search, path), {}};
+    ScannedDocument document = scan_cadastral_document(source, search, path);
+    return {std::move(document.numbers), std::move(document.facts), {}};
   } catch (const XmlScanError& failure) {
-    return {std::nullopt, failure.what()};
+    return {std::nullopt, {}, failure.what()};
   }
 }
 

@@ -23,14 +23,14 @@
 namespace morwick {
 namespace {
 
-std::optional<NumberSet> read_whole(const std::string& document) {
+std::optional<ScannedDocument> read_whole(const std::string& document) {
   MemoryByteSource source(document);
   CadastralNumberSearch search;
   return scan_plain_document(source, search);
 }
 
-std::optional<NumberSet> read_split(const std::string& document, const std::vector<std::uint64_t>& share_starts,
-                                    std::size_t buffer_bytes = kPlainDocumentBufferBytes) {
+std::optional<ScannedDocument> read_split(const std::string& document, const std::vector<std::uint64_t>& share_starts,
+                                          std::size_t buffer_bytes = kPlainDocumentBufferBytes) {
   const MemoryByteSource source(document);
   CadastralNumberSearch search;
   return scan_plain_document_split_at(source, share_starts, search, buffer_bytes);
@@ -92,13 +92,31 @@ const PartsCase kCases[] = {
     {"text_after_the_root", "<root><a>21:01:0201001:1</a><b/></root>21:01:0201001:2", false},
     {"unclosed_root", "<root><a>21:01:0201001:1</a><b>21:01:0201001:2</b>", false},
     {"end_tag_past_the_root", "<root><a>21:01:0201001:1</a></root></root>", false},
+    // The facts read in parts, wherever the cut falls, are those of the whole document.
+    {"old_plan_of_territory_certified_at_the_end",
+     "<KPT xmlns=\"urn://x-artefacts-rosreestr-ru/outgoing/kpt/10.0.1\"><CadastralBlocks><CadastralBlock>" +
+         records(3) +
+         "<Number>5</Number><Date>2001-01-01</Date></CadastralBlock></CadastralBlocks><CertificationDoc>"
+         "<Date>2017-07-10</Date><Number>99/2017/22503527</Number></CertificationDoc></KPT>",
+     true},
+    {"new_extract_with_requisites_first",
+     "<extract_about_property_land><details_statement><group_top_requisites><date_formation>2023-07-27"
+     "</date_formation><registration_number>КУВИ-001/2023-169870564</registration_number></group_top_requisites>"
+     "</details_statement>" +
+         records(3) + "</extract_about_property_land>",
+     true},
+    {"region_cadastr_with_blocks_after_its_certification",
+     "<Region_Cadastr><Package><Certification_Doc><Date>2013-10-29</Date><Number>26/501/13-488436</Number>"
+     "</Certification_Doc><Cadastral_Blocks><Cadastral_Block>" +
+         records(2) + "</Cadastral_Block></Cadastral_Blocks></Package></Region_Cadastr>",
+     true},
 };
 
 class PartsCases : public ::testing::TestWithParam<PartsCase> {};
 
 TEST_P(PartsCases, GiveTheWholeReadersNumbersWhereverTheDocumentIsCut) {
   const std::string& document = GetParam().document;
-  const std::optional<NumberSet> whole = read_whole(document);
+  const std::optional<ScannedDocument> whole = read_whole(document);
   ASSERT_EQ(whole.has_value(), GetParam().taken_somewhere) << "the whole reader's verdict";
   // A cut anywhere after one '<' up to the next gives the parts the cut at the next gives.
   const std::vector<std::uint64_t> angles = angle_positions(document);
@@ -110,7 +128,8 @@ TEST_P(PartsCases, GiveTheWholeReadersNumbersWhereverTheDocumentIsCut) {
   int taken = 0;
   for (const std::vector<std::uint64_t>& cut : cuts) {
     // Cut in three, the parts also read through a buffer that fills many times over.
-    const std::optional<NumberSet> parts = read_split(document, cut, cut.size() > 1 ? 160 : kPlainDocumentBufferBytes);
+    const std::optional<ScannedDocument> parts =
+        read_split(document, cut, cut.size() > 1 ? 160 : kPlainDocumentBufferBytes);
     if (!parts) continue;
     ++taken;
     ASSERT_TRUE(whole.has_value()) << "read in parts at " << cut.front();
@@ -127,11 +146,11 @@ TEST(PlainDocumentPartsTest, ANestingDeeperThanTheReaderTakesIsNotReadInParts) {
     for (int i = 0; i < levels; ++i) document += "<a>";
     document += "21:04:0501002:37";
     for (int i = 0; i < levels; ++i) document += "</a>";
-    const std::optional<NumberSet> whole = read_whole(document);
+    const std::optional<ScannedDocument> whole = read_whole(document);
     EXPECT_EQ(whole.has_value(), levels <= 200);
     int taken = 0;
     for (const std::uint64_t at : angle_positions(document)) {
-      const std::optional<NumberSet> parts = read_split(document, {at});
+      const std::optional<ScannedDocument> parts = read_split(document, {at});
       if (!parts) continue;
       ++taken;
       EXPECT_EQ(parts, whole) << levels << " levels, cut at " << at;
@@ -146,7 +165,7 @@ TEST(PlainDocumentPartsTest, SplitsAFileByItsSizeOnTheThreadsItIsGiven) {
   const FileByteSource source(dir.write("план.xml", document));
   ASSERT_EQ(source.known_size(), document.size());
   CadastralNumberSearch search;
-  const std::optional<NumberSet> parts = scan_plain_document_in_parts(source, 3, search, document.size() / 4);
+  const std::optional<ScannedDocument> parts = scan_plain_document_in_parts(source, 3, search, document.size() / 4);
   ASSERT_TRUE(parts.has_value());
   EXPECT_EQ(parts, read_whole(document));
   // Too small to split, or a single thread: the document is read whole instead.
@@ -166,7 +185,7 @@ TEST(PlainDocumentPartsTest, MorePartsThanThreadsAreTakenInTurnWithTheSameOutcom
     for (const unsigned threads : {1u, 2u, 3u, 64u}) {
       const MemoryByteSource source(document);
       CadastralNumberSearch search;
-      const std::optional<NumberSet> parts =
+      const std::optional<ScannedDocument> parts =
           scan_plain_document_split_at(source, cuts, search, kPlainDocumentBufferBytes, threads);
       EXPECT_EQ(parts, read_whole(document))
           << name << ", " << cuts.size() + 1 << " parts on " << threads << " threads";

@@ -20,7 +20,9 @@ using testing::scan_document;
 std::optional<NumberSet> read_plain(const std::string& bytes, std::size_t buffer_bytes = kPlainDocumentBufferBytes) {
   MemoryByteSource source(bytes);
   CadastralNumberSearch search;
-  return scan_plain_document(source, search, buffer_bytes);
+  std::optional<ScannedDocument> document = scan_plain_document(source, search, buffer_bytes);
+  if (!document) return std::nullopt;
+  return std::move(document->numbers);
 }
 
 const std::string N = "21:04:0501002:37";
@@ -102,8 +104,9 @@ TEST(PlainDocumentTest, ReadsThatStopShortGiveTheSameNumbers) {
     for (const std::size_t piece : {1, 2, 5, 64}) {
       testing::TricklingSource source(*document, piece);
       CadastralNumberSearch search;
-      EXPECT_EQ(scan_plain_document(source, search), scan_document(*document))
-          << "piece " << piece << " in " << document->substr(0, 60);
+      const std::optional<ScannedDocument> read = scan_plain_document(source, search);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_EQ(read->numbers, scan_document(*document)) << "piece " << piece << " in " << document->substr(0, 60);
     }
   }
 }

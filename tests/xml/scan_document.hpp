@@ -27,6 +27,7 @@ inline NumberSet scan_document(const std::string& bytes) {
   const ScanOutcome libxml2 = scan_outcome(bytes, XmlScanPath::libxml2_only);
   EXPECT_EQ(plain_first.numbers, libxml2.numbers) << "the two paths differ on: " << bytes.substr(0, 200);
   EXPECT_EQ(plain_first.error, libxml2.error) << "the two paths differ on: " << bytes.substr(0, 200);
+  EXPECT_TRUE(plain_first.facts == libxml2.facts) << "the two paths differ on: " << bytes.substr(0, 200);
   if (!libxml2.numbers) throw XmlScanError(libxml2.error);
   return *libxml2.numbers;
 }

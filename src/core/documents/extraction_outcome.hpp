@@ -1,10 +1,11 @@
-// What one reading of a document gave: its numbers, or why they could not be had.
+// What one reading of a document gave: its numbers and facts, or why they could not be had.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "text/number_set.hpp"
+#include "xml/scanned_document.hpp"
 
 namespace morwick {
 
@@ -13,13 +14,14 @@ namespace morwick {
 struct ExtractionOutcome {
   enum class Status { extracted, file_missing, failed };
   Status status = Status::file_missing;
-  NumberSet numbers;   // when extracted
-  std::string error;   // when failed: the parser's or the system's description
-  std::string reason;  // when failed: what the user reads of it (a system reason in Russian)
+  NumberSet numbers;    // when extracted
+  std::string error;    // when failed: the parser's or the system's description
+  std::string reason;   // when failed: what the user reads of it (a system reason in Russian)
+  DocumentFacts facts;  // when extracted: its kind, date and registry number
 };
 
 // The outcome of one reading: extracted with what read gives, or failed with the text of
 // what it threw (opening the bytes, the parser, the system).
-ExtractionOutcome outcome_of(const std::function<NumberSet()>& read);
+ExtractionOutcome outcome_of(const std::function<ScannedDocument()>& read);
 
 }  // namespace morwick

@@ -37,11 +37,11 @@ ExtractionOutcome read_xml_file_numbers(const std::filesystem::path& path, Cadas
   try {
     source.emplace(path);
   } catch (const std::system_error&) {
-    if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}};
+    if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}, {}};
   }
   return outcome_of([&] {
     if (!source) source.emplace(path);
-    return scan_cadastral_numbers(*source, search, xml_scan_path_from_environment(), threads);
+    return scan_cadastral_document(*source, search, xml_scan_path_from_environment(), threads);
   });
 }
 

@@ -49,8 +49,9 @@ WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState&
   if (has_zip_file_name(path_to_utf8(walked_file.path.filename()))) {
     ArchiveListing listing = list_archive(walked_file.path, [&](std::size_t document, ByteSource& bytes) {
       if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
-      walked.outcomes[document] = outcome_of(
-          [&] { return scan_cadastral_numbers(bytes, state.search, xml_scan_path_from_environment(), state.threads); });
+      walked.outcomes[document] = outcome_of([&] {
+        return scan_cadastral_document(bytes, state.search, xml_scan_path_from_environment(), state.threads);
+      });
     });
     walked.documents = std::move(listing.documents);
     walked.outcomes.resize(walked.documents.size());
@@ -69,7 +70,7 @@ ExtractionOutcome read_document_numbers(const StoredDocument& document, Extracti
   if (!exists_following_links(document.item.file_path())) return {};  // file_missing
   return outcome_of([&] {
     const std::unique_ptr<ByteSource> source = state.archives.open(document.item);
-    return scan_cadastral_numbers(*source, state.search, xml_scan_path_from_environment(), state.threads);
+    return scan_cadastral_document(*source, state.search, xml_scan_path_from_environment(), state.threads);
   });
 }
 

@@ -24,12 +24,12 @@ XmlScanPath xml_scan_path_from_environment() {
 
 namespace {
 
-NumberSet scan_from(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path, unsigned threads) {
+ScannedDocument scan_from(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path, unsigned threads) {
   if (path == XmlScanPath::plain_first && source.rewindable()) {
-    if (std::optional<NumberSet> numbers = scan_plain_document_in_parts(source, threads, search)) {
-      return std::move(*numbers);
+    if (std::optional<ScannedDocument> document = scan_plain_document_in_parts(source, threads, search)) {
+      return std::move(*document);
     }
-    if (std::optional<NumberSet> numbers = scan_plain_document(source, search)) return std::move(*numbers);
+    if (std::optional<ScannedDocument> document = scan_plain_document(source, search)) return std::move(*document);
     try {
       source.rewind();
     } catch (const std::exception& failure) {
@@ -43,6 +43,11 @@ NumberSet scan_from(ByteSource& source, CadastralNumberSearch& search, XmlScanPa
 
 NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path,
                                  unsigned threads) {
+  return scan_cadastral_document(source, search, path, threads).numbers;
+}
+
+ScannedDocument scan_cadastral_document(ByteSource& source, CadastralNumberSearch& search, XmlScanPath path,
+                                        unsigned threads) {
   if (threads < 2 || source.costly_read_bytes() < kReadAheadMinBytes) {
     return scan_from(source, search, path, threads);
   }

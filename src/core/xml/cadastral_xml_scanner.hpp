@@ -21,6 +21,7 @@
 
 #include "text/number_set.hpp"
 #include "xml/byte_source.hpp"
+#include "xml/scanned_document.hpp"
 
 namespace morwick {
 
@@ -43,9 +44,14 @@ enum class XmlScanPath {
 // otherwise plain_first.
 XmlScanPath xml_scan_path_from_environment();
 
-// Reads the whole document from source. Throws XmlScanError with the parser's or the
-// system's description on any failure; then no partial result is returned. A large plain
-// document in a file is read in parts on up to `threads` threads.
+// Reads the whole document from source: its numbers and, in the same pass, its kind, date and
+// registry number. Throws XmlScanError with the parser's or the system's description on any
+// failure; then no partial result is returned. A large plain document in a file is read in
+// parts on up to `threads` threads.
+ScannedDocument scan_cadastral_document(ByteSource& source, CadastralNumberSearch& search,
+                                        XmlScanPath path = xml_scan_path_from_environment(), unsigned threads = 1);
+
+// The same, for its numbers alone.
 NumberSet scan_cadastral_numbers(ByteSource& source, CadastralNumberSearch& search,
                                  XmlScanPath path = xml_scan_path_from_environment(), unsigned threads = 1);
 

@@ -248,7 +248,7 @@ class ThreadErrorRedirect {
 
 }  // namespace
 
-NumberSet scan_with_libxml(ByteSource& source, CadastralNumberSearch& search) {
+ScannedDocument scan_with_libxml(ByteSource& source, CadastralNumberSearch& search) {
   prepare_libxml();
   ScanState state(source, search);
   ThreadErrorRedirect redirect(state);
@@ -277,7 +277,8 @@ NumberSet scan_with_libxml(ByteSource& source, CadastralNumberSearch& search) {
   if (result != 0 || context->wellFormed == 0 || context->nsWellFormed == 0) {
     throw XmlScanError("the document is not well-formed XML");
   }
-  return state.collector.take_numbers();
+  NumberSet numbers = state.collector.take_numbers();
+  return {std::move(numbers), document_facts_from(state.collector.take_fact_candidates())};
 }
 
 }  // namespace morwick

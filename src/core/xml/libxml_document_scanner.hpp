@@ -3,15 +3,15 @@
 // numbers or failure text, is the one every other path must give.
 #pragma once
 
-#include "text/number_set.hpp"
 #include "xml/byte_source.hpp"
 #include "xml/cadastral_xml_scanner.hpp"
+#include "xml/scanned_document.hpp"
 
 namespace morwick {
 
 class CadastralNumberSearch;
 
 // Throws XmlScanError with the parser's or the system's description on any failure.
-NumberSet scan_with_libxml(ByteSource& source, CadastralNumberSearch& search);
+ScannedDocument scan_with_libxml(ByteSource& source, CadastralNumberSearch& search);
 
 }  // namespace morwick

@@ -70,6 +70,7 @@ void CadastralNumberCollector::attribute(std::string_view namespace_uri, std::st
 }
 
 void CadastralNumberCollector::character_data(std::string_view text) {
+  facts_.character_data(text);
   _append_text(text, text.find(':') != std::string_view::npos);
 }
 
@@ -108,7 +109,10 @@ void CadastralNumberCollector::_let_go_of_whole_stretches(std::size_t added) {
 void CadastralNumberCollector::other_markup() { _finish_leading_text(); }
 
 // So deep that no run of end tags brings an element met later down to the root's level.
-void CadastralNumberCollector::start_inside_element() { depth_ = std::numeric_limits<std::size_t>::max() / 2; }
+void CadastralNumberCollector::start_inside_element() {
+  depth_ = std::numeric_limits<std::size_t>::max() / 2;
+  facts_.start_inside_element();
+}
 
 NumberSet CadastralNumberCollector::take_numbers() {
   _end_text_run();

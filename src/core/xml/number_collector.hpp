@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "text/number_set.hpp"
+#include "xml/document_facts_watcher.hpp"
 
 namespace morwick {
 
@@ -34,6 +35,7 @@ class CadastralNumberCollector {
   // in_namespace: the element's expanded name has a namespace URI.
   [[gnu::always_inline]] void start_element(std::string_view local_name, bool in_namespace) {
     _end_text_and_leading_text();
+    facts_.start_element(local_name);
     ++depth_;
     // The root element is never taken for its leading text.
     if (depth_ > 1 && !in_namespace && is_cadastral_element_name(local_name)) _start_leading_text();
@@ -42,6 +44,7 @@ class CadastralNumberCollector {
   void attribute(std::string_view namespace_uri, std::string_view local_name, std::string_view value);
   void end_element() {
     _end_text_and_leading_text();
+    facts_.end_element();
     if (depth_ > 0) --depth_;
   }
   // Text, CDATA content or entity replacement text, in pieces of any size.
@@ -50,6 +53,7 @@ class CadastralNumberCollector {
   // held in one piece is searched where it lies, without a copy. has_colon: whether the
   // text holds a ':' (the caller's scan has seen it already).
   void character_data_in_place(std::string_view text, bool has_colon) {
+    facts_.character_data(text);
     if (!text_run_.empty() || !text_in_place_.empty() || capturing_leading_text_) {
       _append_text(text, has_colon);
       return;
@@ -67,6 +71,8 @@ class CadastralNumberCollector {
 
   // Ends the document and hands over the numbers found.
   NumberSet take_numbers();
+  // Hands over the elements that may hold the document's facts.
+  std::vector<FactCandidate> take_fact_candidates() { return facts_.take_candidates(); }
 
  private:
   // The events inline above run on every tag and text of a document: their common case
@@ -109,6 +115,7 @@ class CadastralNumberCollector {
   // elements and nothing but character data has followed its start tag.
   bool capturing_leading_text_ = false;
   std::string leading_text_;
+  DocumentFactsWatcher facts_;
 };
 
 // Whether an attribute's expanded name marks it as holding a cadastral number: its

@@ -57,11 +57,20 @@ std::vector<PlainPartRequest> plan_parts(const ByteSource& source, const std::ve
   return requests;
 }
 
-// The parts' numbers when they fit together as one document read whole would; see the header.
-std::optional<NumberSet> join_parts(const std::vector<PlainPartRequest>& requests,
-                                    std::vector<PlainPartResult>& parts) {
+// The names of the open elements, outermost first.
+std::vector<std::string> names_of(const std::vector<OpenedElement>& open) {
+  std::vector<std::string> names;
+  for (const OpenedElement& element : open) names.push_back(element.name);
+  return names;
+}
+
+// The parts' numbers and facts when they fit together as one document read whole would; see
+// the header.
+std::optional<ScannedDocument> join_parts(const std::vector<PlainPartRequest>& requests,
+                                          std::vector<PlainPartResult>& parts) {
   std::vector<OpenedElement> open;  // the elements open where the next part begins
   NumberSet numbers;
+  std::vector<FactCandidate> fact_candidates;  // with their whole paths
   std::unordered_set<std::string> names;
   for (std::size_t k = 0; k < parts.size(); ++k) {
     PlainPartResult& part = parts[k];
@@ -78,6 +87,11 @@ std::optional<NumberSet> join_parts(const std::vector<PlainPartRequest>& request
           static_cast<std::ptrdiff_t>(kPlainDocumentMaxDepth)) {
         return std::nullopt;
       }
+      const std::vector<std::string> open_names = names_of(open);
+      for (FactCandidate& candidate : part.fact_candidates) {
+        std::optional<std::vector<std::string>> path = whole_path_of(candidate, open_names);
+        if (path) fact_candidates.push_back({1, std::move(*path), std::move(candidate.text)});
+      }
       for (const std::string& name : part.closed_outer) {
         if (open.empty() || open.back().name != name) return std::nullopt;
         open.pop_back();
@@ -88,6 +102,7 @@ std::optional<NumberSet> join_parts(const std::vector<PlainPartRequest>& request
         return std::nullopt;
       }
     }
+    if (k == 0) fact_candidates = std::move(part.fact_candidates);
     open.insert(open.end(), part.left_open.begin(), part.left_open.end());
     numbers.merge(part.numbers);
     names.merge(part.distinct_names);
@@ -96,7 +111,7 @@ std::optional<NumberSet> join_parts(const std::vector<PlainPartRequest>& request
   std::size_t name_bytes = 0;
   for (const std::string& name : names) name_bytes += name.size() + kDistinctNameOverhead;
   if (name_bytes > kPlainDocumentMaxDistinctNameBytes) return std::nullopt;
-  return numbers;
+  return ScannedDocument{std::move(numbers), document_facts_from(fact_candidates)};
 }
 
 // Joins the threads it holds however it is left.
@@ -116,8 +131,8 @@ class PartThreads {
 
 }  // namespace
 
-std::optional<NumberSet> scan_plain_document_in_parts(const ByteSource& source, unsigned threads,
-                                                      CadastralNumberSearch& search, std::uint64_t part_bytes) {
+std::optional<ScannedDocument> scan_plain_document_in_parts(const ByteSource& source, unsigned threads,
+                                                            CadastralNumberSearch& search, std::uint64_t part_bytes) {
   if (threads < 2 || part_bytes == 0) return std::nullopt;
   const std::optional<std::uint64_t> size = source.known_size();
   if (!size) return std::nullopt;
@@ -127,10 +142,10 @@ std::optional<NumberSet> scan_plain_document_in_parts(const ByteSource& source, 
   return scan_plain_document_split_at(source, share_starts, search, kPlainDocumentBufferBytes, threads);
 }
 
-std::optional<NumberSet> scan_plain_document_split_at(const ByteSource& source,
-                                                      const std::vector<std::uint64_t>& share_starts,
-                                                      CadastralNumberSearch& search, std::size_t buffer_bytes,
-                                                      unsigned threads) {
+std::optional<ScannedDocument> scan_plain_document_split_at(const ByteSource& source,
+                                                            const std::vector<std::uint64_t>& share_starts,
+                                                            CadastralNumberSearch& search, std::size_t buffer_bytes,
+                                                            unsigned threads) {
   try {
     std::vector<PlainPartRequest> requests = plan_parts(source, share_starts, buffer_bytes);
     if (requests.size() < 2) return std::nullopt;

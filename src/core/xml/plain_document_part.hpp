@@ -16,6 +16,7 @@
 
 #include "text/number_set.hpp"
 #include "xml/byte_source.hpp"
+#include "xml/document_facts.hpp"
 #include "xml/plain_document_scanner.hpp"
 
 namespace morwick {
@@ -60,6 +61,8 @@ struct OpenedElement {
 struct PlainPartResult {
   bool taken = false;  // false: the part doubts what it read
   NumberSet numbers;
+  // Where the part may have met the document's facts (see document_facts.hpp).
+  std::vector<FactCandidate> fact_candidates;
   bool at_document_end = false;  // the part read to the document's end
   std::uint64_t end = 0;         // otherwise: the offset of the tag it stopped at
   // Elements the part closed that it had not seen open, innermost first.

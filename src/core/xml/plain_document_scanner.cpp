@@ -302,9 +302,10 @@ class PlainDocumentScanner {
     collector_.start_inside_element();
   }
 
-  std::optional<NumberSet> run() {
+  std::optional<ScannedDocument> run() {
     if (_run() != Outcome::ended) return std::nullopt;
-    return collector_.take_numbers();
+    NumberSet numbers = collector_.take_numbers();
+    return ScannedDocument{std::move(numbers), document_facts_from(collector_.take_fact_candidates())};
   }
 
   PlainPartResult run_part() {
@@ -315,6 +316,7 @@ class PlainDocumentScanner {
     part.at_document_end = outcome == Outcome::ended;
     part.end = buffer_offset_ + pos_;
     part.numbers = collector_.take_numbers();
+    part.fact_candidates = collector_.take_fact_candidates();
     part.closed_outer = std::move(closed_outer_);
     for (std::size_t i = 0; i < open_.size(); ++i) {
       // An element's own declarations are the bindings up to the next open element's.
@@ -833,14 +835,14 @@ PlainPartResult scan_plain_document_part(ByteSource& source, const PlainPartRequ
   }
 }
 
-std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
-                                             std::size_t buffer_bytes) {
+std::optional<ScannedDocument> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
+                                                   std::size_t buffer_bytes) {
   std::vector<char>& buffer = search.read_buffer();
   try {
     buffer.resize(buffer_bytes);
     PlainDocumentScanner<false> scanner(source, DocumentEncoding::utf8, search, buffer);
-    std::optional<NumberSet> numbers = scanner.run();
-    if (numbers || !scanner.declares_windows_1251()) return numbers;
+    std::optional<ScannedDocument> document = scanner.run();
+    if (document || !scanner.declares_windows_1251()) return document;
     source.rewind();
     Windows1251ByteSource converted(source);
     return PlainDocumentScanner<false>(converted, DocumentEncoding::windows_1251, search, buffer).run();

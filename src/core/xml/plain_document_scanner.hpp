@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "text/number_set.hpp"
 #include "xml/byte_source.hpp"
+#include "xml/scanned_document.hpp"
 
 namespace morwick {
 
@@ -25,11 +25,11 @@ class CadastralNumberSearch;
 // limits (10 MB for one attribute value, comment or CDATA section).
 constexpr std::size_t kPlainDocumentBufferBytes = 1024 * 1024;
 
-// The document's numbers, or nothing when the document must go to libxml2. Never throws
+// The document's numbers and facts, or nothing when the document must go to libxml2. Never throws
 // for the document's sake: a read failure also gives nothing, for libxml2 to report.
 // buffer_bytes other than the default serve the fuzz target, which cuts documents at
 // every place.
-std::optional<NumberSet> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
-                                             std::size_t buffer_bytes = kPlainDocumentBufferBytes);
+std::optional<ScannedDocument> scan_plain_document(ByteSource& source, CadastralNumberSearch& search,
+                                                   std::size_t buffer_bytes = kPlainDocumentBufferBytes);
 
 }  // namespace morwick
