@@ -45,6 +45,9 @@ TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
       << result.standard_output;
   EXPECT_TRUE(
       result.standard_output.ends_with("📋 Создан подробный отчет: processing_report.txt\n"
+                                       "🗂️ Реестр документов: documents_register.xlsx (вид, дата и номер "
+                                       "каждого "
+                                       "документа, его копия)\n"
                                        "📂 Папка результатов: " +
                                        results() + "\n"))
       << result.standard_output;

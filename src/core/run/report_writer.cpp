@@ -5,6 +5,7 @@
 #include "fs/atomic_file.hpp"
 #include "platform/last_path_component.hpp"
 #include "platform/utf8_path.hpp"
+#include "xml/document_facts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -103,12 +104,22 @@ std::string compose_report(const SeekerStatistics& stats, const NumberSet& uniqu
     out.line("- Файлов из Excel списка скопировано в 'matching_cadastral_files': ", matching_files_count);
   }
   if (failed_files > 0) out.line("- Файлов не удалось записать: ", failed_files);
+  if (!findings.documents_by_kind.empty()) {
+    out.line();
+    out.line("Документы по видам:");
+    for (const auto& [kind, count] : findings.documents_by_kind) {
+      out.line("- " + std::string(kind.empty() ? kUnknownDocumentKind : kind) + ": ", count);
+    }
+  }
 
   out.line();
   out.line("📁 Структура результатов:");
   out.line("- all_xml_files/ - все найденные XML файлы с кадастровыми номерами");
   out.line("- matching_cadastral_files/ - файлы с номерами из Excel списка");
   out.line("- processing_report.txt - данный отчет");
+  if (findings.register_written) {
+    out.line("- documents_register.xlsx - реестр документов: номер, документ, вид, дата, номер документа, копия");
+  }
 
   if (excel_updated && excel_file_path && !excel_file_path->empty()) {
     out.line("- updated_cadastral_list.xlsx - обновленный Excel файл");

@@ -109,6 +109,11 @@ std::string compose_results_text(const RunSummary& summary) {
                             });
   // A report that could not be written is not announced as made.
   if (!summary.findings.report_failure) lines.push_back("📋 Создан подробный отчет: processing_report.txt");
+  if (summary.findings.register_written) {
+    lines.push_back(
+        "🗂️ Реестр документов: documents_register.xlsx (вид, дата и номер каждого документа, его "
+        "копия)");
+  }
   if (summary.excel_updated) {
     lines.insert(lines.end(), {
                                   "📊 Excel файл обновлен с дополнительной информацией:",

@@ -23,6 +23,7 @@
 #include "platform/file_identity.hpp"
 #include "platform/last_path_component.hpp"
 #include "platform/utf8_path.hpp"
+#include "run/documents_register.hpp"
 #include "run/report_writer.hpp"
 #include "seeker/document_reading.hpp"
 #include "seeker/document_walk.hpp"
@@ -115,10 +116,11 @@ void read(const RunContext& run, FoundDocuments& found) {
 
 // The copies of one round: what was made and what was not.
 struct MadeCopies {
-  CopyList copies;                          // (number, copy path), in the order made
-  std::vector<NamedFailure> failures;       // copies and signatures' copies not written
-  std::vector<NamedFailure> renamed = {};   // copies named otherwise than their document
-  std::vector<RecordedCopy> recorded = {};  // each copy made, with the signatures' copies written beside it
+  CopyList copies;                              // (number, copy path), in the order made
+  std::vector<NamedFailure> failures;           // copies and signatures' copies not written
+  std::vector<NamedFailure> renamed = {};       // copies named otherwise than their document
+  std::vector<RecordedCopy> recorded = {};      // each copy made, with the signatures' copies written beside it
+  std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
 // The state of the file at path now; zeros (which match no file) when it cannot be examined.
@@ -201,6 +203,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   }
   made.renamed = renamed_copies_of(round, result);
   made.recorded = recorded_copies(round, result, record, folder);
+  made.made_requests = std::move(result.copied);
   made.failures = std::move(result.failures);
   return made;
 }
@@ -376,6 +379,34 @@ std::optional<NamedFailure> record_copies(const RunContext& run, const Copying& 
   }
 }
 
+// The copies of all_xml_files for the register, in the order planned, with what was made of each.
+std::vector<RegisteredCopy> registered_copies(const Copying& copying) {
+  std::vector<RegisteredCopy> copies;
+  if (!copying.plan) return copies;
+  const std::vector<CopyRequest>& requests = copying.plan->all.requests();
+  const MadeCopies& made = copying.made.all;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const RecordedCopy* copy = nullptr;
+    if (k < made.made_requests.size() && made.made_requests[k] == i) copy = &made.recorded[k++];
+    copies.push_back({requests[i].document, requests[i].number, copy});
+  }
+  return copies;
+}
+
+// Stage 7: the register of the documents. Returns the register when it could not be written.
+std::optional<NamedFailure> write_register(const RunContext& run, const DocumentList& documents,
+                                           const Copying& copying) {
+  const fs::path path = run.settings.output_directory / path_from_utf8(kDocumentsRegisterName);
+  try {
+    write_documents_register(documents, registered_copies(copying), path);
+    return std::nullopt;
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при записи " + path_to_utf8(path) + ": " + describe_failure(failure));
+    return NamedFailure{path_to_utf8(path), failure_reason(failure)};
+  }
+}
+
 // What earlier runs left in the copy folders, and whether the names were chosen without
 // their record.
 void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
@@ -391,9 +422,10 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
   }
 }
 
-// Stage 7: the summary of what was done (the whole run, or a cancelled one so far).
+// Stage 8: the summary of what was done (the whole run, or a cancelled one so far).
+// output_failures: the record of the copies and the register, when not written.
 RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
-                     const ListOutcome& list, const std::optional<NamedFailure>& record_failure) {
+                     const ListOutcome& list, const std::vector<NamedFailure>& output_failures) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
@@ -413,7 +445,8 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   findings.list = list.findings;
   findings.renamed_copies = all_copies.renamed;
   findings.workbook_failure = list.workbook_failure;
-  if (record_failure) findings.failed_writes.push_back(*record_failure);
+  findings.failed_writes.insert(findings.failed_writes.end(), output_failures.begin(), output_failures.end());
+  findings.documents_by_kind = documents_by_kind(found.documents);
   if (copying != nullptr) tell_earlier_copies(*copying, findings);
   summary.failed_files = findings.failed_writes.size();
   summary.cancelled = run.cancelled();
@@ -421,7 +454,7 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   return summary;
 }
 
-// Stage 8: the report. Its failure is one more file not written: the copies and the
+// Stage 9: the report. Its failure is one more file not written: the copies and the
 // workbook are.
 void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
@@ -444,8 +477,16 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 // The end of a run that found something: the summary and the report.
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
-  const std::optional<NamedFailure> record_failure = copying != nullptr ? record_copies(run, *copying) : std::nullopt;
-  RunSummary summary = summarise(run, found, copying, list, record_failure);
+  std::vector<NamedFailure> output_failures;
+  bool register_written = false;
+  if (copying != nullptr) {
+    if (std::optional<NamedFailure> failure = record_copies(run, *copying)) output_failures.push_back(*failure);
+    std::optional<NamedFailure> failure = write_register(run, found.documents, *copying);
+    register_written = !failure;
+    if (failure) output_failures.push_back(*failure);
+  }
+  RunSummary summary = summarise(run, found, copying, list, output_failures);
+  summary.findings.register_written = register_written;
   run.progress.show_stage(kWritingReport);
   write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : CopyList{}, summary);
   return RunOutcome::done_with(std::move(summary));

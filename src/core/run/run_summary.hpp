@@ -43,6 +43,9 @@ struct RunFindings {
   // Why the copies' names were chosen afresh: the copy folders held files, but no record of
   // earlier runs, or a damaged one.
   std::optional<std::string> copy_record_problem = std::nullopt;
+  // The documents read, counted by kind (empty for a kind not known), in the order first met.
+  std::vector<std::pair<std::string_view, std::size_t>> documents_by_kind = {};
+  bool register_written = false;  // documents_register.xlsx was written
 
   friend bool operator==(const RunFindings&, const RunFindings&) = default;
 };

@@ -9,10 +9,10 @@
 #include "fs/atomic_file.hpp"
 #include "platform/utf8_path.hpp"
 #include "spreadsheet/c_handles.hpp"
+#include "spreadsheet/cell_text.hpp"
 #include "spreadsheet/date_time.hpp"
 #include "spreadsheet/spreadsheet_error.hpp"
 #include "spreadsheet/table_builder.hpp"
-#include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -27,61 +27,6 @@ constexpr std::size_t kLongText = 1024;
 void check(lxw_error error) {
   if (error != LXW_NO_ERROR) throw SpreadsheetError(std::string("книга не записана: ") + lxw_strerror(error));
 }
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool starts_escape(std::string_view text, std::size_t pos) {
-  return pos + 6 < text.size() && text[pos] == '_' && text[pos + 1] == 'x' && is_hex_digit(text[pos + 2]) &&
-         is_hex_digit(text[pos + 3]) && is_hex_digit(text[pos + 4]) && is_hex_digit(text[pos + 5]) &&
-         text[pos + 6] == '_';
-}
-
-// A text as a cell gets it: valid UTF-8 (U+FFFD for stray bytes); an underscore that
-// would start an _xHHHH_ escape, and the noncharacters U+FFFE and U+FFFF that XML cannot
-// carry, written as escapes, which spreadsheet applications decode (the writer escapes
-// control characters itself); cut between characters where the cell is full.
-class CellText {
- public:
-  // NUL-terminated, valid until the next call. Stored texts end in a NUL already.
-  const char* prepare(std::string_view text) {
-    if (!is_valid_utf8(text)) {
-      valid_ = make_valid_utf8(text);
-      text = valid_;
-    }
-    if (text.size() <= kMaxCellUnits && text.find("_x") == std::string_view::npos &&
-        text.find("\xEF\xBF") == std::string_view::npos) {
-      return text.data();
-    }
-    out_.clear();
-    std::size_t units = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-      const auto lead = static_cast<unsigned char>(text[pos]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      std::string_view piece = text.substr(pos, length);
-      bool escaped = true;
-      if (starts_escape(text, pos)) {
-        piece = "_x005F_";
-      } else if (piece == "\xEF\xBF\xBE") {
-        piece = "_xFFFE_";
-      } else if (piece == "\xEF\xBF\xBF") {
-        piece = "_xFFFF_";
-      } else {
-        escaped = false;
-      }
-      // An escape counts as the characters written; a character beyond U+FFFF as two units.
-      const std::size_t needed = escaped ? piece.size() : length == 4 ? 2 : 1;
-      if (units + needed > kMaxCellUnits) break;
-      units += needed;
-      out_ += piece;
-      pos += length;
-    }
-    return out_.c_str();
-  }
-
- private:
-  std::string valid_;
-  std::string out_;
-};
 
 struct Formats {
   lxw_format* label = nullptr;
@@ -139,9 +84,9 @@ class CellWriter {
   // Rows that share a long text (a large file's other numbers) come in runs: the last
   // long one is kept prepared rather than checked again in every row.
   const char* _prepared(std::string_view text, TextStore::Id text_id) {
-    if (text_id == TextStore::kEmpty || text.size() < kLongText) return cell_text_.prepare(text);
+    if (text_id == TextStore::kEmpty || text.size() < kLongText) return cell_text_.prepare_nul_terminated(text);
     if (text_id != long_id_) {
-      long_text_ = cell_text_.prepare(text);
+      long_text_ = cell_text_.prepare_nul_terminated(text);
       long_id_ = text_id;
     }
     return long_text_.c_str();

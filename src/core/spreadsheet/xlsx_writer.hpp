@@ -11,12 +11,10 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "spreadsheet/cell_text.hpp"  // kMaxCellUnits, for those who cut texts themselves
 #include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
-
-// The most UTF-16 code units a cell holds.
-inline constexpr std::size_t kMaxCellUnits = 32767;
 
 // Writes beside the target under a temporary name and renames it into place only when
 // complete, so that a failure never leaves a torn workbook or harms the earlier one.

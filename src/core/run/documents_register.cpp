@@ -1,0 +1,104 @@
+#include "run/documents_register.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "spreadsheet/register_writer.hpp"
+
+namespace morwick {
+namespace {
+
+// One row: a number of a document, and its copy when one was made.
+struct RegisterLine {
+  DocumentIndex document;
+  const std::string* number;
+  const RecordedCopy* copy;
+  bool newest = false;
+};
+
+const DocumentFacts* facts_of(const Document& document) {
+  return document.reading && document.reading->status == ExtractionOutcome::Status::extracted ? &document.reading->facts
+                                                                                              : nullptr;
+}
+
+std::vector<RegisterLine> register_lines(const DocumentList& documents, const std::vector<RegisteredCopy>& copies) {
+  std::vector<RegisterLine> lines;
+  std::size_t next_copy = 0;
+  for (DocumentIndex d = 0; d < documents.size(); ++d) {
+    for (const std::string& number : documents[d].numbers()) {
+      const RecordedCopy* copy = nullptr;
+      // The copies were planned in the same order as the lines.
+      if (next_copy < copies.size() && copies[next_copy].document == d && copies[next_copy].number == number) {
+        copy = copies[next_copy++].copy;
+      }
+      lines.push_back({d, &number, copy});
+    }
+  }
+  return lines;
+}
+
+// Marks, for each number held by several documents, the line of its most recent document by
+// date (the first of those with the latest date); a number in one document has none marked.
+void mark_newest(const DocumentList& documents, std::vector<RegisterLine>& lines) {
+  struct Newest {
+    std::size_t documents = 0;
+    std::optional<std::size_t> line;  // the line of the latest date so far
+  };
+  std::unordered_map<std::string_view, Newest> by_number;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Newest& newest = by_number[*lines[i].number];
+    ++newest.documents;
+    const std::optional<DocumentDate>& date = facts_of(documents[lines[i].document])->date;
+    if (!date) continue;
+    if (!newest.line || facts_of(documents[lines[*newest.line].document])->date < date) newest.line = i;
+  }
+  for (const auto& [number, newest] : by_number) {
+    if (newest.documents > 1 && newest.line) lines[*newest.line].newest = true;
+  }
+}
+
+}  // namespace
+
+void write_documents_register(const DocumentList& documents, const std::vector<RegisteredCopy>& copies,
+                              const std::filesystem::path& target) {
+  std::vector<RegisterLine> lines = register_lines(documents, copies);
+  mark_newest(documents, lines);
+  const auto row_at = [&](std::size_t i) {
+    const RegisterLine& line = lines[i];
+    const Document& document = documents[line.document];
+    const DocumentFacts& facts = *facts_of(document);
+    spreadsheet::RegisterRow row;
+    row.number = *line.number;
+    row.document = document.place;
+    row.kind = facts.kind;
+    if (facts.date) row.date = spreadsheet::CivilDate{facts.date->year, facts.date->month, facts.date->day};
+    row.document_number = facts.number;
+    row.newest = line.newest;
+    if (line.copy != nullptr) {
+      row.copy_name = line.copy->name();
+      row.signature_copied = !line.copy->signatures.empty();
+    }
+    return row;
+  };
+  spreadsheet::write_documents_register(lines.size(), row_at, target);
+}
+
+std::vector<std::pair<std::string_view, std::size_t>> documents_by_kind(const DocumentList& documents) {
+  std::vector<std::pair<std::string_view, std::size_t>> counts;
+  for (const Document& document : documents) {
+    const DocumentFacts* facts = facts_of(document);
+    if (facts == nullptr) continue;
+    const auto kind =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == facts->kind; });
+    if (kind != counts.end()) {
+      ++kind->second;
+    } else {
+      counts.emplace_back(facts->kind, 1);
+    }
+  }
+  return counts;
+}
+
+}  // namespace morwick

@@ -1,0 +1,37 @@
+// The register of a run's documents (documents_register.xlsx): a row for each number of each
+// document, in the order they were read, with what the document says of itself (kind, date,
+// registry number), whether it is the number's newest, and its copy in all_xml_files.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "copies/copy_record.hpp"
+#include "documents/document.hpp"
+
+namespace morwick {
+
+inline constexpr std::string_view kDocumentsRegisterName = "documents_register.xlsx";
+
+// A copy in all_xml_files: the document and number it was made for, and what was written
+// (null when it could not be made).
+struct RegisteredCopy {
+  DocumentIndex document;
+  std::string_view number;
+  const RecordedCopy* copy;
+};
+
+// Writes the register to target atomically. copies: those of all_xml_files in the order
+// planned (document by document, each one's numbers in order); empty when none were planned.
+// Throws what the workbook's writer throws.
+void write_documents_register(const DocumentList& documents, const std::vector<RegisteredCopy>& copies,
+                              const std::filesystem::path& target);
+
+// The number of documents of each kind (empty for a kind not known), among those read, in the
+// order the kinds were first met.
+std::vector<std::pair<std::string_view, std::size_t>> documents_by_kind(const DocumentList& documents);
+
+}  // namespace morwick
