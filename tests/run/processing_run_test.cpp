@@ -25,6 +25,8 @@
 #include "recording_sink.hpp"
 #include "run/results_folder_lock.hpp"
 #include "run/results_message.hpp"
+#include "spreadsheet/reader_limits.hpp"
+#include "spreadsheet/zip_package.hpp"
 #include "support/case_name.hpp"
 #include "support/file_checks.hpp"
 #include "support/registry_documents.hpp"
@@ -197,6 +199,16 @@ TEST_F(ProcessingRunTest, WithMatchingListCopiesFirstFilesAndUpdatesWorkbook) {
   const auto lines = diagnostics.lines();
   const std::string copied = "Файл скопирован в matching: b.xml -> " + path_to_utf8(matching / "21_04_0501002_4_b.xml");
   EXPECT_NE(std::find(lines.begin(), lines.end(), copied), lines.end());
+
+  // Each found file's cell opens the number's copy beside the workbook.
+  spreadsheet::ZipPackage workbook =
+      spreadsheet::ZipPackage::open_file(results() / "updated_cadastral_list.xlsx", spreadsheet::ReaderLimits{});
+  spreadsheet::PartStream part = workbook.open_part("xl/worksheets/_rels/sheet1.xml.rels");
+  std::string links(64 * 1024, '\0');
+  links.resize(part.read(links.data(), links.size()));
+  for (const char* copy : {"21_04_0501002_4_b.xml", "2_1_123456_1_a.xml"}) {
+    EXPECT_NE(links.find(std::string("Target=\"matching_cadastral_files\\") + copy + "\""), std::string::npos) << links;
+  }
 }
 
 TEST_F(ProcessingRunTest, ListWithoutMatchesKeepsAnEarlierWorkbook) {
@@ -539,7 +551,7 @@ TEST_P(SpreadsheetBranchFailureTest, GoesOnWithTheCopyOfAll) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Ошибка при обработке Excel: окно недоступно"), lines.end());
   const SinkCall results_message = sink.calls().back();
   ASSERT_EQ(results_message.kind, Kind::results);
-  EXPECT_TRUE(results_message.summary.excel_updated);  // the update had returned before the failure
+  EXPECT_TRUE(results_message.summary.excel_updated);  // written even so, with what matched
   EXPECT_EQ(results_message.summary.matching_files_count, c.matching_files_count);
   EXPECT_EQ(names_in(dir.path() / "results" / "all_xml_files"), testing::all_copy_names());
 }

@@ -92,6 +92,46 @@ zip_uint64_t part_size(const std::filesystem::path& workbook, const char* name) 
   return found ? stat.size : 0;
 }
 
+// The text of a part of a written workbook (empty when there is no such part).
+std::string part_text(const std::filesystem::path& workbook, const char* name) {
+  int error = 0;
+  zip_t* archive = zip_open(path_to_utf8(workbook).c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return {};
+  std::string text;
+  if (zip_file_t* part = zip_fopen(archive, name, 0)) {
+    char buffer[4096];
+    for (zip_int64_t count; (count = zip_fread(part, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(count));
+    }
+    zip_fclose(part);
+  }
+  zip_discard(archive);
+  return text;
+}
+
+TEST(XlsxWriter, LinksACellToAFileBesideTheWorkbookAndKeepsItsText) {
+  TempDir dir;
+  TableBuilder builder;
+  builder.add_cell(0, 0, CellValue::of_text("Найденные файлы"));
+  builder.add_cell(1, 0, CellValue::of_text("a.xml"));
+  builder.add_cell(2, 0, CellValue::of_text("b.xml"));
+  builder.add_cell(3, 0, CellValue::of_text("c.xml"));
+  const auto target = dir.path() / "links.xlsx";
+  spreadsheet::write_xlsx_file(builder.finish(), target,
+                               {{0, 0, "external:folder/21_04_0501002_37_a (2).xml"},
+                                {2, 0, "external:folder/" + std::string(3000, 'x') + ".xml"}});
+  const Table back = spreadsheet::read_xlsx_file(target);
+  EXPECT_EQ(back.cell(0, 0).text, "a.xml");
+  EXPECT_EQ(back.cell(2, 0).text, "c.xml");  // a link too long to keep leaves the text alone
+  const std::string sheet = part_text(target, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<hyperlink ref=\"A2\""), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("<hyperlink ref=\"A4\""), std::string::npos) << sheet;
+  const std::string links = part_text(target, "xl/worksheets/_rels/sheet1.xml.rels");
+  // Written with Windows' separators, which spreadsheet applications expect of a file's link.
+  EXPECT_NE(links.find("Target=\"folder\\21_04_0501002_37_a%20(2).xml\" TargetMode=\"External\""), std::string::npos)
+      << links;
+}
+
 struct SharedTextCase {
   const char* name;
   std::size_t rows;         // rows that share the long text

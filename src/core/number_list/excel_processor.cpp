@@ -225,8 +225,10 @@ std::string ExcelProcessor::_default_output_path(std::string_view list_path, std
   return std::string(list_path.substr(0, name_start + dot)) + ".updated.xlsx";
 }
 
-void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_map) {
+std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_map,
+                                                                 const CadastralToFileMap* copy_paths) {
   Table& table = *df_;
+  std::vector<spreadsheet::CellLink> links;
   std::unordered_map<std::string_view, std::vector<std::string_view>> file_to_numbers_map;
   for (const auto& [number, file_path] : cadastral_to_file_map) file_to_numbers_map[file_path].push_back(number);
 
@@ -268,6 +270,11 @@ void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_m
     if (main_file_path == nullptr) return true;
     FileTexts& file = texts_of(*main_file_path);
     table.set_text(row, found_column, file.name);
+    const std::string* copy_path = copy_paths != nullptr ? copy_paths->find(key) : nullptr;
+    // A '#' would start the link's place inside the file.
+    if (copy_path != nullptr && copy_path->find('#') == std::string::npos) {
+      links.push_back({row, found_column, "external:" + *copy_path});
+    }
     // Empty texts stay as set above: the columns already hold them.
     const TextStore::Id adjacent = adjacent_text(file, key);
     if (adjacent != TextStore::kEmpty) table.set_text(row, adjacent_column, adjacent);
@@ -275,10 +282,12 @@ void ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_m
     if (!block.empty()) table.set_text(row, block_column, table.add_text(block));
     return true;
   });
+  return links;
 }
 
 bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
-                                                 const std::optional<std::string>& output_file_path) {
+                                                 const std::optional<std::string>& output_file_path,
+                                                 const CadastralToFileMap* copy_paths) {
   update_failure_.reset();
   try {
     if (!df_ || !cadastral_column_) {
@@ -286,11 +295,11 @@ bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadas
       update_failure_ = WriteFailure{"не удалось записать", false};
       return false;
     }
-    _update_table(cadastral_to_file_map);
+    const std::vector<spreadsheet::CellLink> links = _update_table(cadastral_to_file_map, copy_paths);
     const std::string output_path = output_file_path && !output_file_path->empty()
                                         ? *output_file_path
                                         : _default_output_path(path_to_utf8(excel_file_path_), kPathSeparators);
-    spreadsheet::write_xlsx_file(*df_, path_from_utf8(output_path));
+    spreadsheet::write_xlsx_file(*df_, path_from_utf8(output_path), links);
     write_diagnostic("Обновленный Excel файл сохранен: " + output_path);
     return true;
   } catch (const std::exception& failure) {

@@ -12,6 +12,7 @@
 
 #include "platform/failure_reason.hpp"
 #include "spreadsheet/table.hpp"
+#include "spreadsheet/xlsx_writer.hpp"
 #include "text/number_set.hpp"
 #include "text/ordered_text_map.hpp"
 
@@ -42,8 +43,12 @@ class ExcelProcessor {
   // A copy of the listed numbers.
   NumberSet get_cadastral_numbers() const;
   // Writes the table with the three added columns; true when written; never throws.
+  // copy_paths: for each number with a copy, the copy's path relative to the written workbook
+  // ("matching_cadastral_files/21_04_0501002_37_a.xml", '/' between folders): its found-file
+  // cell opens it when clicked.
   bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
-                                   const std::optional<std::string>& output_file_path = std::nullopt);
+                                   const std::optional<std::string>& output_file_path = std::nullopt,
+                                   const CadastralToFileMap* copy_paths = nullptr);
 
   // The chosen column as a person names it: its label, or, for a column without one (a
   // title row above the header), its first text that is not a number.
@@ -84,7 +89,9 @@ class ExcelProcessor {
   static std::string _default_output_path(std::string_view list_path, std::string_view separators);
 
  private:
-  void _update_table(const CadastralToFileMap& cadastral_to_file_map);
+  // Returns the found-file cells' links to the copies in copy_paths.
+  std::vector<spreadsheet::CellLink> _update_table(const CadastralToFileMap& cadastral_to_file_map,
+                                                   const CadastralToFileMap* copy_paths);
 
   std::filesystem::path excel_file_path_;
   NumberSet cadastral_numbers_;

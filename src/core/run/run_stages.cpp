@@ -215,15 +215,14 @@ struct ListOutcome {
   std::optional<ListFindings> findings;
   std::optional<WorkbookFailure> workbook_failure;
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
+  std::optional<ExcelProcessor> workbook = std::nullopt;  // the list read, to be written updated
 };
 
-// Stage 3, with a list: its numbers matched against those found, and the updated workbook
-// written when any matched. Ends by showing the stage of the copies that follow, unless
-// cancelled.
-void match_list(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                ListOutcome& list) {
+// Stage 3, with a list: its numbers matched against those found. Ends by showing the stage of
+// the copies that follow, unless cancelled.
+void match_list(const RunContext& run, const FirstDocuments& first_documents, ListOutcome& list) {
   const RunSettings& settings = run.settings;
-  ExcelProcessor excel_processor(settings.excel_file_path);
+  ExcelProcessor& excel_processor = list.workbook.emplace(settings.excel_file_path);
   NumberSet matching_numbers;
   ListFindings& findings = list.findings.emplace();
   findings.file_name = last_path_component(settings.excel_file_path);
@@ -241,17 +240,30 @@ void match_list(const RunContext& run, const DocumentList& documents, const Firs
   findings.problem = excel_processor.load_problem();
   if (run.cancelled()) return;
   // A list that could not be read, or that names none of the numbers found.
-  if (matching_numbers.empty()) return run.progress.show_stage(kCopyingAll);
-
-  const fs::path output_excel_path = settings.output_directory / path_from_utf8("updated_cadastral_list.xlsx");
-  list.excel_updated = excel_processor.update_excel_with_file_info(first_documents.to_file_map(documents),
-                                                                   path_to_utf8(output_excel_path));
-  if (!list.excel_updated) {
-    list.workbook_failure = excel_processor.update_failure().value_or(WriteFailure{"не удалось записать", false});
-    list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
+  if (matching_numbers.empty()) {
+    list.workbook.reset();  // nothing to write: its table need not stay in memory
+    return run.progress.show_stage(kCopyingAll);
   }
   list.matching_numbers = std::move(matching_numbers);
   run.progress.show_stage(kCopyingListed);
+}
+
+// Stage 5, with a list that matched: the updated workbook, each found file's cell opening the
+// number's copy in "matching_cadastral_files" where one was made.
+void write_updated_workbook(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                            const CopyList& matching_copies, ListOutcome& list) {
+  CadastralToFileMap copy_paths;
+  for (const auto& [number, copy_path] : matching_copies) {
+    copy_paths.set(number, std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
+  }
+  const fs::path output_excel_path = run.settings.output_directory / path_from_utf8("updated_cadastral_list.xlsx");
+  list.excel_updated = list.workbook->update_excel_with_file_info(first_documents.to_file_map(documents),
+                                                                  path_to_utf8(output_excel_path), &copy_paths);
+  if (!list.excel_updated) {
+    list.workbook_failure = list.workbook->update_failure().value_or(WriteFailure{"не удалось записать", false});
+    list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
+  }
+  list.workbook.reset();
 }
 
 // The run's rounds of copies.
@@ -307,26 +319,31 @@ CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const
   return plan;
 }
 
-// Stages 3 to 5 with a list: its numbers, the updated workbook, both rounds of copies planned
-// and the matching copies made. Ends by showing the stage of the copies of all, unless cancelled.
+// Stages 3 to 5 with a list: its numbers, both rounds of copies planned, the matching copies
+// made and the updated workbook. Ends by showing the stage of the copies of all, unless cancelled.
 void list_stages(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
                  ListOutcome& list, Copying& copying) {
-  match_list(run, documents, first_documents, list);
+  match_list(run, first_documents, list);
   if (list.matching_numbers.empty()) return;
   const CopyPlan& plan =
       copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
   copying.made.matching = copy_round(run, *plan.matching, copying.copier,
                                      "Файл скопирован в matching: ", copying.record, kMatchingCopiesFolder);
+  write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, list);
   run.progress.show_stage(kCopyingAllAfterList);
 }
 
 // The list's stages under their own guard: any failure in them is written and the run goes
-// on with the copies of all; only copies that cannot fit on the disk end the run.
+// on with the copies of all, the updated workbook still written when the list matched; only
+// copies that cannot fit on the disk end the run.
 void list_stages_guarded(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
                          ListOutcome& list, Copying& copying) {
   run.progress.show_stage(kReadingList);
   const auto recover = [&](const std::string& error) {
     write_diagnostic("Ошибка при обработке Excel: " + error);
+    if (list.workbook && !list.matching_numbers.empty()) {
+      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, list);
+    }
     run.progress.show_stage(kCopyingAll);
   };
   try {

@@ -21,6 +21,8 @@ namespace {
 
 // Sheets this large need ZIP64 entries in the package.
 constexpr std::size_t kZip64Threshold = std::size_t{1} << 31;
+// The longest link Excel follows.
+constexpr std::size_t kMaxUrlCharacters = 2079;
 // Texts at least this long are prepared once for a run of cells that share them.
 constexpr std::size_t kLongText = 1024;
 
@@ -50,7 +52,8 @@ Formats make_formats(lxw_workbook* workbook) {
 
 class CellWriter {
  public:
-  CellWriter(lxw_worksheet* sheet, const Formats& formats) : sheet_(sheet), formats_(formats) {}
+  CellWriter(lxw_worksheet* sheet, const Formats& formats, const std::vector<CellLink>& links)
+      : sheet_(sheet), formats_(formats), links_(links) {}
 
   // text_id names the stored text of a text value (kEmpty for a label).
   void write(lxw_row_t row, lxw_col_t column, const CellValue& value, lxw_format* text_format,
@@ -60,6 +63,12 @@ class CellWriter {
         return;
       case CellKind::text:
         if (value.text.empty()) return;
+        // A link the writer refuses (too long for a spreadsheet application) leaves the text alone.
+        if (const CellLink* link = _link_at(row, column);
+            link != nullptr && worksheet_write_url_opt(sheet_, row, column, link->url.c_str(), nullptr,
+                                                       _prepared(value.text, text_id), nullptr) == LXW_NO_ERROR) {
+          return;
+        }
         check(worksheet_write_string(sheet_, row, column, _prepared(value.text, text_id), text_format));
         return;
       case CellKind::number:
@@ -81,6 +90,25 @@ class CellWriter {
   }
 
  private:
+  // The link of a data cell; cells come in order, so the links are taken in turn. A sheet
+  // holds at most LXW_MAX_NUMBER_URLS of them: the cells past that keep their text alone.
+  const CellLink* _link_at(lxw_row_t row, lxw_col_t column) {
+    if (row == 0) return nullptr;
+    const auto before = [&](const CellLink& link) {
+      return link.row + 1 < row || (link.row + 1 == row && link.column < column);
+    };
+    while (next_link_ < links_.size() && before(links_[next_link_])) ++next_link_;
+    if (next_link_ == links_.size() || links_written_ >= LXW_MAX_NUMBER_URLS) return nullptr;
+    const CellLink& link = links_[next_link_];
+    if (link.row + 1 != row || link.column != column) return nullptr;
+    ++next_link_;
+    // Escaped, each byte takes at most three characters; a link longer than a spreadsheet
+    // application follows is left out rather than have the writer complain of it.
+    if (link.url.size() * 3 > kMaxUrlCharacters) return nullptr;
+    ++links_written_;
+    return &link;
+  }
+
   // Rows that share a long text (a large file's other numbers) come in runs: the last
   // long one is kept prepared rather than checked again in every row.
   const char* _prepared(std::string_view text, TextStore::Id text_id) {
@@ -94,6 +122,9 @@ class CellWriter {
 
   lxw_worksheet* sheet_;
   const Formats& formats_;
+  const std::vector<CellLink>& links_;
+  std::size_t next_link_ = 0;
+  std::size_t links_written_ = 0;
   CellText cell_text_;
   TextStore::Id long_id_ = TextStore::kEmpty;
   std::string long_text_;
@@ -172,7 +203,7 @@ CellTextBytes text_bytes_in_cells(const Table& table) {
 
 }  // namespace
 
-void write_xlsx_file(const Table& table, const fs::path& target) {
+void write_xlsx_file(const Table& table, const fs::path& target, const std::vector<CellLink>& links) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ignored;
   if (!fs::is_directory(system_path(folder), ignored)) {
@@ -203,7 +234,7 @@ void write_xlsx_file(const Table& table, const fs::path& target) {
   if (sheet == nullptr) throw SpreadsheetError("не удаётся добавить лист в книгу");
   const Formats formats = make_formats(workbook.get());
 
-  CellWriter writer(sheet, formats);
+  CellWriter writer(sheet, formats, links);
   for (std::size_t column = 0; column < table.column_count(); ++column) {
     writer.write(0, static_cast<lxw_col_t>(column), table.label(column), formats.label);
   }

@@ -10,16 +10,27 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/cell_text.hpp"  // kMaxCellUnits, for those who cut texts themselves
 #include "spreadsheet/table.hpp"
 
 namespace morwick::spreadsheet {
 
+// A text cell that opens a file when clicked: url is "external:" and the file's path relative
+// to the workbook ("external:folder/name.xml").
+struct CellLink {
+  std::size_t row;  // a data row of the table
+  std::size_t column;
+  std::string url;
+};
+
 // Writes beside the target under a temporary name and renames it into place only when
 // complete, so that a failure never leaves a torn workbook or harms the earlier one.
 // Throws std::filesystem::filesystem_error (missing folder, read-only or held target)
 // or SpreadsheetError (a table no worksheet can hold, the writer's own failures).
-void write_xlsx_file(const Table& table, const std::filesystem::path& target);
+// links: in order of row, then column; a link on a cell that holds no text is not written.
+void write_xlsx_file(const Table& table, const std::filesystem::path& target, const std::vector<CellLink>& links = {});
 
 }  // namespace morwick::spreadsheet
