@@ -43,14 +43,13 @@ TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
   EXPECT_TRUE(result.standard_output.starts_with(
       "✅ Обработка завершена успешно!\n\n📊 Результаты:\n• XML файлов обработано: 4\n"))
       << result.standard_output;
-  EXPECT_TRUE(
-      result.standard_output.ends_with("📋 Создан подробный отчет: processing_report.txt\n"
-                                       "🗂️ Реестр документов: documents_register.xlsx (вид, дата и номер "
-                                       "каждого "
-                                       "документа, его копия)\n"
-                                       "📂 Папка результатов: " +
-                                       results() + "\n"))
-      << result.standard_output;
+  const std::string ending =
+      "📋 Создан подробный отчет: processing_report.txt\n"
+      "🗂 Реестр документов: documents_register.xlsx "
+      "(вид, дата и номер каждого документа, его копия)\n"
+      "📂 Папка результатов: " +
+      results() + "\n";
+  EXPECT_TRUE(result.standard_output.ends_with(ending)) << result.standard_output;
   // One flushed line per update, in stage order, for scripts that time the stages.
   const std::vector<std::string> stage_lines = {"0% Инициализация...\n",
                                                 "10% Поиск XML файлов...\n",

@@ -7,6 +7,11 @@
 namespace morwick {
 namespace {
 
+// The register, named when it was written.
+constexpr const char* kRegisterLine =
+    "🗂 Реестр документов: documents_register.xlsx "
+    "(вид, дата и номер каждого документа, его копия)";
+
 // "1 номер", "3 номера", "3000 номеров".
 // The count with the word in the form Russian gives it: "1 номер", "3 номера", "11 номеров".
 std::string count_of(std::size_t count, const char* one, const char* few, const char* many) {
@@ -110,9 +115,7 @@ std::string compose_results_text(const RunSummary& summary) {
   // A report that could not be written is not announced as made.
   if (!summary.findings.report_failure) lines.push_back("📋 Создан подробный отчет: processing_report.txt");
   if (summary.findings.register_written) {
-    lines.push_back(
-        "🗂️ Реестр документов: documents_register.xlsx (вид, дата и номер каждого документа, его "
-        "копия)");
+    lines.push_back(kRegisterLine);
   }
   if (summary.excel_updated) {
     lines.insert(lines.end(), {
