@@ -28,17 +28,17 @@ using testing::read_file;
 using testing::ScratchMount;
 using testing::TempDir;
 
-// A round copying each source (a plain file) to its destination. A round refers to its
-// documents, which live here for the whole test program.
+// A round copying each source (a plain file) to its destination, all in one folder. A round
+// refers to its documents, which live here for the whole test program.
 CopyRound round_of(const std::vector<std::pair<fs::path, fs::path>>& copies) {
   static std::list<DocumentList> documents_of_rounds;
   DocumentList& documents = documents_of_rounds.emplace_back();
   std::vector<CopyRequest> requests;
   for (const auto& [source, destination] : copies) {
-    requests.push_back({"", documents.size(), destination});
+    requests.push_back({"", documents.size(), path_to_utf8(destination.filename())});
     documents.emplace_back(StoredDocument{{path_to_utf8(source), {}}, {}});
   }
-  return CopyRound(std::move(requests), documents);
+  return CopyRound(copies.empty() ? fs::path() : copies.front().second.parent_path(), std::move(requests), documents);
 }
 
 std::vector<std::string> names_in(const fs::path& folder) {

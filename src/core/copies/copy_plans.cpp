@@ -27,7 +27,7 @@ std::vector<std::string> signature_copy_names(const Document& document, std::str
 }
 
 std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
-                                            const fs::path& folder, const CopyFolderBefore* before) {
+                                            const CopyFolderBefore* before) {
   std::vector<CopyRequest> requests;
   CopyNameRegistry names;
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
@@ -38,15 +38,14 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
       const std::string name = names.choose(number, file_name_of(document.display_path), document.display_path,
                                             copy_name_limit(document.stored), free_for_document);
       names.mark_written(name, document.display_path);
-      requests.push_back({number, d, folder / path_from_utf8(name)});
+      requests.push_back({number, d, name});
     }
   }
   return requests;
 }
 
 std::vector<CopyRequest> plan_matching_copies(const DocumentList& documents, const FirstDocuments& first_documents,
-                                              const NumberSet& matching_numbers, const fs::path& folder,
-                                              const CopyFolderBefore* before) {
+                                              const NumberSet& matching_numbers, const CopyFolderBefore* before) {
   std::vector<CopyRequest> requests;
   for (const std::string& number : matching_numbers) {
     const std::optional<DocumentIndex> d = first_documents.find(number);
@@ -58,7 +57,7 @@ std::vector<CopyRequest> plan_matching_copies(const DocumentList& documents, con
       name = fitting_copy_name(number, file_name_of(document.display_path), n, copy_name_limit(document.stored));
       if (may_take(before, document, name)) break;
     }
-    requests.push_back({number, *d, folder / path_from_utf8(name)});
+    requests.push_back({number, *d, std::move(name)});
   }
   return requests;
 }

@@ -23,8 +23,8 @@ fs::path signature_copy_path(const fs::path& document_copy, const SignatureItem&
 
 }  // namespace
 
-CopyRound::CopyRound(std::vector<CopyRequest> requests, const DocumentList& documents)
-    : requests_(std::move(requests)), documents_(&documents) {
+CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const DocumentList& documents)
+    : folder_(std::move(folder)), requests_(std::move(requests)), documents_(&documents) {
   const auto archives = std::make_shared<ArchiveReader>();
   const auto examine = [&archives](const StoredItem& item) {
     ItemCopy planned;
@@ -52,28 +52,31 @@ CopyRound::CopyRound(std::vector<CopyRequest> requests, const DocumentList& docu
   }
 }
 
+fs::path CopyRound::destination_of(const CopyRequest& request) const { return folder_ / path_from_utf8(request.name); }
+
 CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events) const {
   CopyRoundResult result;
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
     if (planned_[i].kept) {
-      copier.adopt(*planned_[i].copy.source, request.destination);
+      copier.adopt(*planned_[i].copy.source, destination_of(request));
       result.copied.push_back(i);
       result.written.emplace_back();
       if (events.progress) events.progress(i + 1, requests_.size());
       continue;
     }
     const std::string& source_path = document_of(request).display_path;
+    const fs::path destination = destination_of(request);
     try {
       WrittenFiles written = _copy_document(i, copier, result.failures);
       result.copied.push_back(i);
       result.written.push_back(std::move(written));
       write_diagnostic(std::string(events.copied_line) + file_name_of(source_path) + " -> " +
-                       path_to_utf8(request.destination));
+                       path_to_utf8(destination));
     } catch (const std::exception& failure) {
       write_diagnostic("Ошибка при копировании файла " + source_path + ": " + describe_failure(failure));
-      result.failures.push_back({path_to_utf8(request.destination), failure_reason(failure)});
+      result.failures.push_back({path_to_utf8(destination), failure_reason(failure)});
     }
     if (events.progress) events.progress(i + 1, requests_.size());
   }
@@ -85,10 +88,11 @@ WrittenFiles CopyRound::_copy_document(std::size_t request, RunCopier& copier,
   const DocumentCopy& planned = planned_[request];
   const CopyRequest& asked = requests_[request];
   if (!planned.copy.source) std::rethrow_exception(planned.copy.failure);
-  WrittenFiles written{copier.copy(*planned.copy.source, asked.destination), {}};
+  const fs::path destination = destination_of(asked);
+  WrittenFiles written{copier.copy(*planned.copy.source, destination), {}};
   for (std::size_t i = 0; i < planned.signatures.size(); ++i) {
     const SignatureItem& signature = document_of(asked).stored.signatures[i];
-    const fs::path signature_copy = signature_copy_path(asked.destination, signature);
+    const fs::path signature_copy = signature_copy_path(destination, signature);
     try {
       if (!planned.signatures[i].source) std::rethrow_exception(planned.signatures[i].failure);
       written.signatures.emplace_back(copier.copy(*planned.signatures[i].source, signature_copy));
@@ -126,7 +130,7 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
     const CopyRequest& request = round.requests()[i];
     const std::string source_name = file_name_of(round.document_of(request).display_path);
     if (windows_safe_name(source_name) != source_name) {
-      renamed.push_back({path_to_utf8(request.destination), source_name});
+      renamed.push_back({path_to_utf8(round.destination_of(request)), source_name});
     }
   }
   return renamed;
@@ -145,9 +149,10 @@ void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, co
         if (signature.source) sources.push_back(*signature.source);
       }
       const CopyRequest& request = round->requests_[i];
-      replaced.push_back(request.destination);
+      const fs::path destination = round->destination_of(request);
+      replaced.push_back(destination);
       for (const SignatureItem& signature : round->document_of(request).stored.signatures) {
-        replaced.push_back(signature_copy_path(request.destination, signature));
+        replaced.push_back(signature_copy_path(destination, signature));
       }
     }
   }

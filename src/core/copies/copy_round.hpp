@@ -24,7 +24,7 @@ namespace morwick {
 struct CopyRequest {
   std::string number;      // the number the copy is named for
   DocumentIndex document;  // in the round's list of documents
-  std::filesystem::path destination;
+  std::string name;        // the copy's file name in the round's folder
 };
 
 // The files one copy wrote, as written: what the next run compares them with.
@@ -55,9 +55,14 @@ class CopyRound {
   // Examines the sources of requests, documents of documents (which must outlive the round):
   // a document once, members of archives through one reader. A source that cannot be
   // examined fails its own copy only, when the round runs.
-  CopyRound(std::vector<CopyRequest> requests, const DocumentList& documents);
+  // The copies go into folder.
+  CopyRound(std::filesystem::path folder, std::vector<CopyRequest> requests, const DocumentList& documents);
 
   const std::vector<CopyRequest>& requests() const { return requests_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  // Where the request's copy goes; made when asked, so that a round of many copies holds
+  // their names alone.
+  std::filesystem::path destination_of(const CopyRequest& request) const;
   const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
   // The source key (CopySource::key) of the request's document and of each of its signatures,
@@ -95,6 +100,7 @@ class CopyRound {
 
   WrittenFiles _copy_document(std::size_t request, RunCopier& copier, std::vector<NamedFailure>& failures) const;
 
+  std::filesystem::path folder_;
   std::vector<CopyRequest> requests_;
   const DocumentList* documents_;
   std::vector<DocumentCopy> planned_;  // one per request

@@ -29,10 +29,10 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
     if (path == nullptr) continue;
     const DocumentIndex d = index_of_path.at(*path);
     const std::string name = fitting_copy_name(number, file_name_of(*path), 1, copy_name_limit(documents[d].stored));
-    requests.push_back({number, d, target_directory / path_from_utf8(name)});
+    requests.push_back({number, d, name});
   }
   RunCopier copier;
-  const CopyRound round(std::move(requests), documents);
+  const CopyRound round(target_directory, std::move(requests), documents);
   CopyRound::ensure_space_for({&round}, target_directory, copier);
   CopyRoundEvents events;
   events.copied_line = "Файл скопирован в matching: ";

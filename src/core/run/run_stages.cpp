@@ -134,20 +134,19 @@ FileFacts facts_of(const fs::path& path) {
 bool holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record, std::string_view folder) {
   const CopyRequest& request = round.requests()[i];
   const Document& document = round.document_of(request);
-  const std::string name = path_to_utf8(request.destination.filename());
+  const std::string& name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
   if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return false;
   const auto unchanged = [](const RecordedFile& file, const std::string& source, const fs::path& path) {
     return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
   };
-  if (!unchanged(recorded->copy, round.source_key(i), request.destination)) return false;
+  if (!unchanged(recorded->copy, round.source_key(i), round.destination_of(request))) return false;
   const std::vector<std::string> names = signature_copy_names(document, name);
   const std::vector<std::string> sources = round.signature_source_keys(i);
   if (recorded->signatures.size() != names.size()) return false;
   for (std::size_t s = 0; s < names.size(); ++s) {
     const RecordedFile& signature = recorded->signatures[s];
-    if (signature.name != names[s] ||
-        !unchanged(signature, sources[s], request.destination.parent_path() / path_from_utf8(names[s]))) {
+    if (signature.name != names[s] || !unchanged(signature, sources[s], round.folder() / path_from_utf8(names[s]))) {
       return false;
     }
   }
@@ -171,7 +170,7 @@ std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoun
   for (std::size_t k = 0; k < result.copied.size(); ++k) {
     const std::size_t i = result.copied[k];
     const CopyRequest& request = round.requests()[i];
-    const std::string name = path_to_utf8(request.destination.filename());
+    const std::string& name = request.name;
     if (round.kept(i)) {
       recorded.push_back(*record.find(folder, name));
       continue;
@@ -199,7 +198,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   MadeCopies made;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    made.copies.emplace_back(request.number, path_to_utf8(request.destination));
+    made.copies.emplace_back(request.number, path_to_utf8(round.destination_of(request)));
   }
   made.renamed = renamed_copies_of(round, result);
   made.recorded = recorded_copies(round, result, record, folder);
@@ -304,14 +303,14 @@ struct Copying {
 CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
                      const NumberSet& matching_numbers, Copying& copying) {
   const RunSettings& settings = run.settings;
-  CopyRound all(plan_copies_of_all(documents, nullptr, settings.all_files_dir, &copying.all_before), documents);
+  CopyRound all(settings.all_files_dir, plan_copies_of_all(documents, nullptr, &copying.all_before), documents);
   keep_unchanged_copies(all, copying.record, kAllCopiesFolder);
   if (matching_numbers.empty()) {
     CopyRound::ensure_space_for({&all}, settings.all_files_dir, copying.copier);
     return {std::nullopt, std::move(all)};
   }
-  CopyPlan plan{CopyRound(plan_matching_copies(documents, first_documents, matching_numbers,
-                                               settings.matching_files_dir, &copying.matching_before),
+  CopyPlan plan{CopyRound(settings.matching_files_dir,
+                          plan_matching_copies(documents, first_documents, matching_numbers, &copying.matching_before),
                           documents),
                 std::move(all)};
   keep_unchanged_copies(*plan.matching, copying.record, kMatchingCopiesFolder);

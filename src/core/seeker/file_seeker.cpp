@@ -105,7 +105,7 @@ NumberSet FileSeeker::get_unique_cadastral_numbers() const {
 
 OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers_to_move) {
   if (temp_directory_.empty()) throw std::logic_error("FileSeeker without a target folder cannot copy files");
-  const CopyRound round(plan_copies_of_all(documents_, &cadastral_numbers_to_move, temp_directory_), documents_);
+  const CopyRound round(temp_directory_, plan_copies_of_all(documents_, &cadastral_numbers_to_move), documents_);
   CopyRound::ensure_space_for({&round}, temp_directory_, copier_);
   CopyRoundEvents events;
   events.cancel_flag = cancel_flag_;
@@ -116,7 +116,7 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
   OrderedTextMap moved_files;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    moved_files.set(request.number, path_to_utf8(request.destination));
+    moved_files.set(request.number, path_to_utf8(round.destination_of(request)));
   }
   return moved_files;
 }
