@@ -1,14 +1,79 @@
 #include "message_box.hpp"
 
+#include <algorithm>
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace morwick::gui {
+namespace {
+
+// The share of the screen's height a box may take, and what a box takes beside its text (the
+// title bar, the margins and the buttons).
+constexpr int kMostScreenPercent = 85;
+constexpr int kAroundText = 120;
+// The width a long text is wrapped to, at most.
+constexpr int kLongTextWidth = 560;
+
+// A message box that fits the screen it opens on: a text too tall for it (the help on a
+// laptop's 768 pixels) is shown in a scrolling area, so that the buttons stay on the screen.
+class ScreenFittingBox final : public QMessageBox {
+ public:
+  ScreenFittingBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* owner)
+      : QMessageBox(icon, title, text, buttons, owner) {
+    // Paths and failure texts may hold "<" or "&": never read them as markup.
+    setTextFormat(Qt::PlainText);
+    _scroll_long_text();
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    // The box sizes itself here, turning its text's wrapping off and on as it measures it.
+    QMessageBox::showEvent(event);
+    if (label_ != nullptr) label_->setWordWrap(true);
+  }
+
+ private:
+  void _scroll_long_text() {
+    const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (screen == nullptr || label == nullptr || grid == nullptr || grid->indexOf(label) < 0) return;
+    const QRect available = screen->availableGeometry();
+    const int most_text_height = available.height() * kMostScreenPercent / 100 - kAroundText;
+    const int width = std::min(kLongTextWidth, available.width() / 2);
+    label->setWordWrap(true);
+    if (label->heightForWidth(width) <= most_text_height) return;
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("message_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(label);
+    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), std::max(most_text_height, 100));
+    grid->addWidget(scroll, row, column, rows, columns);
+    label_ = label;
+  }
+
+  QLabel* label_ = nullptr;  // set when it scrolls
+};
+
+}  // namespace
 
 void show_message(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
                   const std::vector<MessageAction>& actions) {
-  QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
-  // Paths and failure texts may hold "<" or "&": never read them as markup.
-  box.setTextFormat(Qt::PlainText);
+  ScreenFittingBox box(icon, title, text, QMessageBox::Ok, owner);
   std::vector<QPushButton*> buttons;
   for (const MessageAction& action : actions) buttons.push_back(box.addButton(action.text, QMessageBox::ActionRole));
   box.setDefaultButton(QMessageBox::Ok);

@@ -294,7 +294,14 @@ class ProgressSinkTest : public QObject {
   }
 
   void help_message() {
-    MessageBoxAnswerer answerer;
+    // The help is taller than a laptop's screen: it scrolls, and the whole box with its OK
+    // button stays on the screen it opens on.
+    QRect box_frame;
+    QRect screen;
+    MessageBoxAnswerer answerer([&](QMessageBox& box) {
+      box_frame = box.frameGeometry();
+      screen = box.screen()->availableGeometry();
+    });
     QTest::mouseClick(&window_->help_button(), Qt::LeftButton);
     QTRY_COMPARE(answerer.answered().size(), 1);
     const auto& shown = answerer.answered().front();
@@ -343,6 +350,8 @@ class ProgressSinkTest : public QObject {
     }
     QVERIFY(shown.text.startsWith('\n'));
     QVERIFY(shown.text.endsWith("\n    "));
+    QVERIFY2(box_frame.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 px on %2 px").arg(box_frame.height()).arg(screen.height())));
   }
 
  private:
