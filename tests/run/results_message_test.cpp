@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/case_name.hpp"
 
@@ -192,8 +194,20 @@ TEST(ResultsText, CancelledRunSaysSoFirstAndTheFolderComesLast) {
   summary.results_directory = "/home/инженер/результаты";
   const std::string text = compose_results_text(summary);
   const std::string head = kHead;
-  EXPECT_EQ(text, "Обработка прервана пользователем" + head.substr(head.find('\n')) + kFolders +
+  std::string folders = kFolders;
+  folders.replace(folders.find("'results'"), 9, "'результаты'");
+  EXPECT_EQ(text, "Обработка прервана пользователем" + head.substr(head.find('\n')) + folders +
                       "\n📂 Папка результатов: /home/инженер/результаты");
+}
+
+TEST(ResultsText, NamesTheResultsFolderTheUserChose) {
+  RunSummary summary{SeekerStatistics{12, 7, 30, 99}, 9, 8};
+  for (const auto& [chosen, named] : std::vector<std::pair<std::string, std::string>>{
+           {"", "'results'"}, {"/opt/morwick/results", "'results'"}, {"/home/инженер/выдача 2024", "'выдача 2024'"}}) {
+    summary.results_directory = chosen;
+    EXPECT_NE(compose_results_text(summary).find("📁 Результаты сохранены в папке " + named + ":\n"), std::string::npos)
+        << chosen;
+  }
 }
 
 }  // namespace

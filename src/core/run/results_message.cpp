@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/last_path_component.hpp"
 #include "run/report_writer.hpp"
 
 namespace morwick {
@@ -106,9 +107,12 @@ std::string compose_results_text(const RunSummary& summary) {
   if (summary.failed_files > 0)
     lines.push_back("⚠️ Файлов не удалось записать: " +
                     std::to_string(summary.failed_files));
+  // The folder the person chose, by its own name ('results' unless another was chosen).
+  const std::string folder_name =
+      summary.results_directory.empty() ? "results" : last_path_component(summary.results_directory);
   lines.insert(lines.end(), {
                                 "",
-                                "📁 Результаты сохранены в папке 'results':",
+                                "📁 Результаты сохранены в папке '" + folder_name + "':",
                                 "• all_xml_files/ - все найденные файлы",
                                 "• matching_cadastral_files/ - файлы из Excel",
                             });
