@@ -9,6 +9,7 @@
 #include "cli_commands.hpp"
 #include "number_list/excel_processor.hpp"
 #include "platform/diagnostics.hpp"
+#include "run_exit_code.hpp"
 
 namespace morwick::cli {
 namespace {
@@ -18,7 +19,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Читает первый лист книги SPREADSHEET (.xlsx или .xls), выбирает колонку с\n"
     "кадастровыми номерами (по заголовку, иначе по первым значениям) и выводит строку\n"
-    "\"Колонка: {заголовок}\", затем номера этой колонки без повторов, по строке на номер,\n"
+    "\"Колонка: {заголовок}\" (как ее называет run), затем номера этой колонки без повторов,\n"
+    "по строке на номер,\n"
     "в порядке кодов символов.\n"
     "\n"
     "Параметры:\n"
@@ -26,7 +28,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Диагностические строки выводятся в стандартный поток ошибок.\n"
     "Код возврата: 0 - готово, 1 - список не прочитан или в нем нет колонки с номерами,\n"
-    "2 - неверные параметры.\n";
+    "2 - неверные параметры, 4 - в колонке нет ни одного номера.\n";
 
 void write_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -47,13 +49,14 @@ int run_list_command(const std::vector<std::string>& arguments) {
   // The load has written its failure line.
   if (!processor.load_excel_file()) return 1;
 
-  write_line("Колонка: " + *processor.cadastral_column());
-  for (const std::string& number : processor.get_cadastral_numbers()) write_line(number);
+  write_line("Колонка: " + processor.cadastral_column_title().value_or(""));
+  const NumberSet numbers = processor.get_cadastral_numbers();
+  for (const std::string& number : numbers) write_line(number);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("Ошибка: не удалось записать результат\n", stderr);
     return 1;
   }
-  return 0;
+  return numbers.empty() ? kExitListGaveNothing : kExitResults;
 }
 
 }  // namespace morwick::cli

@@ -42,10 +42,13 @@ TEST_P(ColumnDetection, ChoosesColumnAndExtractsNumbers) {
   EXPECT_EQ(processor.load_excel_file(), c.column.has_value());
   EXPECT_EQ(processor.cadastral_column(), c.column);
   EXPECT_EQ(processor.get_cadastral_numbers(), c.numbers);
-  const std::string expected_line =
-      c.column ? "Загружено " + std::to_string(c.numbers.size()) + " кадастровых номеров из Excel"
-               : "Не найдена колонка с кадастровыми номерами в Excel файле";
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{expected_line});
+  if (c.column) {
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.lines().front().starts_with("Загружено " + std::to_string(c.numbers.size()) + " кадастров"))
+        << capture.lines().front();
+  } else {
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"Не найдена колонка с кадастровыми номерами в Excel файле"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,7 +300,7 @@ TEST(ExcelProcessorLoad, ReadsOnlyTheFirstWorksheetOfARealWorkbook) {
   ASSERT_TRUE(processor.load_excel_file());
   // The second worksheet holds 77:01:0001001:1, which is not seen.
   EXPECT_EQ(processor.get_cadastral_numbers(), (NumberSet{kN37, kN4, kN5}));
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Загружено 3 кадастровых номеров из Excel"});
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Загружено 3 кадастровых номера из Excel"});
   const auto statistics = processor.get_statistics();
   ASSERT_TRUE(statistics);
   EXPECT_EQ(

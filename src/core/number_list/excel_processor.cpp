@@ -12,6 +12,7 @@
 #include "spreadsheet/workbook_reader.hpp"
 #include "spreadsheet/xlsx_writer.hpp"
 #include "text/cadastral_number.hpp"
+#include "text/russian_count.hpp"
 #include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
@@ -85,7 +86,10 @@ bool ExcelProcessor::load_excel_file() {
     cadastral_column_ = _find_cadastral_column();
     if (cadastral_column_) {
       _extract_cadastral_numbers();
-      write_diagnostic("Загружено " + std::to_string(cadastral_numbers_.size()) + " кадастровых номеров из Excel");
+      write_diagnostic(
+          "Загружено " +
+          count_with_word(cadastral_numbers_.size(), "кадастровый номер", "кадастровых номера", "кадастровых номеров") +
+          " из Excel");
       if (cadastral_numbers_.empty()) {
         load_problem_ = "в колонке «" + *cadastral_column_ + "» нет кадастровых номеров вида 21:04:0501002:37";
       }

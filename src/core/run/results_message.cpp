@@ -4,6 +4,7 @@
 
 #include "platform/last_path_component.hpp"
 #include "run/report_writer.hpp"
+#include "text/russian_count.hpp"
 
 namespace morwick {
 namespace {
@@ -13,23 +14,7 @@ constexpr const char* kRegisterLine =
     "🗂 Реестр документов: documents_register.xlsx "
     "(вид, дата и номер каждого документа, его копия)";
 
-// "1 номер", "3 номера", "3000 номеров".
-// The count with the word in the form Russian gives it: "1 номер", "3 номера", "11 номеров".
-std::string count_of(std::size_t count, const char* one, const char* few, const char* many) {
-  const std::size_t last_two = count % 100;
-  const std::size_t last = count % 10;
-  const char* word = many;
-  if (last_two < 11 || last_two > 14) {
-    if (last == 1) {
-      word = one;
-    } else if (last >= 2 && last <= 4) {
-      word = few;
-    }
-  }
-  return std::to_string(count) + " " + word;
-}
-
-std::string count_of_numbers(std::size_t count) { return count_of(count, "номер", "номера", "номеров"); }
+std::string count_of_numbers(std::size_t count) { return count_with_word(count, "номер", "номера", "номеров"); }
 
 std::string heading_of(const RunSummary& summary) {
   if (summary.cancelled) return std::string(kCancelledLine);
@@ -60,7 +45,8 @@ std::vector<std::string> findings_lines(const RunFindings& findings) {
   }
   if (!findings.earlier_copies.empty()) {
     lines.push_back("📁 Осталось от прежних обработок: " +
-                    count_of(findings.earlier_copies.size(), "файл", "файла", "файлов") + " (подробно в отчете)");
+                    count_with_word(findings.earlier_copies.size(), "файл", "файла", "файлов") +
+                    " (подробно в отчете)");
   }
   if (findings.copy_record_problem) {
     lines.push_back("ℹ️ " + *findings.copy_record_problem + ": имена копий выбраны заново");
