@@ -12,7 +12,7 @@ MainWindowOptions default_window_options() {
   options.chooser = std::make_shared<NativePathChooser>();
   options.start_run = &start_processing_run;
   // Explorer on Windows, the desktop's file manager elsewhere.
-  options.open_folder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+  options.open_folder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   // Per person: the registry on Windows, ~/.config/Morwick/morwick.conf on Linux.
   options.settings = std::make_shared<QSettings>(QStringLiteral("Morwick"), QStringLiteral("morwick"));
   return options;

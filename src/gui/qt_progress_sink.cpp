@@ -77,7 +77,12 @@ void QtProgressSink::show_results(const RunSummary& summary) {
     const QString folder = from_utf8(summary.results_directory);
     std::vector<MessageAction> actions;
     if (open_folder_ && !folder.isEmpty()) {
-      actions.push_back({QString::fromUtf8(kOpenResultsButtonText), [this, folder] { open_folder_(folder); }});
+      actions.push_back({QString::fromUtf8(kOpenResultsButtonText), [this, folder] {
+                           if (!open_folder_(folder)) {
+                             show_message(main_window_, QMessageBox::Warning, QString::fromUtf8(kResultsTitle),
+                                          QString::fromUtf8(kFolderNotOpenedText) + folder);
+                           }
+                         }});
     }
     // A run that could not write everything, or whose list gave nothing, is not shown as a plain success.
     const QMessageBox::Icon icon =

@@ -20,7 +20,8 @@ class QtProgressSink final : public ProgressSink {
   // Called on the GUI thread after each stage update of a window that still exists.
   using StageObserver = std::function<void(ProgressWindow& window)>;
   // Opens a folder in the system's file manager; called on the GUI thread.
-  using FolderOpener = std::function<void(const QString& folder)>;
+  // Opens the folder; false when nothing could open it.
+  using FolderOpener = std::function<bool(const QString& folder)>;
 
   // Windows and messages are owned by main_window; the sink may outlive it. The results
   // message offers to open the results folder with open_folder, when one is given.

@@ -25,6 +25,8 @@ inline constexpr const char* kCancelButtonText = "Отмена";
 inline constexpr const char* kStopRunQuestion = "Обработка ещё идёт. Прервать её?";
 
 inline constexpr const char* kOpenResultsButtonText = "📂 Открыть папку результатов";
+// When no file manager opens it: the folder's path follows, for the person to open it.
+inline constexpr const char* kFolderNotOpenedText = "Не удалось открыть папку результатов. Откройте её вручную:\n";
 
 // The results folder: the line under the fields names it, and a button beside it changes it.
 inline constexpr const char* kChosenResultsText = "💾 Результаты будут сохранены в папке ";

@@ -234,15 +234,21 @@ class ProgressSinkTest : public QObject {
 
   void results_message_opens_the_results_folder_data() {
     QTest::addColumn<bool>("press_open");
-    QTest::newRow("open pressed") << true;
-    QTest::newRow("OK pressed") << false;
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("open pressed") << true << true;
+    QTest::newRow("open pressed, nothing opens it") << true << false;
+    QTest::newRow("OK pressed") << false << true;
   }
 
   void results_message_opens_the_results_folder() {
     QFETCH(bool, press_open);
+    QFETCH(bool, opens);
     QStringList opened;
     morwick::gui::MainWindowOptions options = test_window_options();
-    options.open_folder = [&](const QString& folder) { opened << folder; };
+    options.open_folder = [&](const QString& folder) {
+      opened << folder;
+      return opens;
+    };
     MainWindow window(std::move(options));
     QStringList buttons;
     MessageBoxAnswerer answerer([&](QMessageBox& box) {
@@ -256,7 +262,12 @@ class ProgressSinkTest : public QObject {
 
     QVERIFY(run_on_worker_thread([&] { window.progress_sink().show_results(summary); }));
 
-    QCOMPARE(answerer.answered().size(), 1);
+    // A folder nothing could open is told, with its path for the person to open it.
+    QCOMPARE(answerer.answered().size(), press_open && !opens ? 2 : 1);
+    if (answerer.answered().size() == 2) {
+      QCOMPARE(answerer.answered().back().icon, QMessageBox::Warning);
+      QVERIFY(answerer.answered().back().text.endsWith(QStringLiteral("вручную:\n/данные/результаты")));
+    }
     QVERIFY(answerer.answered().front().text.endsWith(QStringLiteral("\n📂 Папка результатов: /данные/результаты")));
     QVERIFY2(buttons.contains(QStringLiteral("📂 Открыть папку результатов")), qPrintable(buttons.join(", ")));
     QCOMPARE(opened, press_open ? QStringList{QStringLiteral("/данные/результаты")} : QStringList());
