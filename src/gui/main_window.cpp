@@ -274,6 +274,12 @@ void MainWindow::_on_run_finished() {
   start_button_->setEnabled(true);
   change_results_button_->setEnabled(true);
   emit run_finished();
+  // The person asked to close while the run went on: the question is answered for them, and
+  // the window closes as asked.
+  if (stop_question_ != nullptr) {
+    stop_question_->done(QMessageBox::Yes);
+    return;
+  }
   if (close_after_run_) close();
 }
 
@@ -282,11 +288,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Closed at once, the program would leave the run halfway, without its report.
     event->ignore();
     if (close_after_run_) return;  // stopping already; the window closes when the run ends
-    if (!ask_question(this, QString::fromUtf8(kWindowTitle), QString::fromUtf8(kStopRunQuestion))) return;
-    close_after_run_ = true;
-    sink_->set_quiet(true);
-    cancel_run();
-    return;
+    if (!ask_question(this, QString::fromUtf8(kWindowTitle), QString::fromUtf8(kStopRunQuestion), &stop_question_)) {
+      return;
+    }
+    // The run may have ended while the question was open: then the window closes now.
+    if (run_in_progress_) {
+      close_after_run_ = true;
+      sink_->set_quiet(true);
+      cancel_run();
+      return;
+    }
   }
   QMainWindow::closeEvent(event);
   if (event->isAccepted()) {

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include "path_chooser.hpp"
@@ -90,6 +92,7 @@ class MainWindow final : public QMainWindow {
   std::filesystem::path results_directory_;
   std::shared_ptr<std::atomic<bool>> cancel_flag_;  // of the run going on
   bool close_after_run_ = false;                    // the person chose to stop the run and leave
+  QPointer<QMessageBox> stop_question_;             // while the question to stop the run is open
 
   QFrame* main_frame_ = nullptr;
   QLineEdit* xml_entry_ = nullptr;

@@ -83,11 +83,14 @@ void show_message(QWidget* owner, QMessageBox::Icon icon, const QString& title, 
   }
 }
 
-bool ask_question(QWidget* owner, const QString& title, const QString& text) {
+bool ask_question(QWidget* owner, const QString& title, const QString& text, QPointer<QMessageBox>* open_box) {
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  if (open_box != nullptr) *open_box = &box;
+  const bool yes = box.exec() == QMessageBox::Yes;
+  if (open_box != nullptr) *open_box = nullptr;
+  return yes;
 }
 
 }  // namespace morwick::gui

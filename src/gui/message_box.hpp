@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 namespace morwick::gui {
@@ -20,7 +21,8 @@ struct MessageAction {
 void show_message(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
                   const std::vector<MessageAction>& actions = {});
 
-// A question with the buttons Yes and No; returns whether the answer was Yes.
-bool ask_question(QWidget* owner, const QString& title, const QString& text);
+// A question with the buttons Yes and No; returns whether the answer was Yes. While it is
+// open, *open_box (when given) points at it, so that the caller can answer it from elsewhere.
+bool ask_question(QWidget* owner, const QString& title, const QString& text, QPointer<QMessageBox>* open_box = nullptr);
 
 }  // namespace morwick::gui

@@ -286,6 +286,30 @@ class RunWindowTest : public QObject {
     QCOMPARE(closed.size(), stop ? 1 : 0);
   }
 
+  void a_run_ending_while_the_question_is_open_closes_both() {
+    FakeRun run;
+    MainWindow window(test_window_options(nullptr, run.starter()));
+    QSignalSpy closed(&window, &MainWindow::closed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(&window.start_button(), Qt::LeftButton);
+    QVERIFY(window.run_in_progress());
+    // The run ends while the question waits for an answer.
+    MessageBoxAnswerer answerer([&](QMessageBox& question) {
+      run.finish();
+      QTRY_VERIFY(!question.isVisible());
+    });
+
+    QVERIFY(window.close());
+
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered().front().icon, QMessageBox::Question);
+    QVERIFY(!window.run_in_progress());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!run.cancel_flag->load());  // nothing was left to stop
+  }
+
   void cancel_stops_the_run_before_its_next_copy() {
     QTemporaryDir fixture;
     for (int i = 0; i < 40; ++i) {
