@@ -183,6 +183,50 @@ TEST(ColumnTitle, TitleOfAnUnlabelledColumnIsItsHeaderCell) {
   EXPECT_EQ(loaded(labelled, {{"КН"}, {kN37}}).cadastral_column_title(), "КН");
 }
 
+struct PassedOverCase {
+  const char* name;
+  ListRows rows;  // the first row holds the labels
+  std::vector<PassedOverCell> passed_over;
+
+  friend void PrintTo(const PassedOverCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PassedOver : public ::testing::TestWithParam<PassedOverCase> {};
+
+// Cells of the chosen column that hold no number are not matched, but each is told with the
+// row the sheet gives it.
+TEST_P(PassedOver, CellsWithoutANumberAreToldByRow) {
+  TempDir dir;
+  const ExcelProcessor processor = loaded(dir, GetParam().rows);
+  EXPECT_EQ(processor.passed_over_cells(), GetParam().passed_over);
+}
+
+const std::string kLongText = "участок " + std::string(120, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PassedOver,
+    ::testing::Values(
+        PassedOverCase{"TextAroundANumberAndTwoNumbers",
+                       {{"Кадастровый номер"},
+                        {kN37},
+                        {"КН 21:04:0501000:5 (участок)"},
+                        {kMissing},
+                        {"21:04:0501002:37;21:04:0501000:7"},
+                        {" " + kN4 + " "},
+                        {12.5}},
+                       {{3, "КН 21:04:0501000:5 (участок)"}, {5, "21:04:0501002:37;21:04:0501000:7"}, {7, "12.5"}}},
+        PassedOverCase{"HeaderBelowATitleRowIsNoCell",
+                       {{"Перечень объектов", kMissing},
+                        {"№", "Кадастровый номер"},
+                        {1.0, kN37},
+                        {2.0, kN4},
+                        {3.0, "нет данных"},
+                        {4.0, kN5}},
+                       {{5, "нет данных"}}},
+        PassedOverCase{"LongTextShortened", {{"КН"}, {kN37}, {kLongText}}, {{3, kLongText.substr(0, 107) + "…"}}},
+        PassedOverCase{"EveryCellANumber", {{"КН"}, {kN37}, {kN4}}, {}}),
+    name_of_case<PassedOverCase>);
+
 struct ProblemCase {
   const char* name;
   const char* file_name;

@@ -173,6 +173,25 @@ TEST(Report, NamesWhatEarlierRunsLeftAndWhyNamesWereChosenAfresh) {
       << text;
 }
 
+TEST(Report, NamesTheListsCellsWithoutANumberByRow) {
+  RunFindings findings;
+  findings.list = ListFindings{"список.xlsx", "Кадастровый номер", 1, {"21:04:0501002:9"}, std::nullopt};
+  findings.list->passed_over = {{3, "КН 21:04:0501000:5 (участок)"}, {5, "21:04:0501002:37;21:04:0501000:7"}};
+  const std::string text = compose_report({}, {}, {}, false, std::nullopt, 0, 0, "\n", findings);
+  EXPECT_TRUE(
+      text.ends_with("\nСписок номеров: список.xlsx\n"
+                     "- Колонка: Кадастровый номер\n"
+                     "- Номеров в списке: 1\n"
+                     "- Не найдено в XML файлах: 1\n"
+                     "- Ячеек без номера: 2\n"
+                     "\nНомера из списка, не найденные в XML файлах:\n"
+                     "- 21:04:0501002:9\n"
+                     "\nЯчейки списка без кадастрового номера (пропущены):\n"
+                     "- строка 3: КН 21:04:0501000:5 (участок)\n"
+                     "- строка 5: 21:04:0501002:37;21:04:0501000:7\n"))
+      << text;
+}
+
 TEST(Report, WithoutNumbersOrCopiesEndsWithTheNumbersHeading) {
   EXPECT_TRUE(
       compose_report({}, {}, {}, false, std::nullopt, 0, 0, "\n").ends_with("\n\nНайденные кадастровые номера:\n"));

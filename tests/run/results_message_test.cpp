@@ -113,6 +113,12 @@ ListFindings list_of(std::size_t numbers, std::vector<std::string> not_found) {
 
 ListFindings list_problem(std::string problem) { return {"список.csv", std::nullopt, 0, {}, std::move(problem)}; }
 
+ListFindings list_with_cells_passed_over() {
+  ListFindings list = list_of(2, {});
+  list.passed_over = {{3, "КН 21:04:0501000:5 (участок)"}, {5, "21:04:0501002:37;21:04:0501000:7"}};
+  return list;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Findings, ResultsFindingsTest,
     ::testing::Values(
@@ -134,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                      kSuccess,
                      "📋 Из списка (колонка «Кадастровый номер»): 21 номер\n"
                      "🔍 Не найдено в XML файлах: 2 номера из списка (подробно в отчете)",
+                     true},
+        FindingsCase{"ListCellsWithoutANumberAreCounted",
+                     {{}, {}, list_with_cells_passed_over(), {}, {}},
+                     0,
+                     kSuccess,
+                     "📋 Из списка (колонка «Кадастровый номер»): 2 номера\n"
+                     "⚠️ В списке ячеек без номера: 2 (подробно в отчете)",
                      true},
         FindingsCase{
             "ListThatGaveNothingIsAWarning",

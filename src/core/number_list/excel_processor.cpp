@@ -58,6 +58,20 @@ bool is_added_label(std::string_view label) {
 
 // What the rows of one file share: the file's name and its numbers' texts, each stored
 // in the table once.
+// A passed-over cell's text is shown up to this many characters.
+constexpr std::size_t kPassedOverTextCharacters = 100;
+
+// The text cut after characters code points, with "…" for the rest.
+std::string shortened_text(std::string_view text, std::size_t characters) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A code point starts at every byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count++ == characters) return std::string(text.substr(0, i)) + "…";
+  }
+  return std::string(text);
+}
+
 struct FileTexts {
   TextStore::Id name;
   AdjacentNumbersText adjacent;
@@ -187,9 +201,19 @@ void ExcelProcessor::_extract_cadastral_numbers() {
   };
   // A list without a header row has its first number where the label would be.
   add(*cadastral_column_);
+  // Below a title row the label is blank and the header is the column's first text.
+  bool header_ahead = cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix);
+  passed_over_.clear();
   std::string buffer;
-  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
-    add(text_form_of(value, buffer));
+  df_->for_each_value(*column, [&](std::size_t row, const CellValue& value) {
+    const std::string_view text = trim_white_space(text_form_of(value, buffer));
+    add(text);
+    if (text.empty() || _is_cadastral_number_format(text)) return true;
+    if (header_ahead) {
+      header_ahead = false;
+      return true;
+    }
+    passed_over_.push_back({df_->sheet_row_number(row), shortened_text(text, kPassedOverTextCharacters)});
     return true;
   });
   cadastral_numbers_ = std::move(numbers);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "number_list/passed_over_cell.hpp"
 #include "platform/failure_reason.hpp"
 #include "spreadsheet/table.hpp"
 #include "spreadsheet/xlsx_writer.hpp"
@@ -42,6 +43,9 @@ class ExcelProcessor {
   bool load_excel_file();
   // A copy of the listed numbers.
   NumberSet get_cadastral_numbers() const;
+  // The non-empty cells of the chosen column that hold no well-formed number (the column's
+  // header aside), in row order: the row as the sheet numbers it, and the cell's text.
+  const std::vector<PassedOverCell>& passed_over_cells() const { return passed_over_; }
   // Writes the table with the three added columns; true when written; never throws.
   // copy_paths: for each number with a copy, the copy's path relative to the written workbook
   // ("matching_cadastral_files/21_04_0501002_37_a.xml", '/' between folders): its found-file
@@ -95,6 +99,7 @@ class ExcelProcessor {
 
   std::filesystem::path excel_file_path_;
   NumberSet cadastral_numbers_;
+  std::vector<PassedOverCell> passed_over_;
   std::optional<spreadsheet::Table> df_;
   std::optional<std::string> cadastral_column_;
   std::optional<std::string> load_problem_;

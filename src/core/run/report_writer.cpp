@@ -50,11 +50,19 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
       if (list->column) out.line("- Колонка: " + *list->column);
       out.line("- Номеров в списке: ", list->numbers);
       out.line("- Не найдено в XML файлах: ", list->not_found.size());
+      if (!list->passed_over.empty()) out.line("- Ячеек без номера: ", list->passed_over.size());
     }
     if (!list->not_found.empty()) {
       out.line();
       out.line("Номера из списка, не найденные в XML файлах:");
       for (const std::string& number : list->not_found) out.line("- " + number);
+    }
+    if (!list->passed_over.empty()) {
+      out.line();
+      out.line("Ячейки списка без кадастрового номера (пропущены):");
+      for (const PassedOverCell& cell : list->passed_over) {
+        out.line("- строка " + std::to_string(cell.row) + ": " + cell.text);
+      }
     }
   }
   if (!findings.renamed_copies.empty()) {

@@ -42,6 +42,10 @@ std::vector<std::string> findings_lines(const RunFindings& findings) {
                         " из списка (подробно в отчете)");
       }
     }
+    if (!list->passed_over.empty()) {
+      lines.push_back("⚠️ В списке ячеек без номера: " +
+                      std::to_string(list->passed_over.size()) + " (подробно в отчете)");
+    }
   }
   if (!findings.earlier_copies.empty()) {
     lines.push_back("📁 Осталось от прежних обработок: " +

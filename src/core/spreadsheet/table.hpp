@@ -59,6 +59,9 @@ class Table {
 
   std::size_t row_count() const { return row_count_; }
   std::size_t column_count() const { return columns_.size(); }
+  // The row a person sees a data row in: 1 for the sheet's first (the label row is the first
+  // row that holds a value).
+  std::size_t sheet_row_number(std::size_t data_row) const { return label_sheet_row_ + 2 + data_row; }
 
   CellValue label(std::size_t column) const;
   // The label's text form; labels are unique by it.
@@ -114,6 +117,7 @@ class Table {
   std::vector<std::string> label_texts_;
   std::unordered_map<std::string, std::size_t> column_by_label_;
   std::size_t row_count_ = 0;
+  std::size_t label_sheet_row_ = 0;  // zero-based
 };
 
 }  // namespace morwick::spreadsheet

@@ -90,6 +90,7 @@ Table TableBuilder::finish() {
     table_.columns_.back() = std::move(columns_[index]);
   }
   table_.row_count_ = row_count_;
+  table_.label_sheet_row_ = label_row_.value_or(0);
   Table table = std::move(table_);
   *this = TableBuilder();
   return table;
