@@ -55,6 +55,23 @@ TEST_F(ExcelUpdate, FirstFileAttribution) {
             "\"21:04:0501002:5\" | \"b.xml\" | - | \"21:04:0501002\"\n");
 }
 
+// The list keeps its shape: a title row stays above the header, blank header cells stay
+// blank, and the added labels go in the header row.
+TEST_F(ExcelUpdate, TitleRowAndBlankHeaderCellsStayAsTheyWere) {
+  const ListCell blank{};
+  const auto map = map_of({{kN37, "/x/a.xml"}});
+  EXPECT_EQ(update({{"Участки 2024 года", blank, blank},
+                    {"№", "Кадастровый номер", blank},
+                    {1.0, kN37, "заметка"},
+                    {2.0, "21:04:0501002:99", blank}},
+                   map),
+            "\"Участки 2024 года\" | - | - | - | - | -\n"
+            "\"№\" | \"Кадастровый номер\" | - | \"Найденные файлы\" | \"Смежные кадастровые номера\" | "
+            "\"Кадастровый блок\"\n"
+            "1 | \"21:04:0501002:37\" | \"заметка\" | \"a.xml\" | - | \"21:04:0501002\"\n"
+            "2 | \"21:04:0501002:99\" | - | - | - | -\n");
+}
+
 TEST_F(ExcelUpdate, RowsMatchByTrimmedKeyWithNumbersInCodePointOrder) {
   // One file holds 37, 4, 5 and 99:99:999999:1, which the list does not hold.
   const auto map = map_of({{kN5, "/x/c.xml"}, {kN4, "/x/c.xml"}, {kN37, "/x/c.xml"}, {"99:99:999999:1", "/x/c.xml"}});

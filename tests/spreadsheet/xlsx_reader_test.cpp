@@ -50,6 +50,22 @@ struct ReadCase {
 
 class XlsxReadCase : public ::testing::TestWithParam<ReadCase> {};
 
+TEST(XlsxReader, NamesColumnsUniquelyWhileTheirLabelCellsStayAsTheyWere) {
+  const std::string bytes = make_zip(workbook_parts(
+      worksheet_xml(
+          R"(<row r="2"><c r="A2" s="1"/></row>)"
+          R"(<row r="3"><c r="A3" t="inlineStr"><is><t>X</t></is></c><c r="C3" t="inlineStr"><is><t>X</t></is></c>)"
+          R"(<c r="D3" t="inlineStr"><is><t>X.1</t></is></c><c r="E3"><v>5</v></c>)"
+          R"(<c r="F3" t="inlineStr"><is><t>5</t></is></c></row>)"
+          R"(<row r="4"><c r="G4"><v>1</v></c></row>)"),
+      kSharedStrings, kStyles));
+  const Table table = read_xlsx_memory(bytes.data(), bytes.size());
+  EXPECT_EQ(table.label_texts(),
+            (std::vector<std::string>{"X", "Unnamed: 1", "X.1", "X.1.1", "5", "5.1", "Unnamed: 6"}));
+  EXPECT_TRUE(table.label(1).is_missing());
+  EXPECT_EQ(table.label(2).text, "X");
+}
+
 TEST_P(XlsxReadCase, GivesTable) {
   const ReadCase& c = GetParam();
   const std::string bytes =
@@ -80,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"(<row r="2"><c r="C2"><v>1</v></c></row>)"
             R"(<row r="4"><c r="A4"><v>2</v></c><c r="B4" s="1"/></row>)"
             R"(<row r="5"><c r="A5" s="1"/></row>)",
-            "\"A\" | \"Unnamed: 1\" | \"C\"\n- | - | 1\n- | - | -\n2 | - | -\n"},
+            "\"A\" | - | \"C\"\n- | - | 1\n- | - | -\n2 | - | -\n"},
         ReadCase{"PositionsWithoutReferencesFollowEachOther",
                  R"(<row><c t="inlineStr"><is><t>A</t></is></c><c t="inlineStr"><is><t>B</t></is></c></row>)"
                  R"(<row><c><v>1</v></c><c><v>2</v></c></row>)",
@@ -91,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
             R"(<row r="3"><c r="A3" t="inlineStr"><is><t>X</t></is></c><c r="C3" t="inlineStr"><is><t>X</t></is></c>)"
             R"(<c r="D3" t="inlineStr"><is><t>X.1</t></is></c><c r="E3"><v>5</v></c><c r="F3" t="inlineStr"><is><t>5</t></is></c></row>)"
             R"(<row r="4"><c r="G4"><v>1</v></c></row>)",
-            "\"X\" | \"Unnamed: 1\" | \"X.1\" | \"X.1.1\" | 5 | \"5.1\" | \"Unnamed: 6\"\n- | - | - | - | - | - | 1\n"},
+            // The label cells stay as they were; the columns' names are unique.
+            "\"X\" | - | \"X\" | \"X.1\" | 5 | \"5\" | -\n- | - | - | - | - | - | 1\n"},
         ReadCase{"FormulasByCachedValueErrorsMissing",
                  R"(<row r="1"><c r="A1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c><c r="B1"><f>1+1</f><v>2</v></c></row>)"
                  R"(<row r="2"><c r="A2" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="B2"><f>A1</f></c></row>)"

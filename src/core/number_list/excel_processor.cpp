@@ -119,20 +119,26 @@ bool ExcelProcessor::load_excel_file() {
   }
 }
 
+std::optional<std::size_t> ExcelProcessor::_header_row_below_title(std::size_t column) const {
+  if (!cadastral_column_ || !cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix)) return std::nullopt;
+  std::optional<std::size_t> header_row;
+  std::string buffer;
+  df_->for_each_value(column, [&](std::size_t row, const CellValue& value) {
+    const std::string_view text = trim_white_space(text_form_of(value, buffer));
+    if (!text.empty() && !_is_cadastral_number_format(text)) header_row = row;
+    return !header_row;
+  });
+  return header_row;
+}
+
 std::optional<std::string> ExcelProcessor::cadastral_column_title() const {
-  if (!df_ || !cadastral_column_ || !cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix)) {
-    return cadastral_column_;
-  }
+  if (!df_ || !cadastral_column_) return cadastral_column_;
   const std::optional<std::size_t> column = df_->find_column(*cadastral_column_);
   if (!column) return cadastral_column_;
-  std::optional<std::string> title;
+  const std::optional<std::size_t> header_row = _header_row_below_title(*column);
+  if (!header_row) return cadastral_column_;
   std::string buffer;
-  df_->for_each_value(*column, [&](std::size_t, const CellValue& value) {
-    const std::string_view text = trim_white_space(text_form_of(value, buffer));
-    if (!text.empty() && !_is_cadastral_number_format(text)) title = std::string(text);
-    return !title;
-  });
-  return title ? title : cadastral_column_;
+  return std::string(trim_white_space(text_form_of(df_->cell(*header_row, *column), buffer)));
 }
 
 bool ExcelProcessor::_holds_numbers(std::size_t column) const {
@@ -265,6 +271,12 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
   const std::size_t block_column = table.set_column_text(kBlockLabel, "");
   const std::optional<std::size_t> key_column = table.find_column(*cadastral_column_);
   if (!key_column) throw std::logic_error("выбранная колонка пропала из таблицы");
+  // Below a title row the added labels go in the header row, beside the others.
+  if (const std::optional<std::size_t> header_row = _header_row_below_title(*key_column)) {
+    for (const std::size_t column : {found_column, adjacent_column, block_column}) {
+      table.move_label_to_row(column, *header_row);
+    }
+  }
 
   // Built at a file's first matched row, so that every later row of it costs little.
   std::unordered_map<std::string_view, FileTexts> files;

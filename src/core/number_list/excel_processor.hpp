@@ -94,6 +94,9 @@ class ExcelProcessor {
 
  private:
   // Returns the found-file cells' links to the copies in copy_paths.
+  // The data row of the chosen column's header when a title row stands above it (the column's
+  // label is blank): its first text that is not a number.
+  std::optional<std::size_t> _header_row_below_title(std::size_t column) const;
   std::vector<spreadsheet::CellLink> _update_table(const CadastralToFileMap& cadastral_to_file_map,
                                                    const CadastralToFileMap* copy_paths);
 

@@ -126,6 +126,12 @@ std::size_t Table::set_column_text(std::string_view label_text, std::string_view
   return *index;
 }
 
+void Table::move_label_to_row(std::size_t column, std::size_t row) {
+  const Stored label = labels_.at(column);
+  labels_[column] = {};
+  if (label.kind == CellKind::text) set_text(row, column, label.payload);
+}
+
 void Table::set_text(std::size_t row, std::size_t column, TextStore::Id text) {
   if (row >= row_count_ || column >= columns_.size()) throw std::out_of_range("ячейка вне таблицы");
   columns_[column].set(row, CellKind::text, text);

@@ -63,6 +63,7 @@ class Table {
   // row that holds a value).
   std::size_t sheet_row_number(std::size_t data_row) const { return label_sheet_row_ + 2 + data_row; }
 
+  // The label cell as the sheet holds it: missing when blank, a repeated label as it stands.
   CellValue label(std::size_t column) const;
   // The label's text form; labels are unique by it.
   const std::string& label_text(std::size_t column) const { return label_texts_[column]; }
@@ -93,6 +94,9 @@ class Table {
   // Stores a text once, for cells that share it.
   TextStore::Id add_text(std::string_view text) { return texts_.add(text); }
   void set_text(std::size_t row, std::size_t column, TextStore::Id text);
+  // Moves a column's label cell down into a data row (the header row below a title row): the
+  // label row's cell becomes blank; the column keeps its name.
+  void move_label_to_row(std::size_t column, std::size_t row);
 
   // Bytes of the text forms of all labels and cells.
   std::size_t text_size() const;

@@ -84,9 +84,9 @@ Table TableBuilder::finish() {
     } else {
       append_text_form(table_._value(label.kind, label.payload), text);
     }
-    std::string unique = unique_label(text, taken);
-    if (unique != text || label.kind == CellKind::missing) label = {CellKind::text, table_.texts_.add(unique)};
-    table_._add_column(label, std::move(unique));
+    // The label cell stays as the sheet holds it (blank, or repeating another): only the
+    // table's name for the column is made unique.
+    table_._add_column(label, unique_label(text, taken));
     table_.columns_.back() = std::move(columns_[index]);
   }
   table_.row_count_ = row_count_;

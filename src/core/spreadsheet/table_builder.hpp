@@ -4,8 +4,9 @@
 // The label row is the first sheet row that holds a value (blank rows above it are
 // skipped); every later row down to the last one with a value is a data row, blank rows
 // between included. Columns run from the sheet's first column to the last one that holds
-// a value in any row. Blank label cells are labelled "Unnamed: {n}" (n counts columns
-// from 0); a label whose text form repeats an earlier one gets ".1", ".2", ... appended.
+// a value in any row. Columns are named by their label's text form: a blank label cell
+// "Unnamed: {n}" (n counts columns from 0), a label whose text form repeats an earlier one
+// with ".1", ".2", ... appended; the label cells themselves stay as they were.
 #pragma once
 
 #include <cstdint>
