@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "formula_cells.hpp"
 #include "platform/utf8_path.hpp"
 #include "spreadsheet/date_time.hpp"
 #include "spreadsheet/spreadsheet_error.hpp"
@@ -54,13 +55,16 @@ std::string describe_freexl_error(int code) {
   }
 }
 
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // An encrypted Office Open XML workbook is a compound file with these streams instead of
 // a workbook; their names are stored in UTF-16.
 bool holds_encrypted_package(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string name("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
-  return content.find(name) != std::string::npos;
+  return file_bytes(path).find(name) != std::string::npos;
 }
 
 CellValue value_of(const FreeXL_CellValue& cell, std::string& buffer) {
@@ -121,13 +125,16 @@ void read_xls_cells(const std::filesystem::path& path, CellStreamWriter& cells) 
   if (rows > kMaxSheetRows || columns > kMaxSheetColumns) {
     throw SpreadsheetError("ячейка лежит за последней строкой или колонкой, какие может иметь лист");
   }
+  // FreeXL leaves out formulas' results and truth values: those come from the records.
+  const FormulaCells formulas = read_formula_cells(file_bytes(path));
   std::string buffer;
   for (unsigned int row = 0; row < rows; ++row) {
     for (unsigned short column = 0; column < columns; ++column) {
       FreeXL_CellValue cell{};
       const int got = freexl_get_cell_value(raw, row, column, &cell);
       if (got != FREEXL_OK) throw SpreadsheetError(describe_freexl_error(got));
-      cells.add_cell(row, column, value_of(cell, buffer));
+      const CellValue* formula = formulas.find(row, column);
+      cells.add_cell(row, column, formula != nullptr ? *formula : value_of(cell, buffer));
     }
   }
   cells.finish();

@@ -1,6 +1,7 @@
 // Reads the first worksheet of a legacy Excel workbook (.xls, BIFF in an OLE compound file)
-// with FreeXL, cell by cell into a cell stream. Dates and times come as dates; truth values
-// come as the numbers 1 and 0 (FreeXL does not tell them apart).
+// with FreeXL, cell by cell into a cell stream. Dates and times come as dates; formulas'
+// cached results and truth values, which FreeXL leaves out, come from the workbook's own
+// records (formula_cells) with their types.
 //
 // FreeXL reads some damaged workbooks out of bounds, so this runs only in the helper program
 // morwick-xls-reader, never in Morwick's own process.

@@ -74,6 +74,7 @@ CellValue take_value(StreamReader& reader) {
   if (kind == CellKind::text) return CellValue::of_text(reader.take_text());
   const double number = std::bit_cast<double>(reader.take_u64());
   if (kind == CellKind::number) return CellValue::of_number(number);
+  if (kind == CellKind::boolean && (number == 0 || number == 1)) return CellValue::of_boolean(number != 0);
   if (is_date_kind(kind) && is_representable_day_count(number)) return CellValue::of_date(kind, number);
   throw_damaged();
 }
