@@ -100,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"cut_in_a_text", kWhole.substr(0, kHeader.size() + 16)},
         DamagedCase{"bytes_after_the_end", kWhole + "e"}, DamagedCase{"unknown_record", kHeader + "xe"},
         DamagedCase{"missing_kind", kHeader + std::string("c\0\0\0\0\0\0\0\0\0", 10) + std::string(8, '\0') + "e"},
-        DamagedCase{"truth_value_kind", kHeader + std::string("c\0\0\0\0\0\0\0\0", 9) +
-                                            static_cast<char>(CellKind::boolean) + std::string(8, '\0') + "e"},
+        // A truth value is 1 or 0; the bits of 0.5 are neither.
+        DamagedCase{"truth_value_neither_one_nor_zero", kHeader + std::string("c\0\0\0\0\0\0\0\0", 9) +
+                                                            static_cast<char>(CellKind::boolean) +
+                                                            std::string("\0\0\0\0\0\0\xE0\x3F", 8) + "e"},
         DamagedCase{"date_out_of_range", kHeader + kDate + std::string(7, '\0') + "\x7f" + "e"},
         DamagedCase{"text_longer_than_the_stream", kHeader + std::string("c\0\0\0\0\0\0\0\0", 9) +
                                                        static_cast<char>(CellKind::text) + "\xff\xff\xff\x7f" + "abc"},

@@ -43,10 +43,11 @@ TEST_P(FixtureWorkbook, ReadsFirstWorksheetWithTypes) {
 INSTANTIATE_TEST_SUITE_P(SavedBy, FixtureWorkbook,
                          ::testing::Values(FixtureCase{"list_openpyxl.xlsx", fixture_table("TRUE", "FALSE")},
                                            FixtureCase{"list_libreoffice.xlsx", fixture_table("TRUE", "FALSE")},
-                                           // FreeXL gives truth values as numbers...
-                                           FixtureCase{"list_xlwt.xls", fixture_table("1", "0")},
-                                           // ...and cannot read the formulas =TRUE() that Calc stores for them.
-                                           FixtureCase{"list_libreoffice.xls", fixture_table("-", "-")}),
+                                           // Truth values (FreeXL gives them as numbers), and the
+                                           // formulas =TRUE() that Calc stores for them (FreeXL
+                                           // leaves them out), read from the records.
+                                           FixtureCase{"list_xlwt.xls", fixture_table("TRUE", "FALSE")},
+                                           FixtureCase{"list_libreoffice.xls", fixture_table("TRUE", "FALSE")}),
                          [](const ::testing::TestParamInfo<FixtureCase>& info) {
                            std::string name = info.param.file;
                            std::replace(name.begin(), name.end(), '.', '_');
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(SavedBy, FixtureWorkbook,
 TEST(WorkbookReader, TriesLegacyReaderWhateverTheSuffix) {
   TempDir dir;
   std::filesystem::copy_file(fixture("list_xlwt.xls"), dir.path() / "list.xlsx");
-  EXPECT_EQ(describe_table(read_first_worksheet(dir.path() / "list.xlsx")), fixture_table("1", "0"));
+  EXPECT_EQ(describe_table(read_first_worksheet(dir.path() / "list.xlsx")), fixture_table("TRUE", "FALSE"));
 }
 
 std::string failure_of(const std::filesystem::path& path) {
