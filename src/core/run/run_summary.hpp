@@ -16,10 +16,10 @@ namespace morwick {
 
 // What the spreadsheet list gave.
 struct ListFindings {
-  std::string file_name;                         // the list's own file name
-  std::optional<std::string> column;             // the label of the column the numbers came from
-  std::size_t numbers = 0;                       // distinct well-formed numbers listed
-  std::vector<std::string> not_found;            // listed numbers found in no document, in code-point order
+  std::string file_name;               // the list's own file name
+  std::optional<std::string> column;   // the label of the column the numbers came from
+  std::size_t numbers = 0;             // distinct well-formed numbers listed
+  std::vector<std::string> not_found;  // listed numbers found in no document, in code-point order
   // Why the list gave no number (not a workbook, no column of numbers, ...); absent when it gave some.
   std::optional<std::string> problem;
   std::vector<PassedOverCell> passed_over = {};  // cells of the column that hold no number
