@@ -176,19 +176,27 @@ FormulaCells read_formula_records(std::string_view workbook_stream) {
       const double number = std::bit_cast<double>(bits);
       // LibreOffice stores the text result of a formula it has not shown as the number 0: a
       // zero from a formula that may work with texts is not taken for its value.
-      if (number == 0 && may_work_with_texts(data.substr(20))) continue;
+      if (number == 0 && may_work_with_texts(data.substr(20))) {
+        cells.unreadable.emplace_back(row, column);
+        continue;
+      }
       put(row, column, CellValue::of_number(number));
       continue;
     }
     switch (static_cast<unsigned char>(result[0])) {
       case 0: {  // a text, in the STRING record that follows
-        if (sheet.peek() != kString) break;
-        const Record string_record = *sheet.next();
-        if (std::optional<std::string> text = string_record_text(string_record, sheet)) {
-          std::string& held = cells.texts[{row, column}];
-          held = std::move(*text);
-          put(row, column, held.empty() ? CellValue::missing() : CellValue::of_text(held));
+        std::optional<std::string> text;
+        if (sheet.peek() == kString) {
+          const Record string_record = *sheet.next();
+          text = string_record_text(string_record, sheet);
         }
+        if (!text) {
+          cells.unreadable.emplace_back(row, column);
+          break;
+        }
+        std::string& held = cells.texts[{row, column}];
+        held = std::move(*text);
+        put(row, column, held.empty() ? CellValue::missing() : CellValue::of_text(held));
         break;
       }
       case 1:  // a truth value
@@ -199,6 +207,7 @@ FormulaCells read_formula_records(std::string_view workbook_stream) {
         put(row, column, CellValue::missing());
         break;
       default:
+        cells.unreadable.emplace_back(row, column);
         break;
     }
   }

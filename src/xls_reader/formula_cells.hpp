@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "spreadsheet/cell_value.hpp"
 
@@ -16,6 +17,9 @@ namespace morwick::spreadsheet {
 struct FormulaCells {
   std::map<std::pair<std::uint32_t, std::uint16_t>, CellValue> values;
   std::map<std::pair<std::uint32_t, std::uint16_t>, std::string> texts;
+  // Formulas whose result the records do not give (a text result without its STRING record, a
+  // zero that may stand for a text): their cells are to be told, not left silently empty.
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> unreadable;
 
   // The cell's value, or nothing when it is none of these cells.
   const CellValue* find(std::uint32_t row, std::uint16_t column) const;

@@ -137,6 +137,9 @@ void read_xls_cells(const std::filesystem::path& path, CellStreamWriter& cells) 
       cells.add_cell(row, column, formula != nullptr ? *formula : value_of(cell, buffer));
     }
   }
+  for (const auto& [row, column] : formulas.unreadable) {
+    if (row < rows && column < columns && formulas.find(row, column) == nullptr) cells.add_unreadable(row, column);
+  }
   cells.finish();
 }
 

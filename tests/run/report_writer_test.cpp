@@ -177,6 +177,7 @@ TEST(Report, NamesTheListsCellsWithoutANumberByRow) {
   RunFindings findings;
   findings.list = ListFindings{"список.xlsx", "Кадастровый номер", 1, {"21:04:0501002:9"}, std::nullopt};
   findings.list->passed_over = {{3, "КН 21:04:0501000:5 (участок)"}, {5, "21:04:0501002:37;21:04:0501000:7"}};
+  findings.list->unreadable_cells = {"строка 2, колонка D"};
   const std::string text = compose_report({}, {}, {}, false, std::nullopt, 0, 0, "\n", findings);
   EXPECT_TRUE(
       text.ends_with("\nСписок номеров: список.xlsx\n"
@@ -188,7 +189,9 @@ TEST(Report, NamesTheListsCellsWithoutANumberByRow) {
                      "- 21:04:0501002:9\n"
                      "\nЯчейки списка без кадастрового номера (пропущены):\n"
                      "- строка 3: КН 21:04:0501000:5 (участок)\n"
-                     "- строка 5: 21:04:0501002:37;21:04:0501000:7\n"))
+                     "- строка 5: 21:04:0501002:37;21:04:0501000:7\n"
+                     "\nЯчейки списка, которые не удалось прочитать (в обновленном файле пусты):\n"
+                     "- строка 2, колонка D\n"))
       << text;
 }
 

@@ -116,6 +116,7 @@ ListFindings list_problem(std::string problem) { return {"список.csv", std
 ListFindings list_with_cells_passed_over() {
   ListFindings list = list_of(2, {});
   list.passed_over = {{3, "КН 21:04:0501000:5 (участок)"}, {5, "21:04:0501002:37;21:04:0501000:7"}};
+  list.unreadable_cells = {"строка 2, колонка D"};
   return list;
 }
 
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      kSuccess,
                      "📋 Из списка (колонка «Кадастровый номер»): 2 номера\n"
-                     "⚠️ В списке ячеек без номера: 2 (подробно в отчете)",
+                     "⚠️ В списке ячеек без номера: 2 (подробно в отчете)\n"
+                     "⚠️ В списке не прочитано ячеек: 1 (подробно в отчете)",
                      true},
         FindingsCase{
             "ListThatGaveNothingIsAWarning",

@@ -64,6 +64,18 @@ TEST(CellStream, ReadsBackTheTableTheCellsBuild) {
   EXPECT_EQ(describe_table(read_cell_stream(stream_of(kCells))), describe_table(builder.finish()));
 }
 
+TEST(CellStream, CarriesTheCellsThatCouldNotBeRead) {
+  std::ostringstream out;
+  CellStreamWriter writer(out);
+  writer.add_cell(0, 0, CellValue::of_text("Адрес"));
+  writer.add_unreadable(1, 0);
+  writer.add_unreadable(4, 2);
+  writer.finish();
+  const spreadsheet::Table table = read_cell_stream(out.str());
+  EXPECT_EQ(table.unreadable_cells(), (std::vector<spreadsheet::Table::SheetCell>{{1, 0}, {4, 2}}));
+  EXPECT_EQ(table.label_text(0), "Адрес");
+}
+
 TEST(CellStream, ARefusalGivesTheChildsReasonWhateverCameBefore) {
   std::ostringstream out;
   CellStreamWriter writer(out);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compound_file.hpp"
 #include "spreadsheet/cell_value.hpp"
@@ -83,6 +85,14 @@ TEST(FormulaCells, GivesEachKindOfResultAndTheTruthValues) {
   EXPECT_EQ(cells.find(4, 1)->kind, CellKind::boolean);
   EXPECT_TRUE(cells.find(4, 2)->is_missing());
   EXPECT_EQ(cells.find(0, 0), nullptr);
+  EXPECT_TRUE(cells.unreadable.empty());
+}
+
+TEST(FormulaCells, ATextResultWithoutItsStringRecordIsUnreadable) {
+  const FormulaCells cells =
+      read_formula_records(workbook_with_sheet(formula(1, 3, special_result(0)) + formula(2, 3, special_result(9))));
+  EXPECT_EQ(cells.find(1, 3), nullptr);
+  EXPECT_EQ(cells.unreadable, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{1, 3}, {2, 3}}));
 }
 
 TEST(FormulaCells, AZeroFromAFormulaThatWorksWithTextsIsNotTaken) {
@@ -97,6 +107,7 @@ TEST(FormulaCells, AZeroFromAFormulaThatWorksWithTextsIsNotTaken) {
   ASSERT_NE(cells.find(1, 0), nullptr);
   EXPECT_EQ(cells.find(1, 0)->number, 0);
   EXPECT_EQ(cells.find(2, 0), nullptr);
+  EXPECT_EQ(cells.unreadable, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{2, 0}}));
 }
 
 TEST(FormulaCells, DamagedRecordsGiveWhatCameBeforeThem) {
@@ -133,6 +144,8 @@ TEST(FormulaCells, AWorkbookSavedByLibreOfficeGivesItsNumbersAndTruthValues) {
   // Text results it stored as the number 0 are not taken for numbers.
   EXPECT_EQ(cells.find(1, 3), nullptr);  // =CONCATENATE("Чебоксары, участок "; B2)
   EXPECT_EQ(cells.find(1, 5), nullptr);  // ="21:04:0501002:" & "5"
+  // ...and are told as cells that could not be read.
+  EXPECT_EQ(cells.unreadable, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{{1, 3}, {1, 5}, {2, 5}}));
 }
 
 // The same sheet saved by LibreOffice as .xls and as .xlsx gives the same list, through the

@@ -72,6 +72,15 @@ std::string shortened_text(std::string_view text, std::size_t characters) {
   return std::string(text);
 }
 
+// A column as spreadsheet applications letter it: A, ..., Z, AA, ...
+std::string column_letters(std::uint32_t column) {
+  std::string letters;
+  for (std::uint64_t n = std::uint64_t{column} + 1; n > 0; n = (n - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  }
+  return letters;
+}
+
 struct FileTexts {
   TextStore::Id name;
   AdjacentNumbersText adjacent;
@@ -230,6 +239,16 @@ bool ExcelProcessor::_is_cadastral_number_format(std::string_view text) {
 }
 
 NumberSet ExcelProcessor::get_cadastral_numbers() const { return cadastral_numbers_; }
+
+std::vector<std::string> ExcelProcessor::unreadable_cells() const {
+  std::vector<std::string> names;
+  if (!df_) return names;
+  for (const Table::SheetCell& cell : df_->unreadable_cells()) {
+    names.push_back("строка " + std::to_string(std::uint64_t{cell.row} + 1) + ", колонка " +
+                    column_letters(cell.column));
+  }
+  return names;
+}
 
 std::optional<ExcelStatistics> ExcelProcessor::get_statistics() const {
   if (!df_) return std::nullopt;

@@ -46,6 +46,9 @@ class ExcelProcessor {
   // The non-empty cells of the chosen column that hold no well-formed number (the column's
   // header aside), in row order: the row as the sheet numbers it, and the cell's text.
   const std::vector<PassedOverCell>& passed_over_cells() const { return passed_over_; }
+  // The list's cells whose value could not be read (empty in the table and in the updated
+  // workbook), as a person finds them: "строка 5, колонка D".
+  std::vector<std::string> unreadable_cells() const;
   // Writes the table with the three added columns; true when written; never throws.
   // copy_paths: for each number with a copy, the copy's path relative to the written workbook
   // ("matching_cadastral_files/21_04_0501002_37_a.xml", '/' between folders): its found-file

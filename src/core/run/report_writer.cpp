@@ -64,6 +64,11 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
         out.line("- строка " + std::to_string(cell.row) + ": " + cell.text);
       }
     }
+    if (!list->unreadable_cells.empty()) {
+      out.line();
+      out.line("Ячейки списка, которые не удалось прочитать (в обновленном файле пусты):");
+      for (const std::string& cell : list->unreadable_cells) out.line("- " + cell);
+    }
   }
   if (!findings.renamed_copies.empty()) {
     out.line();

@@ -46,6 +46,10 @@ std::vector<std::string> findings_lines(const RunFindings& findings) {
       lines.push_back("⚠️ В списке ячеек без номера: " +
                       std::to_string(list->passed_over.size()) + " (подробно в отчете)");
     }
+    if (!list->unreadable_cells.empty()) {
+      lines.push_back("⚠️ В списке не прочитано ячеек: " +
+                      std::to_string(list->unreadable_cells.size()) + " (подробно в отчете)");
+    }
   }
   if (!findings.earlier_copies.empty()) {
     lines.push_back("📁 Осталось от прежних обработок: " +

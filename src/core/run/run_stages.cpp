@@ -238,6 +238,7 @@ void match_list(const RunContext& run, const FirstDocuments& first_documents, Li
   }
   findings.problem = excel_processor.load_problem();
   findings.passed_over = excel_processor.passed_over_cells();
+  findings.unreadable_cells = excel_processor.unreadable_cells();
   if (run.cancelled()) return;
   // A list that could not be read, or that names none of the numbers found.
   if (matching_numbers.empty()) {

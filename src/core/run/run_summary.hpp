@@ -23,6 +23,7 @@ struct ListFindings {
   // Why the list gave no number (not a workbook, no column of numbers, ...); absent when it gave some.
   std::optional<std::string> problem;
   std::vector<PassedOverCell> passed_over = {};  // cells of the column that hold no number
+  std::vector<std::string> unreadable_cells = {};  // cells whose value could not be read ("строка 5, колонка D")
 
   friend bool operator==(const ListFindings&, const ListFindings&) = default;
 };

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kHeader = "morwick-cells 1\n";
 constexpr char kCell = 'c';
+constexpr char kUnreadable = 'u';
 constexpr char kRefusal = 'r';
 constexpr char kEnd = 'e';
 // A reason is one short sentence; a longer one is not the reader's.
@@ -101,6 +102,12 @@ void CellStreamWriter::refuse(std::string_view reason) {
   put_text(out_, reason);
 }
 
+void CellStreamWriter::add_unreadable(std::uint32_t row, std::uint32_t column) {
+  out_.put(kUnreadable);
+  put_u32(out_, row);
+  put_u32(out_, column);
+}
+
 void CellStreamWriter::finish() { out_.put(kEnd); }
 
 Table read_cell_stream(std::string_view stream) {
@@ -114,6 +121,11 @@ Table read_cell_stream(std::string_view stream) {
       const std::string_view reason = reader.take_text();
       if (!reader.at_end() || reason.empty() || reason.size() > kMaxReasonBytes) throw_damaged();
       throw SpreadsheetError(std::string(reason));
+    }
+    if (tag == kUnreadable) {
+      const std::uint32_t row = reader.take_u32();
+      builder.add_unreadable(row, reader.take_u32());
+      continue;
     }
     if (tag != kCell) throw_damaged();
     const std::uint32_t row = reader.take_u32();

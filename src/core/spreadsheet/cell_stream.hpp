@@ -6,6 +6,7 @@
 //   "morwick-cells 1\n"
 //   'c' row:u32 column:u32 kind:u8, then for a text length:u32 and its bytes, for a number,
 //       a date, a date and time or a time the eight bytes of the double
+//   'u' row:u32 column:u32 (a cell that holds a value the reader could not read)
 //   'r' length:u32 and the reason (the workbook was refused; nothing may follow)
 //   'e' the end of the cells
 // Cells come in sheet order; missing cells and empty texts are left out.
@@ -26,6 +27,8 @@ class CellStreamWriter {
   explicit CellStreamWriter(std::ostream& out);
   // Leaves out missing cells and empty texts.
   void add_cell(std::uint32_t row, std::uint32_t column, const CellValue& value);
+  // A cell whose value could not be read: the table tells it rather than leave it silently empty.
+  void add_unreadable(std::uint32_t row, std::uint32_t column);
   void refuse(std::string_view reason);
   void finish();
 

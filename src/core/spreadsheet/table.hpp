@@ -63,6 +63,15 @@ class Table {
   // row that holds a value).
   std::size_t sheet_row_number(std::size_t data_row) const { return label_sheet_row_ + 2 + data_row; }
 
+  // A cell of the sheet, both from 0.
+  struct SheetCell {
+    std::uint32_t row;
+    std::uint32_t column;
+    friend bool operator==(const SheetCell&, const SheetCell&) = default;
+  };
+  // The cells that held a value the reader could not read (they are empty in the table).
+  const std::vector<SheetCell>& unreadable_cells() const { return unreadable_cells_; }
+
   // The label cell as the sheet holds it: missing when blank, a repeated label as it stands.
   CellValue label(std::size_t column) const;
   // The label's text form; labels are unique by it.
@@ -122,6 +131,7 @@ class Table {
   std::unordered_map<std::string, std::size_t> column_by_label_;
   std::size_t row_count_ = 0;
   std::size_t label_sheet_row_ = 0;  // zero-based
+  std::vector<SheetCell> unreadable_cells_;
 };
 
 }  // namespace morwick::spreadsheet

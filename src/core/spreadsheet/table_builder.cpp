@@ -71,6 +71,13 @@ void TableBuilder::add_stored_text(std::uint32_t row, std::uint32_t column, Text
   _add(row, column, CellKind::text, text);
 }
 
+void TableBuilder::add_unreadable(std::uint32_t row, std::uint32_t column) {
+  if (row >= kMaxSheetRows || column >= kMaxSheetColumns) {
+    throw SpreadsheetError("ячейка лежит за последней строкой или колонкой, какие может иметь лист");
+  }
+  table_.unreadable_cells_.push_back({row, column});
+}
+
 Table TableBuilder::finish() {
   const std::size_t column_count = std::max(header_.size(), columns_.size());
   header_.resize(column_count);

@@ -30,6 +30,9 @@ class TableBuilder {
   // The same for a text already in the table's store (shared strings).
   void add_stored_text(std::uint32_t row, std::uint32_t column, TextStore::Id text);
   TextStore::Id store_text(std::string_view text) { return table_.texts_.add(text); }
+  // A cell that holds a value the reader could not read. Throws SpreadsheetError beyond the
+  // sheet's limits.
+  void add_unreadable(std::uint32_t row, std::uint32_t column);
 
   Table finish();
 
