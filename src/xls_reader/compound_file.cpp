@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "little_endian.hpp"
+
 namespace morwick::spreadsheet {
 namespace {
 
@@ -13,17 +15,6 @@ constexpr std::size_t kHeaderDifatEntries = 109;
 constexpr std::size_t kDirectoryEntryBytes = 128;
 constexpr std::uint8_t kStreamEntry = 2;
 constexpr std::uint8_t kRootEntry = 5;
-
-std::uint32_t u32_at(std::string_view bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-  return value;
-}
-
-std::uint16_t u16_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
 
 // Follows a chain through table from first, reading each link's piece with read; nothing when
 // a link leaves the table or the chain loops.

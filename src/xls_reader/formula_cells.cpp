@@ -5,6 +5,8 @@
 #include <string>
 
 #include "compound_file.hpp"
+#include "little_endian.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morwick::spreadsheet {
 namespace {
@@ -17,33 +19,6 @@ constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::uint16_t kBoolErr = 0x0205;
 constexpr std::uint16_t kBiff8 = 0x0600;
-
-std::uint16_t u16_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-std::uint32_t u32_at(std::string_view bytes, std::size_t at) {
-  return u16_at(bytes, at) | (std::uint32_t{u16_at(bytes, at + 2)} << 16);
-}
-
-void append_utf8(std::uint32_t code_point, std::string& out) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 struct Record {
   std::uint16_t type = 0;
@@ -107,7 +82,7 @@ std::optional<std::string> string_record_text(const Record& first, Records& reco
         unit = 0xFFFD;
       }
       high_surrogate = 0;
-      append_utf8(unit, text);
+      append_utf8(text, unit);
     }
     if (left == 0) return text;
     if (records.peek() != kContinue) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "no_progress.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/processing_run.hpp"
@@ -22,14 +23,8 @@ namespace {
 
 using testing::kNumber37;
 using testing::kNumber4;
+using testing::NoProgress;
 using testing::TempDir;
-
-class NoProgress : public RunObserver {
- public:
-  void run_began() override {}
-  void progress(std::string_view, int) override {}
-  void run_ended() override {}
-};
 
 RunOutcome run_over(const fs::path& input, const fs::path& results) {
   NoProgress observer;

@@ -9,6 +9,7 @@
 
 #include "copies/copy_record.hpp"
 #include "list_workbook.hpp"
+#include "no_progress.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/file_identity.hpp"
 #include "platform/utf8_path.hpp"
@@ -27,15 +28,9 @@ namespace {
 using testing::kNumber37;
 using testing::kNumber4;
 using testing::names_in;
+using testing::NoProgress;
 using testing::read_file;
 using testing::TempDir;
-
-class NoProgress : public RunObserver {
- public:
-  void run_began() override {}
-  void progress(std::string_view, int) override {}
-  void run_ended() override {}
-};
 
 class ResultsAcrossRunsTest : public ::testing::Test {
  protected:

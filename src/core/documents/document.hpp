@@ -37,6 +37,11 @@ struct Document {
     static const NumberSet kNone;
     return reading && reading->status == ExtractionOutcome::Status::extracted ? reading->numbers : kNone;
   }
+  // What it says of itself (kind, date, registry number); null until it was read, or when
+  // reading failed.
+  const DocumentFacts* facts() const {
+    return reading && reading->status == ExtractionOutcome::Status::extracted ? &reading->facts : nullptr;
+  }
 };
 
 using DocumentList = std::vector<Document>;

@@ -216,18 +216,14 @@ void ExcelProcessor::_extract_cadastral_numbers() {
   };
   // A list without a header row has its first number where the label would be.
   add(*cadastral_column_);
-  // Below a title row the label is blank and the header is the column's first text.
-  bool header_ahead = cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix);
+  // Below a title row the header is a cell of the column, and no cell passed over.
+  const std::optional<std::size_t> header_row = _header_row_below_title(*column);
   passed_over_.clear();
   std::string buffer;
   df_->for_each_value(*column, [&](std::size_t row, const CellValue& value) {
     const std::string_view text = trim_white_space(text_form_of(value, buffer));
     add(text);
-    if (text.empty() || _is_cadastral_number_format(text)) return true;
-    if (header_ahead) {
-      header_ahead = false;
-      return true;
-    }
+    if (text.empty() || _is_cadastral_number_format(text) || row == header_row) return true;
     passed_over_.push_back({df_->sheet_row_number(row), shortened_text(text, kPassedOverTextCharacters)});
     return true;
   });

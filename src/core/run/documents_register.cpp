@@ -18,11 +18,6 @@ struct RegisterLine {
   bool newest = false;
 };
 
-const DocumentFacts* facts_of(const Document& document) {
-  return document.reading && document.reading->status == ExtractionOutcome::Status::extracted ? &document.reading->facts
-                                                                                              : nullptr;
-}
-
 std::vector<RegisterLine> register_lines(const DocumentList& documents, const std::vector<RegisteredCopy>& copies) {
   std::vector<RegisterLine> lines;
   std::size_t next_copy = 0;
@@ -50,9 +45,9 @@ void mark_newest(const DocumentList& documents, std::vector<RegisterLine>& lines
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Newest& newest = by_number[*lines[i].number];
     ++newest.documents;
-    const std::optional<DocumentDate>& date = facts_of(documents[lines[i].document])->date;
+    const std::optional<DocumentDate>& date = documents[lines[i].document].facts()->date;
     if (!date) continue;
-    if (!newest.line || facts_of(documents[lines[*newest.line].document])->date < date) newest.line = i;
+    if (!newest.line || documents[lines[*newest.line].document].facts()->date < date) newest.line = i;
   }
   for (const auto& [number, newest] : by_number) {
     if (newest.documents > 1 && newest.line) lines[*newest.line].newest = true;
@@ -68,7 +63,7 @@ void write_documents_register(const DocumentList& documents, const std::vector<R
   const auto row_at = [&](std::size_t i) {
     const RegisterLine& line = lines[i];
     const Document& document = documents[line.document];
-    const DocumentFacts& facts = *facts_of(document);
+    const DocumentFacts& facts = *document.facts();
     spreadsheet::RegisterRow row;
     row.number = *line.number;
     row.document = document.place;
@@ -88,7 +83,7 @@ void write_documents_register(const DocumentList& documents, const std::vector<R
 std::vector<std::pair<std::string_view, std::size_t>> documents_by_kind(const DocumentList& documents) {
   std::vector<std::pair<std::string_view, std::size_t>> counts;
   for (const Document& document : documents) {
-    const DocumentFacts* facts = facts_of(document);
+    const DocumentFacts* facts = document.facts();
     if (facts == nullptr) continue;
     const auto kind =
         std::find_if(counts.begin(), counts.end(), [&](const auto& count) { return count.first == facts->kind; });

@@ -23,12 +23,6 @@ std::size_t start_of_last_code_point(std::string_view text, std::size_t end) {
   return start;
 }
 
-void append_utf8(std::string& out, utf8proc_int32_t code_point) {
-  utf8proc_uint8_t buffer[4];
-  const utf8proc_ssize_t length = utf8proc_encode_char(code_point, buffer);
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
-}
-
 // The characters that trimming removes (see trim_white_space).
 bool is_trimmable_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -36,6 +30,12 @@ bool is_trimmable_space(char32_t c) {
 }
 
 }  // namespace
+
+void append_utf8(std::string& out, char32_t code_point) {
+  utf8proc_uint8_t buffer[4];
+  const utf8proc_ssize_t length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), buffer);
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;

@@ -27,4 +27,7 @@ bool is_valid_utf8(std::string_view text);
 // Names from a Linux file system may hold any bytes; documents must not.
 std::string make_valid_utf8(std::string_view text);
 
+// Appends a code point (not a surrogate, at most U+10FFFF) as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
+
 }  // namespace morwick
