@@ -13,6 +13,7 @@
 #include "run/processing_run.hpp"
 #include "spreadsheet/cell_value.hpp"
 #include "spreadsheet/workbook_reader.hpp"
+#include "support/registry_documents.hpp"
 #include "support/run_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -118,6 +119,31 @@ TEST(DocumentsRegisterTest, ARegisterThatCannotBeWrittenIsNamedAmongTheFailedWri
   EXPECT_EQ(outcome.summary.failed_files, 1u);
   EXPECT_EQ(testing::written_report(dir.path() / "results").find("documents_register.xlsx - реестр"),
             std::string::npos);
+}
+
+// A run leaves the register of an earlier run that holds its very rows; it writes it again
+// when the rows differ, or when the file is no longer the one written.
+TEST(DocumentsRegisterTest, IsWrittenAgainWhenItsRowsOrTheFileChanged) {
+  TempDir dir;
+  const fs::path results = dir.path() / "results";
+  dir.write("in/a.xml", testing::extract_holding({kNumber37}));
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  ASSERT_EQ(register_rows(results).size(), 2u);
+
+  dir.write("in/b.xml", testing::extract_holding({kNumber4}));
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  const std::vector<std::string> rows = register_rows(results);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].substr(0, rows[1].find(' ')), kNumber37);
+  EXPECT_EQ(rows[2].substr(0, rows[2].find(' ')), kNumber4);
+
+  const fs::path register_path = results / "documents_register.xlsx";
+  dir.write("results/documents_register.xlsx", "saved over by another program");
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  EXPECT_EQ(register_rows(results), rows);
+  fs::remove(register_path);
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  EXPECT_EQ(register_rows(results), rows);
 }
 
 }  // namespace

@@ -41,9 +41,10 @@ class RunCopier {
   // destination is then unchanged.
   FileFacts copy(const CopySource& source, const std::filesystem::path& destination);
 
-  // Takes copy, a file that already holds source's bytes (left as it is by this run), as the
-  // first copy of its key, so that later copies of the same source may link to it.
-  void adopt(const CopySource& source, const std::filesystem::path& copy);
+  // Takes copy, a file that already holds source's bytes (left as it is by this run) and is
+  // as copy_now says, as the first copy of its key, so that later copies of the same source
+  // may link to it.
+  void adopt(const CopySource& source, const std::filesystem::path& copy, const FileFacts& copy_now);
 
   // The bytes that copies of sources into folder will add to the disk, each rounded up to a
   // whole block: where folder takes links, a key already copied in this run or met earlier
