@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
@@ -122,17 +123,47 @@ CopyRecord CopyRecord::parse(std::string_view text) {
 }
 
 std::string CopyRecord::text() const {
-  std::string text(kFirstLine);
-  text += '\n';
-  for (const auto& [key, copy] : copies_) {
-    append_escaped_field(text, key.first);
-    text += '\t';
-    append_escaped_field(text, copy.document);
-    append_file(text, copy.copy);
-    for (const RecordedFile& signature : copy.signatures) append_file(text, signature);
-    text += '\n';
-  }
+  Copies all;
+  for (const auto& [key, copy] : copies_) all.emplace_back(key.first, &copy);
+  std::string text;
+  write_text_of(all, [&text](std::string_view piece) { text += piece; });
   return text;
+}
+
+void CopyRecord::write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out) {
+  struct Line {
+    std::string_view folder;
+    std::string lowered_name;
+    const RecordedCopy* copy;
+  };
+  std::vector<Line> lines;
+  lines.reserve(copies.size());
+  for (const auto& [folder, copy] : copies) lines.push_back({folder, to_lower_unicode(copy->name()), copy});
+  const auto before = [](const Line& a, const Line& b) {
+    return std::tie(a.folder, a.lowered_name) < std::tie(b.folder, b.lowered_name);
+  };
+  std::stable_sort(lines.begin(), lines.end(), before);
+
+  // Lines go out a megabyte or so at a time.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string piece(kFirstLine);
+  piece += '\n';
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Of the lines of one folder and name, the last given stands.
+    if (i + 1 < lines.size() && !before(lines[i], lines[i + 1])) continue;
+    const RecordedCopy& copy = *lines[i].copy;
+    append_escaped_field(piece, lines[i].folder);
+    piece += '\t';
+    append_escaped_field(piece, copy.document);
+    append_file(piece, copy.copy);
+    for (const RecordedFile& signature : copy.signatures) append_file(piece, signature);
+    piece += '\n';
+    if (piece.size() >= kPiece) {
+      out(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) out(piece);
 }
 
 const RecordedCopy* CopyRecord::find(std::string_view folder, std::string_view name) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ class CopyRecord {
   // breaks and backslashes in a field escaped as in scan's output.
   static CopyRecord parse(std::string_view text);
   std::string text() const;
+
+  // The text of a record of copies, each (folder, copy), given in pieces of whole lines to out
+  // so that it need not be held whole: one line per folder and name (letter case aside), a
+  // later copy in place of an earlier one of the same folder and name, in order of folder and
+  // lower-cased name, as text() gives it.
+  using Copies = std::vector<std::pair<std::string_view, const RecordedCopy*>>;
+  static void write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out);
 
   State state() const { return state_; }
   // The copy named name in folder (a copy folder's name), names compared without letter case.

@@ -59,8 +59,8 @@ class RunCopier {
   std::optional<FileFacts> _link_to_first_copy(const std::string& key, const std::filesystem::path& destination);
 
   struct FirstCopy {
-    std::filesystem::path path;
-    FileFacts facts;  // as written: a link is made only while they hold
+    std::filesystem::path::string_type path;  // the text alone, as for a source
+    FileFacts facts;                          // as written: a link is made only while they hold
   };
   std::unordered_map<std::string, FirstCopy> first_copies_;
   std::map<std::filesystem::path, bool> links_work_;

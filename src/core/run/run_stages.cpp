@@ -410,18 +410,23 @@ void write_unless_unchanged(const RunContext& run, const WrittenOutputs& earlier
 // Stage 6: the record of the copies, for the next run: what earlier runs recorded of the
 // files still there, and this run's copies.
 EndOutput record_copies(const RunContext& run, const Copying& copying, const WrittenOutputs& earlier) {
-  CopyRecord next;
-  for (const auto& [folder, copy] : copying.record.copies()) {
+  const std::vector<std::pair<std::string, const RecordedCopy*>> recorded_before = copying.record.copies();
+  CopyRecord::Copies next;
+  for (const auto& [folder, copy] : recorded_before) {
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
-    if (before.held(copy->name())) next.set(folder, *copy);
+    if (before.held(copy->name())) next.emplace_back(folder, copy);
   }
-  for (const RecordedCopy& copy : copying.made.all.recorded) next.set(kAllCopiesFolder, copy);
-  for (const RecordedCopy& copy : copying.made.matching.recorded) next.set(kMatchingCopiesFolder, copy);
-  const std::string text = next.text();
+  for (const RecordedCopy& copy : copying.made.all.recorded) next.emplace_back(kAllCopiesFolder, &copy);
+  for (const RecordedCopy& copy : copying.made.matching.recorded) next.emplace_back(kMatchingCopiesFolder, &copy);
+  // The text is made twice, for its fingerprint and when it is written, rather than held.
   ContentFingerprint fingerprint;
-  fingerprint.add(text);
+  CopyRecord::write_text_of(next, [&](std::string_view piece) { fingerprint.add(piece); });
   EndOutput output{kCopyRecordName, fingerprint.value()};
-  write_unless_unchanged(run, earlier, output, [&](const fs::path& path) { write_file_atomically(path, text); });
+  write_unless_unchanged(run, earlier, output, [&](const fs::path& path) {
+    AtomicFileWriter writer(path);
+    CopyRecord::write_text_of(next, [&](std::string_view piece) { writer.write(piece); });
+    writer.commit();
+  });
   return output;
 }
 
