@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,12 +64,13 @@ class CopyRecord {
   // The copy named name in folder (a copy folder's name), names compared without letter case.
   const RecordedCopy* find(std::string_view folder, std::string_view name) const;
   void set(std::string_view folder, RecordedCopy copy);
-  // Every copy, by folder, in order of their lower-cased names.
-  std::vector<std::pair<std::string, const RecordedCopy*>> copies() const;
+  // Every copy with its folder, in no particular order.
+  Copies copies() const;
 
  private:
   State state_ = State::absent;
-  std::map<std::pair<std::string, std::string>, RecordedCopy> copies_;  // (folder, lower-cased name)
+  // folder -> lower-cased name -> copy: a run looks up each of its copies' names.
+  std::map<std::string, std::unordered_map<std::string, RecordedCopy>, std::less<>> copies_;
 };
 
 }  // namespace morwick

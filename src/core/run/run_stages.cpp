@@ -1,5 +1,6 @@
 #include "run/run_stages.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <future>
@@ -24,6 +25,7 @@
 #include "platform/failure_reason.hpp"
 #include "platform/file_identity.hpp"
 #include "platform/last_path_component.hpp"
+#include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/documents_register.hpp"
 #include "run/report_writer.hpp"
@@ -161,10 +163,23 @@ std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, 
 
 // Leaves as they are the copies that still hold their sources' bytes: a second run with nothing
 // changed writes nothing, and needs no room on the disk.
+// The copies are examined on all cores, a few hundred to a task: each costs a look at a file or
+// two, which on a large folder is most of a re-run.
 void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::string_view folder) {
   if (record.state() != CopyRecord::State::read) return;
-  for (std::size_t i = 0; i < round.requests().size(); ++i) {
-    if (const std::optional<FileFacts> copy_now = holds_its_bytes(round, i, record, folder)) round.keep(i, *copy_now);
+  const std::size_t count = round.requests().size();
+  constexpr std::size_t kPerTask = 256;
+  std::vector<std::optional<FileFacts>> copies_now(count);
+  ordered_parallel_map((count + kPerTask - 1) / kPerTask, resolve_thread_count(0), 0, [] { return 0; },
+                       [&](int&, std::size_t task) {
+                         for (std::size_t i = task * kPerTask; i < std::min(count, (task + 1) * kPerTask); ++i) {
+                           copies_now[i] = holds_its_bytes(round, i, record, folder);
+                         }
+                         return 0;
+                       },
+                       [](std::size_t, int) {});
+  for (std::size_t i = 0; i < count; ++i) {
+    if (copies_now[i]) round.keep(i, *copies_now[i]);
   }
 }
 
@@ -410,9 +425,8 @@ void write_unless_unchanged(const RunContext& run, const WrittenOutputs& earlier
 // Stage 6: the record of the copies, for the next run: what earlier runs recorded of the
 // files still there, and this run's copies.
 EndOutput record_copies(const RunContext& run, const Copying& copying, const WrittenOutputs& earlier) {
-  const std::vector<std::pair<std::string, const RecordedCopy*>> recorded_before = copying.record.copies();
   CopyRecord::Copies next;
-  for (const auto& [folder, copy] : recorded_before) {
+  for (const auto& [folder, copy] : copying.record.copies()) {
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
     if (before.held(copy->name())) next.emplace_back(folder, copy);
   }
