@@ -1,6 +1,7 @@
 #include "run/run_stages.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <future>
@@ -122,10 +123,13 @@ void read(const RunContext& run, FoundDocuments& found) {
 
 // The copies of one round: what was made and what was not.
 struct MadeCopies {
-  CopyList copies;                              // (number, copy path), in the order made
-  std::vector<NamedFailure> failures;           // copies and signatures' copies not written
-  std::vector<NamedFailure> renamed = {};       // copies named otherwise than their document
-  std::vector<RecordedCopy> recorded = {};      // each copy made, with the signatures' copies written beside it
+  CopyList copies;                         // (number, copy path), in the order made
+  std::vector<NamedFailure> failures;      // copies and signatures' copies not written
+  std::vector<NamedFailure> renamed = {};  // copies named otherwise than their document
+  // Each copy made or kept, with the signatures' copies beside it, as the record will tell it:
+  // one of written, or the earlier record's entry for a copy left as it was.
+  std::vector<const RecordedCopy*> recorded = {};
+  std::deque<RecordedCopy> written = {};  // the entries of the copies this run wrote (a deque keeps them in place)
   std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
@@ -183,17 +187,16 @@ void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::stri
   }
 }
 
-// Each copy of result for the record: a kept one as the record had it, a written one with its
-// sources and the files as written (its signatures' copies that could not be written left out).
-std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoundResult& result,
-                                          const CopyRecord& record, std::string_view folder) {
-  std::vector<RecordedCopy> recorded;
+// Each copy of result for the record, into made: a kept one as the record had it, a written one
+// with its sources and the files as written (its signatures' copies that could not be written left out).
+void record_copies_made(const CopyRound& round, const CopyRoundResult& result, const CopyRecord& record,
+                        std::string_view folder, MadeCopies& made) {
   for (std::size_t k = 0; k < result.copied.size(); ++k) {
     const std::size_t i = result.copied[k];
     const CopyRequest& request = round.requests()[i];
     const std::string& name = request.name;
     if (round.kept(i)) {
-      recorded.push_back(*record.find(folder, name));
+      made.recorded.push_back(record.find(folder, name));
       continue;
     }
     const WrittenFiles& written = result.written[k];
@@ -204,9 +207,8 @@ std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoun
     for (std::size_t s = 0; s < names.size() && s < written.signatures.size(); ++s) {
       if (written.signatures[s]) copy.signatures.push_back({std::move(names[s]), sources[s], *written.signatures[s]});
     }
-    recorded.push_back(std::move(copy));
+    made.recorded.push_back(&made.written.emplace_back(std::move(copy)));
   }
-  return recorded;
 }
 
 MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line,
@@ -222,7 +224,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
     made.copies.emplace_back(request.number, path_to_utf8(round.destination_of(request)));
   }
   made.renamed = renamed_copies_of(round, result);
-  made.recorded = recorded_copies(round, result, record, folder);
+  record_copies_made(round, result, record, folder, made);
   made.made_requests = std::move(result.copied);
   made.failures = std::move(result.failures);
   return made;
@@ -391,9 +393,9 @@ void copy_all(const RunContext& run, const DocumentList& documents, const FirstD
 // The names this run wrote into one copy folder: its copies and their signatures' copies.
 std::vector<std::string> written_names(const MadeCopies& made) {
   std::vector<std::string> names;
-  for (const RecordedCopy& copy : made.recorded) {
-    names.push_back(copy.name());
-    for (const RecordedFile& signature : copy.signatures) names.push_back(signature.name);
+  for (const RecordedCopy* copy : made.recorded) {
+    names.push_back(copy->name());
+    for (const RecordedFile& signature : copy->signatures) names.push_back(signature.name);
   }
   return names;
 }
@@ -430,8 +432,8 @@ EndOutput record_copies(const RunContext& run, const Copying& copying, const Wri
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
     if (before.held(copy->name())) next.emplace_back(folder, copy);
   }
-  for (const RecordedCopy& copy : copying.made.all.recorded) next.emplace_back(kAllCopiesFolder, &copy);
-  for (const RecordedCopy& copy : copying.made.matching.recorded) next.emplace_back(kMatchingCopiesFolder, &copy);
+  for (const RecordedCopy* copy : copying.made.all.recorded) next.emplace_back(kAllCopiesFolder, copy);
+  for (const RecordedCopy* copy : copying.made.matching.recorded) next.emplace_back(kMatchingCopiesFolder, copy);
   // The text is made twice, for its fingerprint and when it is written, rather than held.
   ContentFingerprint fingerprint;
   CopyRecord::write_text_of(next, [&](std::string_view piece) { fingerprint.add(piece); });
@@ -453,7 +455,7 @@ std::vector<RegisteredCopy> registered_copies(const Copying& copying) {
   std::size_t k = 0;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const RecordedCopy* copy = nullptr;
-    if (k < made.made_requests.size() && made.made_requests[k] == i) copy = &made.recorded[k++];
+    if (k < made.made_requests.size() && made.made_requests[k] == i) copy = made.recorded[k++];
     copies.push_back({requests[i].document, requests[i].number, copy});
   }
   return copies;
