@@ -25,6 +25,7 @@
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
 #include "platform/file_identity.hpp"
+#include "platform/free_memory.hpp"
 #include "platform/last_path_component.hpp"
 #include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
@@ -618,6 +619,8 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
 
   run.progress.show_stage(names_something(settings.excel_file_path) ? kExtractingBeforeList : kExtracting);
   read(run, found);
+  // What the reading threads held for themselves is not needed by the stages after them.
+  return_freed_memory();
   if (run.cancelled()) return finish(run, found, nullptr, {});
   const FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {
