@@ -134,32 +134,22 @@ std::string CopyRecord::text() const {
 }
 
 void CopyRecord::write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out) {
-  struct Line {
-    std::string_view folder;
-    std::string lowered_name;
-    const RecordedCopy* copy;
-  };
-  std::vector<Line> lines;
-  lines.reserve(copies.size());
-  for (const auto& [folder, copy] : copies) lines.push_back({folder, to_lower_unicode(copy->name()), copy});
-  const auto before = [](const Line& a, const Line& b) {
-    return std::tie(a.folder, a.lowered_name) < std::tie(b.folder, b.lowered_name);
-  };
-  std::stable_sort(lines.begin(), lines.end(), before);
+  Copies lines = copies;
+  // In a fixed order, so that the same copies make the same text from one run to the next.
+  std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, a.second->name()) < std::tie(b.first, b.second->name());
+  });
 
   // Lines go out a megabyte or so at a time.
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::string piece(kFirstLine);
   piece += '\n';
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    // Of the lines of one folder and name, the last given stands.
-    if (i + 1 < lines.size() && !before(lines[i], lines[i + 1])) continue;
-    const RecordedCopy& copy = *lines[i].copy;
-    append_escaped_field(piece, lines[i].folder);
+  for (const auto& [folder, copy] : lines) {
+    append_escaped_field(piece, folder);
     piece += '\t';
-    append_escaped_field(piece, copy.document);
-    append_file(piece, copy.copy);
-    for (const RecordedFile& signature : copy.signatures) append_file(piece, signature);
+    append_escaped_field(piece, copy->document);
+    append_file(piece, copy->copy);
+    for (const RecordedFile& signature : copy->signatures) append_file(piece, signature);
     piece += '\n';
     if (piece.size() >= kPiece) {
       out(piece);

@@ -54,9 +54,8 @@ class CopyRecord {
   std::string text() const;
 
   // The text of a record of copies, each (folder, copy), given in pieces of whole lines to out
-  // so that it need not be held whole: one line per folder and name (letter case aside), a
-  // later copy in place of an earlier one of the same folder and name, in order of folder and
-  // lower-cased name, as text() gives it.
+  // so that it need not be held whole: a line per copy, in order of folder and name, as text()
+  // gives it. No two copies may share a folder and a name (letter case aside).
   using Copies = std::vector<std::pair<std::string_view, const RecordedCopy*>>;
   static void write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out);
 

@@ -428,13 +428,25 @@ void write_unless_unchanged(const RunContext& run, const WrittenOutputs& earlier
 // Stage 6: the record of the copies, for the next run: what earlier runs recorded of the
 // files still there, and this run's copies.
 EndOutput record_copies(const RunContext& run, const Copying& copying, const WrittenOutputs& earlier) {
+  const std::pair<std::string_view, const MadeCopies*> rounds[] = {{kAllCopiesFolder, &copying.made.all},
+                                                                   {kMatchingCopiesFolder, &copying.made.matching}};
+  // The earlier entries that this run's copies stand in place of: those of copies left as they
+  // were, and those of the names written again.
+  std::unordered_set<const RecordedCopy*> replaced;
+  for (const auto& [folder, made] : rounds) {
+    replaced.insert(made->recorded.begin(), made->recorded.end());
+    for (const RecordedCopy& copy : made->written) {
+      if (const RecordedCopy* before = copying.record.find(folder, copy.name())) replaced.insert(before);
+    }
+  }
   CopyRecord::Copies next;
   for (const auto& [folder, copy] : copying.record.copies()) {
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
-    if (before.held(copy->name())) next.emplace_back(folder, copy);
+    if (!replaced.contains(copy) && before.held(copy->name())) next.emplace_back(folder, copy);
   }
-  for (const RecordedCopy* copy : copying.made.all.recorded) next.emplace_back(kAllCopiesFolder, copy);
-  for (const RecordedCopy* copy : copying.made.matching.recorded) next.emplace_back(kMatchingCopiesFolder, copy);
+  for (const auto& [folder, made] : rounds) {
+    for (const RecordedCopy* copy : made->recorded) next.emplace_back(folder, copy);
+  }
   // The text is made twice, for its fingerprint and when it is written, rather than held.
   ContentFingerprint fingerprint;
   CopyRecord::write_text_of(next, [&](std::string_view piece) { fingerprint.add(piece); });
