@@ -65,6 +65,11 @@ std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, 
   const std::optional<FileFacts> now = file_facts(first_path, ec);
   const FileFacts& then = first->second.facts;
   if (!now || !same_file_state(*now, then)) return std::nullopt;
+  // A free name takes the link at once: a link is whole the moment it exists. A name that is
+  // taken is replaced through a temporary name, as a copy is.
+  fs::create_hard_link(system_path(first_path), system_path(destination), ec);
+  if (!ec) return now;
+  if (ec != std::errc::file_exists) return std::nullopt;
   TemporarySibling temporary(destination);
   fs::create_hard_link(system_path(first_path), system_path(temporary.path()), ec);
   // Too many links to one file (ext4 allows 65,000), another file system: a real copy instead.

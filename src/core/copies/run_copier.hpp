@@ -1,6 +1,7 @@
 // The copies of one run, with each source's bytes stored once: a file holding many numbers
 // is copied under many names, and every copy after the first is a hard link to the first
-// where the file system allows it. Every copy, linked or not, goes through a temporary name.
+// where the file system allows it. Every copy goes through a temporary name, and so does a link
+// that replaces a file.
 #pragma once
 
 #include <cstdint>
