@@ -46,7 +46,8 @@ struct BudgetSpent {};
 
 class Lister {
  public:
-  Lister(const fs::path& file, const DocumentReader& read_small) : file_(file), read_small_(read_small) {}
+  Lister(const fs::path& file, const DocumentReader& read_small, KeptInflater* kept)
+      : file_(file), read_small_(read_small), kept_(kept) {}
 
   ArchiveListing run() {
     const StoredItem top{path_to_utf8(file_), {}};
@@ -131,7 +132,7 @@ class Lister {
       return;
     }
     try {
-      std::string bytes = read_whole_member(outer, index, ArchiveLimits::kMaxInnerArchiveBytes);
+      std::string bytes = read_whole_member(outer, index, ArchiveLimits::kMaxInnerArchiveBytes, kept_);
       if (_is_an_ancestor(bytes, outer)) {
         _fault(item, "архив содержит сам себя");
         return;
@@ -150,7 +151,7 @@ class Lister {
     const std::size_t document = listing_.documents.size() - 1;
     std::unique_ptr<MemberStream> stream;
     try {
-      stream = std::make_unique<MemberStream>(archive, index);
+      stream = std::make_unique<MemberStream>(archive, index, MemberCaps{}, kept_);
     } catch (const ArchiveError& failure) {
       FailingSource failing(failure.what());
       read_small_(document, failing);
@@ -229,6 +230,7 @@ class Lister {
 
   fs::path file_;
   const DocumentReader& read_small_;
+  KeptInflater* kept_;
   std::uintmax_t top_size_ = 0;
   std::uint64_t budget_ = 0;
   std::vector<const std::string*> ancestors_;
@@ -241,8 +243,8 @@ std::string archive_fault_line(const std::string& display, const std::string& re
   return "Ошибка при чтении архива " + display + ": " + reason;
 }
 
-ArchiveListing list_archive(const fs::path& archive, const DocumentReader& read_small) {
-  return Lister(archive, read_small).run();
+ArchiveListing list_archive(const fs::path& archive, const DocumentReader& read_small, KeptInflater* kept) {
+  return Lister(archive, read_small, kept).run();
 }
 
 }  // namespace morwick
