@@ -214,13 +214,18 @@ verdict() {
     ok = (op == "<=") ? (m <= l) : (m < l); print ok ? "PASS" : "MISS" }'
 }
 check() { printf '%-44s %10s %12s %6s\n' "$@"; }
+# wall_ratio_row LABEL INPUT TOOL [LIMIT]: morwick's wall time on INPUT over TOOL's, against
+# "<= LIMIT" when one is given.
+wall_ratio_row() {
+  local r
+  r=$(ratio "${wall[${2}_morwick]}" "${wall[${2}_$3]}")
+  if [ -n "${4:-}" ]; then check "$1" "$r" "<= $4" "$(verdict "$r" "<=" "$4")"; else check "$1" "$r" "-" ""; fi
+}
 check "measure" "measured" "target" ""
-r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_read]}")
-check "mixed: morwick / plain read" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
+wall_ratio_row "mixed: morwick / plain read" mixed read 1.50
 check "mixed: morwick / plain read, cpu time" "$(ratio "${cpu[mixed_morwick]}" "${cpu[mixed_read]}")" "-" ""
-r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_pugixml]}")
-check "mixed: morwick / pugixml parse" "$r" "<= 1.00" "$(verdict "$r" "<=" 1.00)"
-check "mixed: morwick / libxml2 SAX2 parse alone" "$(ratio "${wall[mixed_morwick]}" "${wall[mixed_sax]}")" "-" ""
+wall_ratio_row "mixed: morwick / pugixml parse" mixed pugixml 1.00
+wall_ratio_row "mixed: morwick / libxml2 SAX2 parse alone" mixed sax
 check "mixed: system calls reading a document" "$syscalls_reading" "<= 4.00" "$(verdict "$syscalls_reading" "<=" 4.00)"
 check "mixed: system calls per document, in all" "$syscalls_total" "-" ""
 echo "  of each kind per document: ${syscalls_by_kind%, }"
@@ -234,11 +239,9 @@ check "mixed: morwick / xmllint" "$r" "<= 0.60" "$(verdict "$r" "<=" 0.60)"
 check "mixed: morwick peak RSS MB" "${rss[mixed_morwick]}" "<= 40" "$(verdict "${rss[mixed_morwick]}" "<=" 40)"
 check "mixed: scan --json same on both paths" "${same[mixed]}" "yes" "$([ "${same[mixed]}" = yes ] && echo PASS || echo MISS)"
 if [ -n "$big_file" ]; then
-  r=$(ratio "${wall[big_morwick]}" "${wall[big_read]}")
-  check "large plan: morwick / plain read" "$r" "<= 3.50" "$(verdict "$r" "<=" 3.50)"
-  r=$(ratio "${wall[big_morwick]}" "${wall[big_sax]}")
-  check "large plan: morwick / libxml2 SAX2 parse alone" "$r" "<= 0.50" "$(verdict "$r" "<=" 0.50)"
-  check "large plan: morwick / pugixml parse" "$(ratio "${wall[big_morwick]}" "${wall[big_pugixml]}")" "-" ""
+  wall_ratio_row "large plan: morwick / plain read" big read 3.50
+  wall_ratio_row "large plan: morwick / libxml2 SAX2 parse alone" big sax 0.50
+  wall_ratio_row "large plan: morwick / pugixml parse" big pugixml
   r=$(ratio "${wall[big_morwick]}" "${wall[big_rg]}")
   check "large plan: morwick / rg -j1" "$r" "<= 1.50" "$(verdict "$r" "<=" 1.50)"
   check "large plan: morwick / rg -j1, cpu time" "$(ratio "${cpu[big_morwick]}" "${cpu[big_rg]}")" "-" ""
