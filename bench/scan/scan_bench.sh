@@ -152,19 +152,23 @@ syscalls_by_kind=$(awk -v n="$mixed_files" '$1 ~ /^[0-9.]+$/ && $NF != "total" &
   printf "%s %.2f, ", $NF, $4 / n }' "$work/strace.txt")
 strace -f -s 0 -e trace=openat,read,close,newfstatat,fstat,lseek,pread64 -o "$work/trace.txt" \
   "$MORWICK_CLI" scan --jobs 1 . >/dev/null 2>&1 || true
-syscalls_reading=$(awk '
+# Prints the mean calls per document, then how many documents took at most 4 of them.
+read -r syscalls_reading syscalls_four_or_fewer < <(awk '
   { line = $0; sub(/^[0-9]+ +/, "", line) }
   line ~ /^openat\(/ && tolower(line) ~ /\.xml", / {
     fd = line; sub(/.*= /, "", fd)
-    if (fd ~ /^[0-9]+$/) { open_fd[fd] = 1; calls++; documents++ }
+    if (fd ~ /^[0-9]+$/) { calls_of[fd] = 1; documents++ }
     next
   }
   {
     call = line; sub(/\(.*/, "", call)
     fd = line; sub(/^[a-z0-9_]+\(/, "", fd); sub(/[,)].*/, "", fd)
-    if (call != "openat" && (fd in open_fd)) { calls++; if (call == "close") delete open_fd[fd] }
+    if (call != "openat" && (fd in calls_of)) {
+      calls_of[fd]++
+      if (call == "close") { calls += calls_of[fd]; if (calls_of[fd] <= 4) few++; delete calls_of[fd] }
+    }
   }
-  END { if (documents > 0) printf "%.2f", calls / documents; else print "n/a" }' "$work/trace.txt")
+  END { if (documents > 0) printf "%.2f %d\n", calls / documents, few; else print "n/a 0" }' "$work/trace.txt")
 
 # The output against an earlier build's, on both paths and both inputs.
 declare -A baseline_same
@@ -227,6 +231,8 @@ check "mixed: morwick / plain read, cpu time" "$(ratio "${cpu[mixed_morwick]}" "
 wall_ratio_row "mixed: morwick / pugixml parse" mixed pugixml 1.00
 wall_ratio_row "mixed: morwick / libxml2 SAX2 parse alone" mixed sax
 check "mixed: system calls reading a document" "$syscalls_reading" "<= 4.00" "$(verdict "$syscalls_reading" "<=" 4.00)"
+echo "  documents read in 4 calls or fewer: $syscalls_four_or_fewer of $mixed_files (the others are read again:"
+echo "  a windows-1251 one through its conversion, a malformed one by libxml2, a large one in more reads)"
 check "mixed: system calls per document, in all" "$syscalls_total" "-" ""
 echo "  of each kind per document: ${syscalls_by_kind%, }"
 r=$(ratio "${wall[mixed_morwick]}" "${wall[mixed_rg]}")
