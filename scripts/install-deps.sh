@@ -9,7 +9,7 @@ packages=(
   libzip-dev zlib1g-dev libisal-dev zip libfreexl-dev libxlsxwriter-dev nlohmann-json3-dev
   googletest libgtest-dev
   qt6-base-dev qt6-translations-l10n xvfb xauth
-  python3 python3-openpyxl python3-xlwt ripgrep time
+  python3 python3-openpyxl python3-xlwt ripgrep time strace libpugixml-dev
   dosfstools exfatprogs exfat-fuse
   fonts-dejavu-core fonts-noto-color-emoji fonts-liberation openbox
 )

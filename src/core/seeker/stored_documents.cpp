@@ -47,12 +47,15 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document, const Sig
 WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState& state) {
   WalkedDocuments walked;
   if (has_zip_file_name(path_to_utf8(walked_file.path.filename()))) {
-    ArchiveListing listing = list_archive(walked_file.path, [&](std::size_t document, ByteSource& bytes) {
-      if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
-      walked.outcomes[document] = outcome_of([&] {
-        return scan_cadastral_document(bytes, state.search, xml_scan_path_from_environment(), state.threads);
-      });
-    });
+    ArchiveListing listing = list_archive(
+        walked_file.path,
+        [&](std::size_t document, ByteSource& bytes) {
+          if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
+          walked.outcomes[document] = outcome_of([&] {
+            return scan_cadastral_document(bytes, state.search, xml_scan_path_from_environment(), state.threads);
+          });
+        },
+        &state.archives.kept_inflater());
     walked.documents = std::move(listing.documents);
     walked.outcomes.resize(walked.documents.size());
     walked.fault_lines = std::move(listing.fault_lines);
