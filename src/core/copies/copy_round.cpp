@@ -140,25 +140,27 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
 
 void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, const fs::path& folder,
                                  RunCopier& copier) {
+  // Each source's key and size alone: how its bytes are written is not needed here.
   std::vector<CopySource> sources;
-  std::vector<fs::path> replaced;  // the signatures' copies replace files too
+  ReplacedFiles replaced;  // the signatures' copies replace files too
+  const auto add_source = [&sources](const ItemCopy& item) {
+    if (item.source) sources.push_back({item.source->key, item.source->size, {}});
+  };
   for (const CopyRound* round : rounds) {
     for (std::size_t i = 0; i < round->requests_.size(); ++i) {
       if (round->kept_[i]) continue;
       const DocumentCopy& planned = round->_planned(i);
-      if (planned.copy.source) sources.push_back(*planned.copy.source);
-      for (const ItemCopy& signature : planned.signatures) {
-        if (signature.source) sources.push_back(*signature.source);
-      }
+      add_source(planned.copy);
+      for (const ItemCopy& signature : planned.signatures) add_source(signature);
       const CopyRequest& request = round->requests_[i];
       const fs::path destination = round->destination_of(request);
-      replaced.push_back(destination);
+      replaced.add(destination);
       for (const SignatureItem& signature : round->document_of(request).stored.signatures) {
-        replaced.push_back(signature_copy_path(destination, signature));
+        replaced.add(signature_copy_path(destination, signature));
       }
     }
   }
-  ensure_free_space(folder, bytes_added(copier.bytes_needed(sources, folder), replaced));
+  ensure_free_space(folder, replaced.bytes_added(copier.bytes_needed(sources, folder)));
 }
 
 }  // namespace morwick

@@ -27,19 +27,17 @@ std::string format_size(std::uintmax_t bytes) {
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " " + kUnits[unit];
 }
 
-std::uintmax_t bytes_added(std::uintmax_t bytes, const std::vector<fs::path>& destinations) {
-  std::set<FileIdentity> counted;
-  std::uintmax_t replaced = 0;
-  std::uintmax_t largest = 0;
-  for (const fs::path& destination : destinations) {
-    std::error_code ec;
-    const std::optional<FileFacts> facts = file_facts(destination, ec);
-    if (!facts || !counted.insert(facts->identity).second) continue;
-    replaced += facts->size;
-    largest = std::max(largest, facts->size);
-  }
-  if (replaced == 0) return bytes;
-  return std::min(bytes, (bytes > replaced ? bytes - replaced : 0) + largest);
+void ReplacedFiles::add(const fs::path& destination) {
+  std::error_code ec;
+  const std::optional<FileFacts> facts = file_facts(destination, ec);
+  if (!facts || !counted_.insert(facts->identity).second) return;
+  replaced_ += facts->size;
+  largest_ = std::max(largest_, facts->size);
+}
+
+std::uintmax_t ReplacedFiles::bytes_added(std::uintmax_t bytes) const {
+  if (replaced_ == 0) return bytes;
+  return std::min(bytes, (bytes > replaced_ ? bytes - replaced_ : 0) + largest_);
 }
 
 void ensure_free_space(const fs::path& folder, std::uintmax_t bytes) {

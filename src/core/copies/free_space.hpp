@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/file_identity.hpp"
 
 namespace morwick {
 
@@ -19,11 +22,23 @@ class NotEnoughSpaceError : public std::runtime_error {
 // A size for people: "512 Б", "1,5 КБ", "300,0 МБ", "8,6 ТБ" (binary units, one decimal).
 std::string format_size(std::uintmax_t bytes);
 
-// The space that copies needing bytes will really add to a disk where they replace the
-// files at destinations (a second run into the same folder): the bytes of the files found
-// there, each file counted once however many names it has, come back as they are replaced;
-// the largest replaced file's bytes are needed while its replacement is written beside it.
-std::uintmax_t bytes_added(std::uintmax_t bytes, const std::vector<std::filesystem::path>& destinations);
+// The files that copies will replace at their destinations (a second run into the same
+// folder), noted one destination at a time so that the destinations need not be held.
+class ReplacedFiles {
+ public:
+  // Notes the file at destination, if there is one.
+  void add(const std::filesystem::path& destination);
+
+  // The space that copies needing bytes will really add to the disk: the bytes of the files
+  // noted, each file counted once however many names it has, come back as they are replaced;
+  // the largest one's bytes are needed while its replacement is written beside it.
+  std::uintmax_t bytes_added(std::uintmax_t bytes) const;
+
+ private:
+  std::set<FileIdentity> counted_;
+  std::uintmax_t replaced_ = 0;
+  std::uintmax_t largest_ = 0;
+};
 
 // Throws NotEnoughSpaceError when bytes exceed the space available to this user on the file
 // system of folder: "Недостаточно места на диске для копий в {folder}: нужно {need},
