@@ -33,10 +33,11 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
     const Document& document = documents[d];
     const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
+    const std::string source_name = file_name_of(document.display_path);
+    const std::size_t limit = copy_name_limit(document.stored);
     for (const std::string& number : document.numbers()) {
       if (numbers != nullptr && !numbers->contains(number)) continue;
-      const std::string name = names.choose(number, file_name_of(document.display_path), document.display_path,
-                                            copy_name_limit(document.stored), free_for_document);
+      const std::string name = names.choose(number, source_name, document.display_path, limit, free_for_document);
       names.mark_written(name, document.display_path);
       requests.push_back({number, d, name});
     }
