@@ -128,12 +128,18 @@ void CopyRound::keep(std::size_t request, const FileFacts& copy_now) {
 
 std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRoundResult& result) {
   std::vector<NamedFailure> renamed;
+  // A document's copies come one after another: its name is looked at once.
+  std::optional<DocumentIndex> last_document;
+  std::optional<std::string> last_renamed_source;  // its name, when Windows cannot hold it
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    const std::string source_name = file_name_of(round.document_of(request).display_path);
-    if (windows_safe_name(source_name) != source_name) {
-      renamed.push_back({path_to_utf8(round.destination_of(request)), source_name});
+    if (request.document != last_document) {
+      last_document = request.document;
+      std::string source_name = file_name_of(round.document_of(request).display_path);
+      last_renamed_source.reset();
+      if (windows_safe_name(source_name) != source_name) last_renamed_source = std::move(source_name);
     }
+    if (last_renamed_source) renamed.push_back({path_to_utf8(round.destination_of(request)), *last_renamed_source});
   }
   return renamed;
 }
