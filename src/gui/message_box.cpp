@@ -28,6 +28,8 @@ class ScreenFittingBox final : public QMessageBox {
       : QMessageBox(icon, title, text, buttons, owner) {
     // Paths and failure texts may hold "<" or "&": never read them as markup.
     setTextFormat(Qt::PlainText);
+    // A path in a message can be selected and copied (to open a folder by hand).
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     _scroll_long_text();
   }
 
@@ -48,7 +50,11 @@ class ScreenFittingBox final : public QMessageBox {
     const int most_text_height = available.height() * kMostScreenPercent / 100 - kAroundText;
     const int width = std::min(kLongTextWidth, available.width() / 2);
     label->setWordWrap(true);
-    if (label->heightForWidth(width) <= most_text_height) return;
+    const int text_height = label->heightForWidth(width);
+    const bool too_tall = text_height > most_text_height;
+    // A word longer than the line (a path without a blank) cannot wrap: it scrolls sideways.
+    const bool too_wide = label->minimumSizeHint().width() > width;
+    if (!too_tall && !too_wide) return;
     int row = 0;
     int column = 0;
     int rows = 0;
@@ -58,10 +64,12 @@ class ScreenFittingBox final : public QMessageBox {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("message_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(too_wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(label);
-    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), std::max(most_text_height, 100));
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    const int height = too_tall ? most_text_height : label->heightForWidth(label->minimumSizeHint().width()) + bar;
+    scroll->setFixedSize(width + bar, std::max(std::min(height, most_text_height), 100));
     grid->addWidget(scroll, row, column, rows, columns);
     label_ = label;
   }
