@@ -72,6 +72,17 @@ TEST_F(ExcelUpdate, TitleRowAndBlankHeaderCellsStayAsTheyWere) {
             "2 | \"21:04:0501002:99\" | - | - | - | -\n");
 }
 
+// A title above the number column itself: its header row gets the added labels too
+// (regression: they went beside the title, and the header was written as data).
+TEST_F(ExcelUpdate, TitleAboveTheNumberColumnKeepsItsHeaderRow) {
+  const ListCell blank{};
+  EXPECT_EQ(update({{"Реестр", blank}, {"Кадастровый номер", "Площадь"}, {kN37, 3.0}}, map_of({{kN37, "/x/a.xml"}})),
+            "\"Реестр\" | - | - | - | -\n"
+            "\"Кадастровый номер\" | \"Площадь\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | "
+            "\"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | 3 | \"a.xml\" | - | \"21:04:0501002\"\n");
+}
+
 TEST_F(ExcelUpdate, RowsMatchByTrimmedKeyWithNumbersInCodePointOrder) {
   // One file holds 37, 4, 5 and 99:99:999999:1, which the list does not hold.
   const auto map = map_of({{kN5, "/x/c.xml"}, {kN4, "/x/c.xml"}, {kN37, "/x/c.xml"}, {"99:99:999999:1", "/x/c.xml"}});
