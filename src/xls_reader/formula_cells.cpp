@@ -47,9 +47,9 @@ class Records {
     at_ += 4 + std::size_t{size};
     return record;
   }
-  // The type of the next record without taking it.
+  // The type of the next record without taking it; nothing when next() would give none.
   std::optional<std::uint16_t> peek() const {
-    if (at_ + 4 > stream_.size()) return std::nullopt;
+    if (at_ + 4 > stream_.size() || at_ + 4 + u16_at(stream_, at_ + 2) > stream_.size()) return std::nullopt;
     return u16_at(stream_, at_);
   }
 

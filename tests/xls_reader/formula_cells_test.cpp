@@ -170,6 +170,17 @@ TEST(FormulaCells, DamagedRecordsGiveWhatCameBeforeThem) {
     // The text result's STRING record is missing: the cell stays unknown.
     EXPECT_EQ(cells.find(2, 3), nullptr);
   }
+  // Cut inside the shared formula or the STRING after a formula filled down (regression: a
+  // record cut short after a formula's own was taken as whole, and the reading never ended).
+  const std::string filled =
+      workbook_with_sheet(formula(1, 3, special_result(0)) + record(0x04BC, std::string(10, '\0')) +
+                          record(0x0207, u16(2) + "\x00"s + "ok"));
+  for (std::size_t cut = 0; cut < filled.size(); ++cut) {
+    const FormulaCells cells = read_formula_records(filled.substr(0, cut));
+    if (const CellValue* value = cells.find(1, 3)) {
+      EXPECT_EQ(value->text, "ok");
+    }
+  }
   // A sheet offset past the stream, and a file that is no compound file.
   EXPECT_TRUE(read_formula_records(record(0x0809, u16(0x0600) + std::string(14, '\0')) +
                                    record(0x0085, u32(1000000) + "\x00\x00\x02\x00Li"s))
