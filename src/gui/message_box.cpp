@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,8 +14,8 @@
 namespace morwick::gui {
 namespace {
 
-// The share of the screen's height a box may take, and what a box takes beside its text (the
-// title bar, the margins and the buttons).
+// The share of the screen a box may take, and what a box takes beside its text (the
+// title bar, the margins and the buttons; across, the icon, the margins and a scroll bar).
 constexpr int kMostScreenPercent = 85;
 constexpr int kAroundText = 120;
 // The width a long text is wrapped to, at most.
@@ -52,8 +53,12 @@ class ScreenFittingBox final : public QMessageBox {
     label->setWordWrap(true);
     const int text_height = label->heightForWidth(width);
     const bool too_tall = text_height > most_text_height;
-    // A word longer than the line (a path without a blank) cannot wrap: it scrolls sideways.
-    const bool too_wide = label->minimumSizeHint().width() > width;
+    // A word wider than the box may be (a path without a blank) cannot wrap: the text then
+    // scrolls sideways, as wide as that word. Qt never makes a QMessageBox wider than its own limit.
+    const int qt_most_width = available.width() <= 1024 ? available.width() : std::min(available.width() - 480, 1000);
+    const int most_text_width = std::min(qt_most_width, available.width() * kMostScreenPercent / 100) - kAroundText;
+    const int widest_word = _widest_word_width(*label);
+    const bool too_wide = widest_word > most_text_width;
     if (!too_tall && !too_wide) return;
     int row = 0;
     int column = 0;
@@ -68,10 +73,22 @@ class ScreenFittingBox final : public QMessageBox {
     scroll->setWidgetResizable(true);
     scroll->setWidget(label);
     const int bar = scroll->verticalScrollBar()->sizeHint().width();
-    const int height = too_tall ? most_text_height : label->heightForWidth(label->minimumSizeHint().width()) + bar;
-    scroll->setFixedSize(width + bar, std::max(std::min(height, most_text_height), 100));
+    if (too_wide) label->setMinimumWidth(widest_word);
+    const int height = too_tall ? most_text_height : label->heightForWidth(std::max(widest_word, width)) + bar;
+    scroll->setFixedSize((too_wide ? most_text_width : width) + bar, std::max(std::min(height, most_text_height), 100));
     grid->addWidget(scroll, row, column, rows, columns);
     label_ = label;
+  }
+
+  // The width of the text's widest run without a blank, with a character to spare.
+  static int _widest_word_width(const QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& line : label.text().split('\n')) {
+      for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    return widest + metrics.averageCharWidth();
   }
 
   QLabel* label_ = nullptr;  // set when it scrolls
