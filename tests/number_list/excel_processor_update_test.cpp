@@ -83,6 +83,13 @@ TEST_F(ExcelUpdate, TitleAboveTheNumberColumnKeepsItsHeaderRow) {
             "\"21:04:0501002:37\" | 3 | \"a.xml\" | - | \"21:04:0501002\"\n");
 }
 
+TEST_F(ExcelUpdate, TitleAboveAListOfOneColumnKeepsItsHeaderRow) {
+  EXPECT_EQ(update({{"Реестр участков"}, {"Кадастровый номер"}, {kN37}}, map_of({{kN37, "/x/a.xml"}})),
+            "\"Реестр участков\" | - | - | -\n"
+            "\"Кадастровый номер\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | \"a.xml\" | - | \"21:04:0501002\"\n");
+}
+
 TEST_F(ExcelUpdate, RowsMatchByTrimmedKeyWithNumbersInCodePointOrder) {
   // One file holds 37, 4, 5 and 99:99:999999:1, which the list does not hold.
   const auto map = map_of({{kN5, "/x/c.xml"}, {kN4, "/x/c.xml"}, {kN37, "/x/c.xml"}, {"99:99:999999:1", "/x/c.xml"}});

@@ -134,16 +134,21 @@ bool ExcelProcessor::load_excel_file() {
 
 std::optional<std::size_t> ExcelProcessor::_find_header_row() const {
   const Table& table = *df_;
-  if (table.column_count() < 2) return std::nullopt;
+  if (table.column_count() == 0) return std::nullopt;
   std::string buffer;
   std::size_t title_cells = 0;
+  bool title_keyword = false;
   for (std::size_t column = 0; column < table.column_count(); ++column) {
     const CellValue label = table.label(column);
     if (label.is_missing()) continue;
     ++title_cells;
     if (label.kind != CellKind::text || _is_cadastral_number_format(trim_white_space(label.text))) return std::nullopt;
+    title_keyword = contains_any(to_lower_unicode(label.text), kKeywords);
   }
   if (title_cells != 1) return std::nullopt;
+  // In a list of one column the header is one cell too: it holds the keyword, its title none.
+  const bool one_column = table.column_count() == 1;
+  if (one_column && title_keyword) return std::nullopt;
   for (std::size_t row = 0; row < std::min(table.row_count(), kRowsBelowTitle); ++row) {
     std::size_t cells = 0;
     bool keyword = false;
@@ -156,7 +161,7 @@ std::optional<std::size_t> ExcelProcessor::_find_header_row() const {
       // A header holds names, not numbers (nor a cell such as "КН 21:04:0501000:5").
       number = number || text.find(':') != std::string_view::npos;
     }
-    if (cells >= 2) return keyword && !number ? std::optional<std::size_t>(row) : std::nullopt;
+    if (cells >= (one_column ? 1 : 2)) return keyword && !number ? std::optional<std::size_t>(row) : std::nullopt;
   }
   return std::nullopt;
 }

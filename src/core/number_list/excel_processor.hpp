@@ -97,8 +97,8 @@ class ExcelProcessor {
 
  private:
   // The data row of the header when the sheet's first row is a title above it: that row holds
-  // one text alone, and a row a little below holds labels (two cells or more, one with a
-  // keyword, none with a number).
+  // one text alone, and a row a little below holds labels (two cells or more, or the one cell
+  // of a one-column list; one with a keyword, none with a number).
   std::optional<std::size_t> _find_header_row() const;
   // The data row of the chosen column's header when a title row stands above it: the header
   // row found, or, when the column's label is blank, its first text that is not a number.
