@@ -20,11 +20,20 @@ Files:
                          EncryptedPackage instead of a zip package (contents are filler)
   damaged.xls            an OLE compound file whose Workbook stream is no BIFF data
 
+and in tests/xls_reader/data/:
+  formulas.fods          a list as a person makes it in Calc: a merged title row above the
+                         header, a blank header cell, the number column built by formulas,
+                         formulas giving numbers, texts, dates, truth values and errors,
+                         typed truth values, cells holding text around a number or two numbers
+  formulas_libreoffice.xls   formulas.fods saved by LibreOffice Calc as .xls and as .xlsx
+  formulas_libreoffice.xlsx
+
 LibreOffice is used only here, to make files once; when it is missing, its files are
 left as they are.
 """
 
 import datetime
+import html
 import os
 import shutil
 import struct
@@ -37,6 +46,7 @@ import xlwt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "tests", "spreadsheet", "data")
+FORMULA_DATA = os.path.join(HERE, "..", "tests", "xls_reader", "data")
 
 LABELS = ["Номер п/п", "Кадастровый номер", "Адрес", "Дата", "Площадь", "Проверено"]
 ROWS = [
@@ -84,6 +94,68 @@ def write_xlwt(path):
         for column, value in enumerate(row):
             other.write(row_index, column, value)
     book.save(path)
+
+
+# The formulas carry no stored results: Calc computes each one on loading, as it does for a
+# sheet it shows, so the saved files hold what a person's own Calc would store.
+def write_formula_sheet(path):
+    def text(value):
+        return '<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % html.escape(value)
+
+    def number(value):
+        return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
+
+    def date(value):
+        return '<table:table-cell table:style-name="date" office:value-type="date" office:date-value="%s"/>' % value
+
+    def truth(value):
+        return '<table:table-cell table:style-name="truth" office:value-type="boolean" office:boolean-value="%s"/>' % value
+
+    def formula(expression, style=None):
+        styled = ' table:style-name="%s"' % style if style else ""
+        return '<table:table-cell table:formula="of:=%s"%s/>' % (html.escape(expression), styled)
+
+    blank = "<table:table-cell/>"
+    rows = [
+        '<table:table-cell table:number-columns-spanned="3" office:value-type="string">'
+        "<text:p>Ведомость участков на 2024 год</text:p></table:table-cell>"
+        "<table:covered-table-cell/><table:covered-table-cell/>",
+        "".join(text(label) for label in ["Квартал", "Участок", "Кадастровый номер", "Площадь, м2", "Площадь, га",
+                                          "Адрес", "Дата", "Дата+30", "Проверено"])
+        + blank + text("Ошибка"),
+    ]
+    parcels = [("21:04:0501002", 37, 12500, "2024-01-09", "true"), ("21:04:0501002", 4, 800, "2024-02-10", "false"),
+               ("21:04:0501002", 5, 1500, "2024-03-11", "true")]
+    for index, (block, parcel, area, day, checked) in enumerate(parcels):
+        row = index + 3
+        rows.append(
+            text(block) + number(parcel) + formula('[.A%d]&":"&[.B%d]' % (row, row)) + number(area)
+            + formula("[.D%d]/10000" % row) + formula('CONCATENATE("Чебоксары, ул. Ленина, ";[.B%d])' % row)
+            + date(day) + formula("[.G%d]+30" % row, "date") + truth(checked) + formula("[.D%d]>1000" % row)
+            + (formula("1/0") if index != 1 else number(1)))
+    rows.append(blank * 2 + text("КН 21:04:0501000:5 (участок)") + number(10) + blank + formula('""'))
+    rows.append(blank * 2 + text("21:04:0501002:37;21:04:0501000:7") + number(11))
+    body = "".join("<table:table-row>%s</table:table-row>" % row for row in rows)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(
+            '<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+            ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
+            ' xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"'
+            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"'
+            ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">\n'
+            "<office:automatic-styles>"
+            '<number:date-style style:name="N1"><number:day number:style="long"/><number:text>.</number:text>'
+            '<number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/>'
+            "</number:date-style>"
+            '<number:boolean-style style:name="N2"><number:boolean/></number:boolean-style>'
+            '<style:style style:name="date" style:family="table-cell" style:data-style-name="N1"/>'
+            '<style:style style:name="truth" style:family="table-cell" style:data-style-name="N2"/>'
+            "</office:automatic-styles>\n"
+            '<office:body><office:spreadsheet><table:table table:name="Список">\n%s\n'
+            "</table:table></office:spreadsheet></office:body></office:document>\n" % body.replace("</table:table-row>", "</table:table-row>\n"))
 
 
 def convert_with_libreoffice(source, suffix, filter_name, target):
@@ -159,6 +231,11 @@ def main():
         [("EncryptionInfo", b"\x04\x00\x04\x00\x40\x00\x00\x00"), ("EncryptedPackage", b"\x17" * 64)],
     )
     write_compound_file(os.path.join(DATA, "damaged.xls"), [("Workbook", b"not BIFF records " * 16)])
+    formula_sheet = os.path.join(FORMULA_DATA, "formulas.fods")
+    write_formula_sheet(formula_sheet)
+    for suffix, filter_name in [("xlsx", "Calc MS Excel 2007 XML"), ("xls", "MS Excel 97")]:
+        target = os.path.join(FORMULA_DATA, "formulas_libreoffice." + suffix)
+        convert_with_libreoffice(formula_sheet, suffix, filter_name, target)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 # the main window, the help message, the progress window and the results message, from a
 # real run over examples/ into a temporary results folder.
 # Usage: scripts/screenshots.sh        (pictures go to docs/screenshots/)
+#        MORWICK_SCREEN=1366x768 scripts/screenshots.sh   (another screen: a laptop's, to see
+#        that every window and message fits it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -21,7 +23,7 @@ mkdir -p "$pictures"
 excel=$(find "$root/examples" -maxdepth 1 -type f \( -name '*.xlsx' -o -name '*.xls' \) | sort | head -n 1)
 
 # A window manager draws the title bars; the program grabs each picture from the display.
-xvfb-run -a -s '-screen 0 1280x900x24' bash -c '
+xvfb-run -a -s "-screen 0 ${MORWICK_SCREEN:-1280x900}x24" bash -c '
   openbox >/dev/null 2>&1 & wm=$!
   sleep 1
   "$@"; code=$?

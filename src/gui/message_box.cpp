@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,8 +14,8 @@
 namespace morwick::gui {
 namespace {
 
-// The share of the screen's height a box may take, and what a box takes beside its text (the
-// title bar, the margins and the buttons).
+// The share of the screen a box may take, and what a box takes beside its text (the
+// title bar, the margins and the buttons; across, the icon, the margins and a scroll bar).
 constexpr int kMostScreenPercent = 85;
 constexpr int kAroundText = 120;
 // The width a long text is wrapped to, at most.
@@ -28,6 +29,8 @@ class ScreenFittingBox final : public QMessageBox {
       : QMessageBox(icon, title, text, buttons, owner) {
     // Paths and failure texts may hold "<" or "&": never read them as markup.
     setTextFormat(Qt::PlainText);
+    // A path in a message can be selected and copied (to open a folder by hand).
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     _scroll_long_text();
   }
 
@@ -48,7 +51,15 @@ class ScreenFittingBox final : public QMessageBox {
     const int most_text_height = available.height() * kMostScreenPercent / 100 - kAroundText;
     const int width = std::min(kLongTextWidth, available.width() / 2);
     label->setWordWrap(true);
-    if (label->heightForWidth(width) <= most_text_height) return;
+    const int text_height = label->heightForWidth(width);
+    const bool too_tall = text_height > most_text_height;
+    // A word wider than the box may be (a path without a blank) cannot wrap: the text then
+    // scrolls sideways, as wide as that word. Qt never makes a QMessageBox wider than its own limit.
+    const int qt_most_width = available.width() <= 1024 ? available.width() : std::min(available.width() - 480, 1000);
+    const int most_text_width = std::min(qt_most_width, available.width() * kMostScreenPercent / 100) - kAroundText;
+    const int widest_word = _widest_word_width(*label);
+    const bool too_wide = widest_word > most_text_width;
+    if (!too_tall && !too_wide) return;
     int row = 0;
     int column = 0;
     int rows = 0;
@@ -58,12 +69,26 @@ class ScreenFittingBox final : public QMessageBox {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("message_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(too_wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(label);
-    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), std::max(most_text_height, 100));
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    if (too_wide) label->setMinimumWidth(widest_word);
+    const int height = too_tall ? most_text_height : label->heightForWidth(std::max(widest_word, width)) + bar;
+    scroll->setFixedSize((too_wide ? most_text_width : width) + bar, std::max(std::min(height, most_text_height), 100));
     grid->addWidget(scroll, row, column, rows, columns);
     label_ = label;
+  }
+
+  // The width of the text's widest run without a blank, with a character to spare.
+  static int _widest_word_width(const QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    int widest = 0;
+    for (const QString& line : label.text().split('\n')) {
+      for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    return widest + metrics.averageCharWidth();
   }
 
   QLabel* label_ = nullptr;  // set when it scrolls

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "compound_file.hpp"
+#include "formula_expression.hpp"
 #include "little_endian.hpp"
+#include "spreadsheet/date_time.hpp"
+#include "spreadsheet/number_format.hpp"
 #include "text/unicode_text.hpp"
 
 namespace morwick::spreadsheet {
@@ -18,6 +21,12 @@ constexpr std::uint16_t kFormula = 0x0006;
 constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::uint16_t kBoolErr = 0x0205;
+constexpr std::uint16_t kSharedFormula = 0x04BC;
+constexpr std::uint16_t kArray = 0x0221;
+constexpr std::uint16_t kTable = 0x0236;
+constexpr std::uint16_t kFormat = 0x041E;
+constexpr std::uint16_t kExtendedFormat = 0x00E0;
+constexpr std::uint16_t kDateMode = 0x0022;
 constexpr std::uint16_t kBiff8 = 0x0600;
 
 struct Record {
@@ -38,9 +47,9 @@ class Records {
     at_ += 4 + std::size_t{size};
     return record;
   }
-  // The type of the next record without taking it.
+  // The type of the next record without taking it; nothing when next() would give none.
   std::optional<std::uint16_t> peek() const {
-    if (at_ + 4 > stream_.size()) return std::nullopt;
+    if (at_ + 4 > stream_.size() || at_ + 4 + u16_at(stream_, at_ + 2) > stream_.size()) return std::nullopt;
     return u16_at(stream_, at_);
   }
 
@@ -90,13 +99,37 @@ std::optional<std::string> string_record_text(const Record& first, Records& reco
   }
 }
 
-// Whether a formula's parsed expression may hold a text constant (ptgStr) or join texts
-// (ptgConcat). The bytes are not walked token by token: an operand byte that looks like either
-// only keeps a zero result out, as if the formula had none.
-bool may_work_with_texts(std::string_view expression) {
-  constexpr char kPtgConcat = 0x08;
-  constexpr char kPtgStr = 0x17;
-  return expression.find(kPtgConcat) != std::string_view::npos || expression.find(kPtgStr) != std::string_view::npos;
+// What the globals say of a cell's number: the kind its format shows (a date, a time, a
+// plain number), by the cell's XF index, and the date system.
+struct NumberFormats {
+  std::map<std::uint16_t, CellKind> custom;  // by format id
+  std::vector<std::uint16_t> format_of_xf;   // the format id of each XF, in order
+  bool date1904 = false;
+
+  CellKind kind_of_xf(std::uint16_t xf) const {
+    if (xf >= format_of_xf.size()) return CellKind::number;
+    const std::uint16_t id = format_of_xf[xf];
+    const auto found = custom.find(id);
+    return found != custom.end() ? found->second : kind_of_builtin_format(id);
+  }
+
+  // A formula's number as the cell shows it: a date or time where its format says so.
+  CellValue value_of(double number, std::uint16_t xf) const {
+    const CellKind kind = kind_of_xf(xf);
+    if (kind == CellKind::number) return CellValue::of_number(number);
+    const double days = kind == CellKind::time ? number : days_from_excel_serial(number, date1904);
+    return is_representable_day_count(days) ? CellValue::of_date(kind, days) : CellValue::of_number(number);
+  }
+};
+
+// Whether a formula's result may be a text, from its own tokens or its shared formula's; a
+// shared formula not seen is taken as one that may.
+bool may_give_text(std::string_view tokens,
+                   const std::map<std::pair<std::uint16_t, std::uint16_t>, bool>& shared_may_give_text) {
+  const ExpressionTexts texts = inspect_expression(tokens);
+  if (!texts.shared_formula_at) return texts.may_give_text;
+  const auto shared = shared_may_give_text.find(*texts.shared_formula_at);
+  return shared == shared_may_give_text.end() || shared->second;
 }
 
 }  // namespace
@@ -119,10 +152,20 @@ FormulaCells read_formula_records(std::string_view workbook_stream) {
   const std::optional<Record> bof = globals.next();
   if (!bof || bof->type != kBof || bof->data.size() < 2 || u16_at(bof->data, 0) != kBiff8) return cells;
   std::optional<std::uint32_t> sheet_at;
+  NumberFormats formats;
   for (std::optional<Record> record = globals.next(); record && record->type != kEof; record = globals.next()) {
-    if (record->type == kBoundSheet && record->data.size() >= 4) {
-      sheet_at = u32_at(record->data, 0);
-      break;
+    const std::string_view data = record->data;
+    if (record->type == kBoundSheet && data.size() >= 4 && !sheet_at) {
+      sheet_at = u32_at(data, 0);
+    } else if (record->type == kExtendedFormat && data.size() >= 4) {
+      formats.format_of_xf.push_back(u16_at(data, 2));
+    } else if (record->type == kFormat && data.size() >= 5) {
+      const Record code{kFormat, data.substr(2)};
+      if (const std::optional<std::string> text = string_record_text(code, globals)) {
+        formats.custom[u16_at(data, 0)] = kind_of_format_code(*text);
+      }
+    } else if (record->type == kDateMode && data.size() >= 2) {
+      formats.date1904 = u16_at(data, 0) == 1;
     }
   }
   if (!sheet_at || *sheet_at >= workbook_stream.size()) return cells;
@@ -132,6 +175,8 @@ FormulaCells read_formula_records(std::string_view workbook_stream) {
   const auto put = [&](std::uint32_t row, std::uint16_t column, CellValue value) {
     cells.values.insert_or_assign({row, column}, value);
   };
+  // Whether each shared formula, by its first cell, may give a text.
+  std::map<std::pair<std::uint16_t, std::uint16_t>, bool> shared_may_give_text;
   for (std::optional<Record> record = sheet.next(); record && record->type != kEof; record = sheet.next()) {
     const std::string_view data = record->data;
     if (record->type == kBoolErr && data.size() >= 8) {
@@ -141,21 +186,33 @@ FormulaCells read_formula_records(std::string_view workbook_stream) {
       put(row, column, is_error ? CellValue::missing() : CellValue::of_boolean(data[6] != 0));
       continue;
     }
-    if (record->type != kFormula || data.size() < 20) continue;
+    if (record->type != kFormula || data.size() < 22) continue;
     const std::uint32_t row = u16_at(data, 0);
     const std::uint16_t column = u16_at(data, 2);
+    const std::uint16_t xf = u16_at(data, 4);
     const std::string_view result = data.substr(6, 8);
+    // The first cell of a formula filled down or across is followed by the shared formula
+    // (or an array's or a data table's), and only then by its STRING: Calc and Excel write
+    // them so.
+    while (sheet.peek() == kSharedFormula || sheet.peek() == kArray || sheet.peek() == kTable) {
+      const Record extra = *sheet.next();
+      if (extra.type == kSharedFormula && extra.data.size() >= 10) {
+        const std::pair<std::uint16_t, std::uint16_t> first{u16_at(extra.data, 0),
+                                                            static_cast<unsigned char>(extra.data[4])};
+        shared_may_give_text[first] = inspect_expression(extra.data.substr(10)).may_give_text;
+      }
+    }
     if (u16_at(result, 6) != 0xFFFF) {
       std::uint64_t bits = 0;
       for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{static_cast<unsigned char>(result[i])} << (8 * i);
       const double number = std::bit_cast<double>(bits);
-      // LibreOffice stores the text result of a formula it has not shown as the number 0: a
-      // zero from a formula that may work with texts is not taken for its value.
-      if (number == 0 && may_work_with_texts(data.substr(20))) {
+      // LibreOffice stores the text result of a formula it has not computed since loading as
+      // the number 0: a zero from a formula that may give a text is not taken for its value.
+      if (number == 0 && may_give_text(data.substr(22), shared_may_give_text)) {
         cells.unreadable.emplace_back(row, column);
         continue;
       }
-      put(row, column, CellValue::of_number(number));
+      put(row, column, formats.value_of(number, xf));
       continue;
     }
     switch (static_cast<unsigned char>(result[0])) {

@@ -273,6 +273,55 @@ class ProgressSinkTest : public QObject {
     QCOMPARE(opened, press_open ? QStringList{QStringLiteral("/данные/результаты")} : QStringList());
   }
 
+  // Each message fits the screen it opens on (a laptop's 768 pixels, and Qt's offscreen 600),
+  // however long its text: many lines scroll, a long path without a blank wraps.
+  void every_message_fits_the_screen_data() {
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("text");
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << QStringLiteral("• /данные/выписки/Response-%1.zip: архив обрезан").arg(i);
+    const QString long_path = QStringLiteral("/данные/") + QString(40, 'x') + QStringLiteral("/Выписки_ЕГРН_") +
+                              QString(200, QChar(u'я')) + QStringLiteral(".xml");
+    QTest::newRow("a warning of 60 lines") << int(Message::warning) << lines.join('\n');
+    QTest::newRow("an error naming a long path") << int(Message::error) << QStringLiteral("Нет доступа: ") + long_path;
+    QTest::newRow("the results in a long path") << int(Message::results) << long_path;
+  }
+
+  void every_message_fits_the_screen() {
+    QFETCH(int, message);
+    QFETCH(QString, text);
+    QRect frame;
+    QRect screen;
+    MessageBoxAnswerer answerer([&](QMessageBox& box) {
+      frame = box.frameGeometry();
+      screen = box.screen()->availableGeometry();
+    });
+    QVERIFY(run_on_worker_thread([&] {
+      switch (Message(message)) {
+        case Message::warning:
+          sink().show_warning("Предупреждение", text.toStdString());
+          break;
+        case Message::error:
+          sink().show_error("Ошибка", text.toStdString());
+          break;
+        case Message::results: {
+          RunSummary summary{SeekerStatistics{7, 5, 9, 4}, 4, 3, true, 2};
+          summary.results_directory = text.toStdString();
+          sink().show_results(summary);
+          break;
+        }
+      }
+    }));
+    QCOMPARE(answerer.answered().size(), 1);
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(screen.width())
+                                                    .arg(screen.height())));
+  }
+
   void cancel_button_asks_the_run_to_stop() {
     int cancels = 0;
     sink().set_cancel_action([&] { ++cancels; });

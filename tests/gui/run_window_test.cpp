@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,10 +267,13 @@ class RunWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(&window.start_button(), Qt::LeftButton);
     QVERIFY(window.run_in_progress());
-    MessageBoxAnswerer answerer;
+    bool fits_the_screen = false;
+    MessageBoxAnswerer answerer(
+        [&](QMessageBox& box) { fits_the_screen = box.screen()->availableGeometry().contains(box.frameGeometry()); });
     answerer.set_answer(stop ? QMessageBox::Yes : QMessageBox::No);
 
     QVERIFY(!window.close());
+    QVERIFY(fits_the_screen);
 
     QCOMPARE(answerer.answered().size(), 1);
     QCOMPARE(answerer.answered().front().icon, QMessageBox::Question);

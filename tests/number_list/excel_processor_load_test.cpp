@@ -91,7 +91,38 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"Перечень кадастровых номеров", kMissing}, {"№", "Кадастровый номер"}, {1.0, kN37}, {2.0, kN4}},
                       "Unnamed: 1",
                       {kN37, kN4}},
+        // A title above the number column itself, and a blank row between a title and its
+        // header: the header row's labels choose (regression: no column, or the title's).
+        DetectionCase{
+            "TitleAboveTheNumberColumn",
+            {{"Реестр участков", kMissing}, {"Кадастровый номер", "Площадь"}, {"Площадь, га", 3.0}, {kN37, 3.0}},
+            "Реестр участков",
+            {kN37}},
+        DetectionCase{"TitleAboveAListOfOneColumn",
+                      {{"Реестр участков"}, {"Кадастровый номер"}, {kN37}, {"нет данных"}, {kN4}},
+                      "Реестр участков",
+                      {kN37, kN4}},
+        // A one-column list's label with a keyword is its header, whatever stands below it.
+        DetectionCase{"KeywordLabelOfAListOfOneColumn",
+                      {{"Кадастровый номер"}, {"номер не присвоен"}, {kN37}},
+                      "Кадастровый номер",
+                      {kN37}},
+        DetectionCase{"BlankRowBetweenTitleAndHeader",
+                      {{"Реестр", kMissing},
+                       {kMissing, kMissing},
+                       {"№", "Кадастровый номер"},
+                       {1.0, "КН 21:04:0501000:5 (участок)"},
+                       {2.0, kN37}},
+                      "Unnamed: 1",
+                      {kN37}},
+        // One label with an unlabelled column beside it is no title: a row holding a number's
+        // text is no header.
+        DetectionCase{"OneLabelAboveCellsWithNumbersInThem",
+                      {{"Кадастровый номер", kMissing}, {"КН 21:04:0501000:5 (участок)", "заметка"}, {kN37, "x"}},
+                      "Кадастровый номер",
+                      {kN37}},
         DetectionCase{"NoHeaderRow", {{kN37, "a"}, {kN4, "b"}, {kN5, "c"}}, kN37, {kN37, kN4, kN5}},
+        DetectionCase{"NoHeaderRowWithOneNote", {{kN37, kMissing}, {kN4, "заметка"}}, kN37, {kN37, kN4}},
         DetectionCase{"FiveSamplesTwoWellFormedNotEnough",
                       {{"A", "B"}, {kN37, "x"}, {kN4, "x"}, {"a", "x"}, {"b", "x"}, {"c", "x"}, {kN5, "x"}},
                       std::nullopt,
@@ -181,6 +212,10 @@ TEST(ColumnTitle, TitleOfAnUnlabelledColumnIsItsHeaderCell) {
   EXPECT_EQ(processor.cadastral_column_title(), "Кадастровый номер");
   TempDir labelled;
   EXPECT_EQ(loaded(labelled, {{"КН"}, {kN37}}).cadastral_column_title(), "КН");
+  TempDir above_numbers;
+  EXPECT_EQ(loaded(above_numbers, {{"Реестр", kMissing}, {"Кадастровый номер", "Площадь"}, {kN37, 3.0}})
+                .cadastral_column_title(),
+            "Кадастровый номер");
 }
 
 struct PassedOverCase {
@@ -223,6 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {3.0, "нет данных"},
                         {4.0, kN5}},
                        {{5, "нет данных"}}},
+        PassedOverCase{"TitleAboveAColumnWithoutANumber",
+                       {{"Реестр", kMissing}, {"Кадастровый номер", "№"}, {"КН 21:04:0501000:5 (участок)", 1.0}},
+                       {{3, "КН 21:04:0501000:5 (участок)"}}},
+        PassedOverCase{"TitleAboveAListOfOneColumn",
+                       {{"Реестр участков"}, {"Кадастровый номер"}, {kN37}, {"нет данных"}},
+                       {{4, "нет данных"}}},
         PassedOverCase{"LongTextShortened", {{"КН"}, {kN37}, {kLongText}}, {{3, kLongText.substr(0, 107) + "…"}}},
         PassedOverCase{"EveryCellANumber", {{"КН"}, {kN37}, {kN4}}, {}}),
     name_of_case<PassedOverCase>);

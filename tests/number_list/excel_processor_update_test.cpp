@@ -72,6 +72,24 @@ TEST_F(ExcelUpdate, TitleRowAndBlankHeaderCellsStayAsTheyWere) {
             "2 | \"21:04:0501002:99\" | - | - | - | -\n");
 }
 
+// A title above the number column itself: its header row gets the added labels too
+// (regression: they went beside the title, and the header was written as data).
+TEST_F(ExcelUpdate, TitleAboveTheNumberColumnKeepsItsHeaderRow) {
+  const ListCell blank{};
+  EXPECT_EQ(update({{"Реестр", blank}, {"Кадастровый номер", "Площадь"}, {kN37, 3.0}}, map_of({{kN37, "/x/a.xml"}})),
+            "\"Реестр\" | - | - | - | -\n"
+            "\"Кадастровый номер\" | \"Площадь\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | "
+            "\"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | 3 | \"a.xml\" | - | \"21:04:0501002\"\n");
+}
+
+TEST_F(ExcelUpdate, TitleAboveAListOfOneColumnKeepsItsHeaderRow) {
+  EXPECT_EQ(update({{"Реестр участков"}, {"Кадастровый номер"}, {kN37}}, map_of({{kN37, "/x/a.xml"}})),
+            "\"Реестр участков\" | - | - | -\n"
+            "\"Кадастровый номер\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | \"a.xml\" | - | \"21:04:0501002\"\n");
+}
+
 TEST_F(ExcelUpdate, RowsMatchByTrimmedKeyWithNumbersInCodePointOrder) {
   // One file holds 37, 4, 5 and 99:99:999999:1, which the list does not hold.
   const auto map = map_of({{kN5, "/x/c.xml"}, {kN4, "/x/c.xml"}, {kN37, "/x/c.xml"}, {"99:99:999999:1", "/x/c.xml"}});
@@ -291,6 +309,44 @@ TEST(ExcelUpdateOutput, IndependentReaderSeesLabelsValuesAndTypes) {
       "int:5 | str:21:04:0501002:37 | str:повтор | - | - | bool:True | str:a.xml | str:21:04:0501002:4 | "
       "str:21:04:0501002\n"
       "int:6 | str:не номер | str:текст | - | - | - | - | - | -\n");
+}
+
+// One sheet saved by LibreOffice Calc as .xls and as .xlsx (a title row, a blank header cell,
+// formulas of every kind of result, the number column built by formulas) gives the same
+// updated workbook, cell by cell as openpyxl reads it.
+TEST(ExcelUpdateOutput, AnXlsAndAnXlsxOfOneSheetGiveTheSameWorkbook) {
+  TempDir dir;
+  const auto map = map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}, {"21:04:0501000:7", "/x/b.xml"}});
+  std::vector<std::string> dumps;
+  for (const char* suffix : {"xls", "xlsx"}) {
+    const std::string list = std::string(MORWICK_TESTS_DIR) + "/xls_reader/data/formulas_libreoffice." + suffix;
+    ExcelProcessor processor(list);
+    DiagnosticCapture capture;
+    ASSERT_TRUE(processor.load_excel_file()) << suffix;
+    EXPECT_EQ(processor.get_cadastral_numbers(), (NumberSet{kN37, kN4, kN5})) << suffix;
+    const std::string updated = dir.text(std::string("updated_") + suffix + ".xlsx");
+    ASSERT_TRUE(processor.update_excel_with_file_info(map, updated)) << suffix;
+    const std::optional<std::string> dump = openpyxl_dump(path_from_utf8(updated));
+    if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
+    dumps.push_back(*dump);
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+  EXPECT_EQ(dumps[1],
+            "1\n"
+            "str:Ведомость участков на 2024 год | - | - | - | - | - | - | - | - | - | - | - | - | -\n"
+            "str:Квартал | str:Участок | str:Кадастровый номер | str:Площадь, м2 | str:Площадь, га | str:Адрес | "
+            "str:Дата | str:Дата+30 | str:Проверено | - | str:Ошибка | str:Найденные файлы | "
+            "str:Смежные кадастровые номера | str:Кадастровый блок\n"
+            "str:21:04:0501002 | int:37 | str:21:04:0501002:37 | int:12500 | float:1.25 | "
+            "str:Чебоксары, ул. Ленина, 37 | datetime:2024-01-09 00:00:00 | datetime:2024-02-08 00:00:00 | bool:True | "
+            "bool:True | - | str:a.xml | str:21:04:0501002:4 | str:21:04:0501002\n"
+            "str:21:04:0501002 | int:4 | str:21:04:0501002:4 | int:800 | float:0.08 | str:Чебоксары, ул. Ленина, 4 | "
+            "datetime:2024-02-10 00:00:00 | datetime:2024-03-11 00:00:00 | bool:False | bool:False | int:1 | "
+            "str:a.xml | str:21:04:0501002:37 | str:21:04:0501002\n"
+            "str:21:04:0501002 | int:5 | str:21:04:0501002:5 | int:1500 | float:0.15 | str:Чебоксары, ул. Ленина, 5 | "
+            "datetime:2024-03-11 00:00:00 | datetime:2024-04-10 00:00:00 | bool:True | bool:True | - | - | - | -\n"
+            "- | - | str:КН 21:04:0501000:5 (участок) | int:10 | - | - | - | - | - | - | - | - | - | -\n"
+            "- | - | str:21:04:0501002:37;21:04:0501000:7 | int:11 | - | - | - | - | - | - | - | - | - | -\n");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ constexpr std::string_view kPathSeparators = "/";
 constexpr std::array<std::string_view, 2> kCadastralKeywords = {"кадастр", "cadastral"};
 constexpr std::array<std::string_view, 6> kKeywords = {"кадастр", "номер", "cadastral", "number", "кн", "cad"};
 constexpr std::size_t kSampleSize = 5;
+// How far below a title row its header is looked for (a subtitle, blank rows between).
+constexpr std::size_t kRowsBelowTitle = 10;
 
 template <std::size_t N>
 bool contains_any(std::string_view text, const std::array<std::string_view, N>& keywords) {
@@ -106,6 +108,7 @@ bool ExcelProcessor::load_excel_file() {
       return false;
     }
     df_ = spreadsheet::read_first_worksheet(excel_file_path_);
+    header_row_ = _find_header_row();
     cadastral_column_ = _find_cadastral_column();
     if (cadastral_column_) {
       _extract_cadastral_numbers();
@@ -114,7 +117,8 @@ bool ExcelProcessor::load_excel_file() {
           count_with_word(cadastral_numbers_.size(), "кадастровый номер", "кадастровых номера", "кадастровых номеров") +
           " из Excel");
       if (cadastral_numbers_.empty()) {
-        load_problem_ = "в колонке «" + *cadastral_column_ + "» нет кадастровых номеров вида 21:04:0501002:37";
+        load_problem_ =
+            "в колонке «" + cadastral_column_title().value_or("") + "» нет кадастровых номеров вида 21:04:0501002:37";
       }
       return true;
     }
@@ -128,7 +132,42 @@ bool ExcelProcessor::load_excel_file() {
   }
 }
 
+std::optional<std::size_t> ExcelProcessor::_find_header_row() const {
+  const Table& table = *df_;
+  if (table.column_count() == 0) return std::nullopt;
+  std::string buffer;
+  std::size_t title_cells = 0;
+  bool title_keyword = false;
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    const CellValue label = table.label(column);
+    if (label.is_missing()) continue;
+    ++title_cells;
+    if (label.kind != CellKind::text || _is_cadastral_number_format(trim_white_space(label.text))) return std::nullopt;
+    title_keyword = contains_any(to_lower_unicode(label.text), kKeywords);
+  }
+  if (title_cells != 1) return std::nullopt;
+  // In a list of one column the header is one cell too: it holds the keyword, its title none.
+  const bool one_column = table.column_count() == 1;
+  if (one_column && title_keyword) return std::nullopt;
+  for (std::size_t row = 0; row < std::min(table.row_count(), kRowsBelowTitle); ++row) {
+    std::size_t cells = 0;
+    bool keyword = false;
+    bool number = false;
+    for (std::size_t column = 0; column < table.column_count(); ++column) {
+      const std::string_view text = trim_white_space(text_form_of(table.cell(row, column), buffer));
+      if (text.empty()) continue;
+      ++cells;
+      keyword = keyword || contains_any(to_lower_unicode(text), kKeywords);
+      // A header holds names, not numbers (nor a cell such as "КН 21:04:0501000:5").
+      number = number || text.find(':') != std::string_view::npos;
+    }
+    if (cells >= (one_column ? 1 : 2)) return keyword && !number ? std::optional<std::size_t>(row) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> ExcelProcessor::_header_row_below_title(std::size_t column) const {
+  if (header_row_) return header_row_;
   if (!cadastral_column_ || !cadastral_column_->starts_with(spreadsheet::kUnnamedLabelPrefix)) return std::nullopt;
   std::optional<std::size_t> header_row;
   std::string buffer;
@@ -138,6 +177,12 @@ std::optional<std::size_t> ExcelProcessor::_header_row_below_title(std::size_t c
     return !header_row;
   });
   return header_row;
+}
+
+std::string ExcelProcessor::_label_of(std::size_t column) const {
+  if (!header_row_) return df_->label_text(column);
+  std::string buffer;
+  return std::string(trim_white_space(text_form_of(df_->cell(*header_row_, column), buffer)));
 }
 
 std::optional<std::string> ExcelProcessor::cadastral_column_title() const {
@@ -168,9 +213,9 @@ std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
   std::vector<std::size_t> candidates;
   std::vector<std::string> lowered;
   for (std::size_t column = 0; column < table.column_count(); ++column) {
-    if (is_added_label(table.label_text(column))) continue;
+    if (is_added_label(_label_of(column))) continue;
     candidates.push_back(column);
-    lowered.push_back(to_lower_unicode(table.label_text(column)));
+    lowered.push_back(to_lower_unicode(_label_of(column)));
   }
   // Labels that name the numbers come first; a label such as "Кадастровая стоимость" or
   // "Номер записи" names a column of other values, passed over for one that holds numbers.
@@ -190,7 +235,8 @@ std::optional<std::string> ExcelProcessor::_find_cadastral_column() const {
   for (const std::size_t column : candidates) {
     std::size_t samples = 0;
     std::size_t cadastral_count = 0;
-    table.for_each_value(column, [&](std::size_t, const CellValue& value) {
+    table.for_each_value(column, [&](std::size_t row, const CellValue& value) {
+      if (header_row_ && row <= *header_row_) return true;  // the header and the rows above it
       ++samples;
       if (_is_cadastral_number_format(text_form_of(value, buffer))) ++cadastral_count;
       return samples < kSampleSize;
@@ -223,7 +269,7 @@ void ExcelProcessor::_extract_cadastral_numbers() {
   df_->for_each_value(*column, [&](std::size_t row, const CellValue& value) {
     const std::string_view text = trim_white_space(text_form_of(value, buffer));
     add(text);
-    if (text.empty() || _is_cadastral_number_format(text) || row == header_row) return true;
+    if (text.empty() || _is_cadastral_number_format(text) || (header_row && row <= *header_row)) return true;
     passed_over_.push_back({df_->sheet_row_number(row), shortened_text(text, kPassedOverTextCharacters)});
     return true;
   });

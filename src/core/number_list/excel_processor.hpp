@@ -96,10 +96,16 @@ class ExcelProcessor {
   static std::string _default_output_path(std::string_view list_path, std::string_view separators);
 
  private:
-  // Returns the found-file cells' links to the copies in copy_paths.
-  // The data row of the chosen column's header when a title row stands above it (the column's
-  // label is blank): its first text that is not a number.
+  // The data row of the header when the sheet's first row is a title above it: that row holds
+  // one text alone, and a row a little below holds labels (two cells or more, or the one cell
+  // of a one-column list; one with a keyword, none with a number).
+  std::optional<std::size_t> _find_header_row() const;
+  // The data row of the chosen column's header when a title row stands above it: the header
+  // row found, or, when the column's label is blank, its first text that is not a number.
   std::optional<std::size_t> _header_row_below_title(std::size_t column) const;
+  // The label a column is known by: its cell in the header row below a title, else its label.
+  std::string _label_of(std::size_t column) const;
+  // Returns the found-file cells' links to the copies in copy_paths.
   std::vector<spreadsheet::CellLink> _update_table(const CadastralToFileMap& cadastral_to_file_map,
                                                    const CadastralToFileMap* copy_paths);
 
@@ -108,6 +114,7 @@ class ExcelProcessor {
   std::vector<PassedOverCell> passed_over_;
   std::optional<spreadsheet::Table> df_;
   std::optional<std::string> cadastral_column_;
+  std::optional<std::size_t> header_row_;  // below a title row
   std::optional<std::string> load_problem_;
   std::optional<WriteFailure> update_failure_;
 };
