@@ -173,6 +173,12 @@ void CopyRecord::set(std::string_view folder, RecordedCopy copy) {
   in_folder->second.insert_or_assign(std::move(lowered), std::move(copy));
 }
 
+std::size_t CopyRecord::size() const {
+  std::size_t count = 0;
+  for (const auto& [folder, in_folder] : copies_) count += in_folder.size();
+  return count;
+}
+
 CopyRecord::Copies CopyRecord::copies() const {
   Copies all;
   for (const auto& [folder, in_folder] : copies_) {

@@ -60,6 +60,7 @@ class CopyRecord {
   static void write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out);
 
   State state() const { return state_; }
+  std::size_t size() const;
   // The copy named name in folder (a copy folder's name), names compared without letter case.
   const RecordedCopy* find(std::string_view folder, std::string_view name) const;
   void set(std::string_view folder, RecordedCopy copy);

@@ -444,8 +444,17 @@ EndOutput record_copies(const RunContext& run, const Copying& copying, const Wri
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
     if (!replaced.contains(copy) && before.held(copy->name())) next.emplace_back(folder, copy);
   }
+  bool wrote_copies = false;
   for (const auto& [folder, made] : rounds) {
     for (const RecordedCopy* copy : made->recorded) next.emplace_back(folder, copy);
+    wrote_copies = wrote_copies || !made->written.empty();
+  }
+  // Nothing written, and every earlier entry kept or still standing: the record read holds
+  // these very entries, and stays as it is while nobody has changed it since it was written.
+  if (copying.record.state() == CopyRecord::State::read && !wrote_copies && next.size() == copying.record.size()) {
+    if (const auto fingerprint = earlier.fingerprint_if_unchanged(run.settings.output_directory, kCopyRecordName)) {
+      return EndOutput{kCopyRecordName, *fingerprint};
+    }
   }
   // The text is made twice, for its fingerprint and when it is written, rather than held.
   ContentFingerprint fingerprint;

@@ -79,12 +79,14 @@ std::string WrittenOutputs::text() const {
   return text;
 }
 
-bool WrittenOutputs::holds(const fs::path& results_directory, std::string_view name, std::uint64_t fingerprint) const {
+std::optional<std::uint64_t> WrittenOutputs::fingerprint_if_unchanged(const fs::path& results_directory,
+                                                                      std::string_view name) const {
   const auto output = outputs_.find(name);
-  if (output == outputs_.end() || output->second.fingerprint != fingerprint) return false;
+  if (output == outputs_.end()) return std::nullopt;
   std::error_code ec;
   const std::optional<FileFacts> now = file_facts(results_directory / path_from_utf8(name), ec);
-  return now && same_file_state(*now, output->second.written);
+  if (!now || !same_file_state(*now, output->second.written)) return std::nullopt;
+  return output->second.fingerprint;
 }
 
 void WrittenOutputs::set_written(const fs::path& results_directory, std::string_view name, std::uint64_t fingerprint) {

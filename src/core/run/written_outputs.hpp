@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,12 @@ class WrittenOutputs {
   std::string text() const;
 
   // Whether results_directory's file named name is, now, the one recorded with fingerprint.
-  bool holds(const std::filesystem::path& results_directory, std::string_view name, std::uint64_t fingerprint) const;
+  bool holds(const std::filesystem::path& results_directory, std::string_view name, std::uint64_t fingerprint) const {
+    return fingerprint_if_unchanged(results_directory, name) == fingerprint;
+  }
+  // The fingerprint recorded for the file named name, while the file is the one recorded.
+  std::optional<std::uint64_t> fingerprint_if_unchanged(const std::filesystem::path& results_directory,
+                                                        std::string_view name) const;
   // Records that name was written with fingerprint, as results_directory holds it now; a file
   // that cannot be examined is forgotten, so that the next run writes it.
   void set_written(const std::filesystem::path& results_directory, std::string_view name, std::uint64_t fingerprint);
