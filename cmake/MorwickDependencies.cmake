@@ -14,6 +14,8 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_package(nlohmann_json 3 REQUIRED)
+# libcrypto checks signatures; its GOST engine (libengine-gost-openssl) is loaded at run time.
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 # iconv: the C library's on Linux; on Windows the adapter over the Win32 code pages
 # (src/windows/iconv), built into the dependency prefix before libxml2 and FreeXL.
