@@ -49,7 +49,8 @@ std::vector<std::string> register_rows(const fs::path& results) {
 }
 
 constexpr const char* kHeader =
-    "Кадастровый номер | Документ | Вид документа | Дата документа | Номер документа | Новейший | Копия | Подпись";
+    "Кадастровый номер | Документ | Вид документа | Дата документа | Номер документа | Новейший | Копия | Подпись | "
+    "Подписал | Дата подписи";
 
 TEST(DocumentsRegisterTest, TellsEachDocumentsKindDateAndCopyAndTheNewestOfANumber) {
   TempDir dir;
@@ -72,14 +73,14 @@ TEST(DocumentsRegisterTest, TellsEachDocumentsKindDateAndCopyAndTheNewestOfANumb
       kHeader,
       std::string(kNumber37) +
           " | a_old.xml | Кадастровая выписка о земельном участке | 2017-07-10 | 99/2017/22503527 |  | "
-          "21_04_0501002_37_a_old.xml | есть",
+          "21_04_0501002_37_a_old.xml | не читается |  | ",
       std::string(kNumber37) +
           " | b_new.xml | Выписка из ЕГРН об объекте недвижимости (земельный участок) | 2023-07-27 | "
-          "КУВИ-001/2023-1 | да | 21_04_0501002_37_b_new.xml | нет",
+          "КУВИ-001/2023-1 | да | 21_04_0501002_37_b_new.xml | нет |  | ",
       std::string(kNumber4) +
           " | b_new.xml | Выписка из ЕГРН об объекте недвижимости (земельный участок) | 2023-07-27 | "
-          "КУВИ-001/2023-1 | да | 21_04_0501002_4_b_new.xml | нет",
-      std::string(kNumber4) + " | " + plan + " | не определён |  |  |  | 21_04_0501002_4_c_plan.xml | нет",
+          "КУВИ-001/2023-1 | да | 21_04_0501002_4_b_new.xml | нет |  | ",
+      std::string(kNumber4) + " | " + plan + " | не определён |  |  |  | 21_04_0501002_4_c_plan.xml | нет |  | ",
   };
   EXPECT_EQ(register_rows(dir.path() / "results"), expected);
   const std::string report = testing::written_report(dir.path() / "results");
@@ -100,9 +101,12 @@ TEST(DocumentsRegisterTest, NamesAnArchivesMemberByItsPlaceAndItsSignature) {
   ASSERT_GE(rows.size(), 2u);
   const std::string member =
       path_to_utf8(path_from_utf8("d1") / "Response-80000001.zip" / "report-a.zip" / "report-a.xml");
-  EXPECT_EQ(rows[1], "21:01:0000001:1 | " + member +
-                         " | Выписка из ЕГРН об объекте недвижимости (земельный участок) |  |  |  | "
-                         "21_01_0000001_1_report-a.xml | есть");
+  // The tests' signer signed the member when the test archives were made: that day's date.
+  const std::string signed_row = "21:01:0000001:1 | " + member +
+                                 " | Выписка из ЕГРН об объекте недвижимости (земельный участок) |  |  |  | "
+                                 "21_01_0000001_1_report-a.xml | действительна | Управление Росреестра | ";
+  EXPECT_TRUE(rows[1].starts_with(signed_row)) << rows[1];
+  EXPECT_EQ(rows[1].size(), signed_row.size() + std::string_view("2027-01-03").size()) << rows[1];
 }
 
 TEST(DocumentsRegisterTest, ARegisterThatCannotBeWrittenIsNamedAmongTheFailedWrites) {

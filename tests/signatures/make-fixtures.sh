@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the signature fixtures of tests/signatures/data with OpenSSL and its GOST engine
 # (Debian's libengine-gost-openssl), as a registry signs its documents: a self-signed
-# certificate per algorithm and detached DER CMS signatures of two small documents. The
-# signatures are random each time; the committed ones are what the tests read.
+# certificate per algorithm and detached DER CMS signatures of two small documents, and the
+# key and certificate that sign the test archives' documents. The signatures are random each
+# time; the committed ones are what the tests read.
 # Usage: tests/signatures/make-fixtures.sh
 set -euo pipefail
 
@@ -49,6 +50,10 @@ openssl cms -engine gost -sign -binary -outform DER -in "$data/document.xml" -md
   -signer "$work/second_signer.crt" -inkey "$work/second_signer.key" \
   -out "$data/document.two_signers.sig" 2>/dev/null
 rm "$data/document.second_signer.sig"
+# The 2012 signer's key and certificate sign the test archives' documents (make_archives.py).
+cp "$work/gost2012_256.key" "$data/test-signer.key"
+cp "$work/gost2012_256.crt" "$data/test-signer.crt"
+
 # Each one verifies as made (the tests check the rest).
 for sig in "$data"/document.gost*.sig "$data"/document.two_signers.sig; do
   openssl cms -engine gost -verify -binary -inform DER -in "$sig" -content "$data/document.xml" -noverify \

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "signatures/signature_check.hpp"
 #include "spreadsheet/register_writer.hpp"
 
 namespace morwick {
@@ -54,6 +55,21 @@ void mark_newest(const DocumentList& documents, std::vector<RegisterLine>& lines
   }
 }
 
+// The register's signature cells of the document: its worst signature's verdict, signer and
+// date; «есть» for signatures that were not checked.
+void describe_signature(const Document& document, spreadsheet::RegisterRow& row) {
+  const SignatureCheck* worst = worst_signature_check(document.reading->signatures);
+  if (worst == nullptr) {
+    row.signature = document.stored.signatures.empty() ? "нет" : "есть";
+    return;
+  }
+  row.signature = signature_verdict_text(worst);
+  row.signer = worst->signer;
+  if (worst->signed_on) {
+    row.signed_on = spreadsheet::CivilDate{worst->signed_on->year, worst->signed_on->month, worst->signed_on->day};
+  }
+}
+
 }  // namespace
 
 void write_documents_register(const DocumentList& documents, const std::vector<RegisteredCopy>& copies,
@@ -71,10 +87,8 @@ void write_documents_register(const DocumentList& documents, const std::vector<R
     if (facts.date) row.date = spreadsheet::CivilDate{facts.date->year, facts.date->month, facts.date->day};
     row.document_number = facts.number;
     row.newest = line.newest;
-    if (line.copy != nullptr) {
-      row.copy_name = line.copy->name();
-      row.signature_copied = !line.copy->signatures.empty();
-    }
+    if (line.copy != nullptr) row.copy_name = line.copy->name();
+    describe_signature(document, row);
     return row;
   };
   spreadsheet::write_documents_register(lines.size(), row_at, target);

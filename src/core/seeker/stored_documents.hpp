@@ -11,6 +11,7 @@
 #include "archive/stored_item.hpp"
 #include "models/xml_file_info.hpp"
 #include "platform/failure_reason.hpp"
+#include "seeker/signed_document_scan.hpp"
 #include "seeker/xml_file_walker.hpp"
 #include "text/cadastral_number.hpp"
 
@@ -23,6 +24,7 @@ struct ExtractionState {
   CadastralNumberSearch search;
   ArchiveReader archives;
   unsigned threads;  // the threads one large document may be read on
+  bool check_signatures = signatures_checked_from_environment();
 };
 
 struct WalkedDocuments {

@@ -1,0 +1,85 @@
+#include "seeker/signed_document_scan.hpp"
+
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string_view>
+
+#include "platform/utf8_path.hpp"
+#include "seeker/stored_documents.hpp"
+#include "signatures/digesting_source.hpp"
+#include "signatures/document_signatures.hpp"
+#include "xml/cadastral_xml_scanner.hpp"
+
+namespace morwick {
+
+bool signatures_checked_from_environment() {
+  static const bool checked = [] {
+    const char* value = std::getenv("MORWICK_SIGNATURES");
+    return value == nullptr || std::string_view(value) != "unchecked";
+  }();
+  return checked;
+}
+
+std::vector<std::string> read_signature_files(const std::vector<SignatureItem>& signatures) {
+  std::vector<std::string> all_bytes;
+  for (const SignatureItem& signature : signatures) {
+    std::string bytes(kMaxSignatureBytes + 1, '\0');
+    std::ifstream in(system_path(signature.item.file_path()), std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // A file that fails part way is as good as none.
+    bytes.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
+    all_bytes.push_back(std::move(bytes));
+  }
+  return all_bytes;
+}
+
+std::string read_signature_member(const std::function<std::string(std::uint64_t max_bytes)>& read) {
+  try {
+    return read(kMaxSignatureBytes);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string read_up_to(ByteSource& source, std::uint64_t max_bytes) {
+  std::string bytes(static_cast<std::size_t>(max_bytes) + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::size_t count = source.read(bytes.data() + filled, bytes.size() - filled);
+    if (count == 0) break;
+    filled += count;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+SignedDocumentScan::SignedDocumentScan(std::vector<std::string> signature_bytes, ExtractionState& state)
+    : signature_bytes_(std::move(signature_bytes)), state_(state) {}
+
+ScannedDocument SignedDocumentScan::operator()(ByteSource& bytes) {
+  checks_.clear();
+  if (signature_bytes_.empty()) {
+    return scan_cadastral_document(bytes, state_.search, xml_scan_path_from_environment(), state_.threads);
+  }
+  DocumentSignatures signatures(signature_bytes_);
+  if (!signatures.needs_document()) {
+    ScannedDocument document =
+        scan_cadastral_document(bytes, state_.search, xml_scan_path_from_environment(), state_.threads);
+    checks_ = signatures.finish();
+    return document;
+  }
+  DigestingSource digesting(bytes, signatures);
+  ScannedDocument document =
+      scan_cadastral_document(digesting, state_.search, xml_scan_path_from_environment(), state_.threads);
+  digesting.read_to_end();
+  checks_ = signatures.finish();
+  return document;
+}
+
+ExtractionOutcome SignedDocumentScan::with_checks(ExtractionOutcome outcome) {
+  if (outcome.status == ExtractionOutcome::Status::extracted) outcome.signatures = std::move(checks_);
+  return outcome;
+}
+
+}  // namespace morwick
