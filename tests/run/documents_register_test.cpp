@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "no_progress.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/processing_run.hpp"
+#include "run/results_message.hpp"
 #include "spreadsheet/cell_value.hpp"
 #include "spreadsheet/workbook_reader.hpp"
 #include "support/run_fixture.hpp"
@@ -107,6 +111,95 @@ TEST(DocumentsRegisterTest, NamesAnArchivesMemberByItsPlaceAndItsSignature) {
                                  "21_01_0000001_1_report-a.xml | действительна | Управление Росреестра | ";
   EXPECT_TRUE(rows[1].starts_with(signed_row)) << rows[1];
   EXPECT_EQ(rows[1].size(), signed_row.size() + std::string_view("2027-01-03").size()) << rows[1];
+}
+
+// Each document's row as "{place} | {Подпись} | {Подписал} | {whether «Дата подписи» is a date}", by place.
+std::map<std::string, std::string> signature_cells(const std::vector<std::string>& rows) {
+  std::map<std::string, std::string> cells;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::vector<std::string> cell;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = rows[i].find(" | ", from);
+      cell.push_back(rows[i].substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 3;
+    }
+    EXPECT_EQ(cell.size(), 10u) << rows[i];
+    if (cell.size() != 10u) continue;
+    const bool dated = std::regex_match(cell[9], std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]"));
+    cells[cell[1]] = cell[7] + " | " + cell[8] + (dated ? " | dated" : cell[9].empty() ? "" : " | " + cell[9]);
+  }
+  return cells;
+}
+
+// The signatures of tests/signatures/data beside documents in deliveries, in an archive read
+// after the listing, and in files: the register, the message and the report tell each outcome.
+TEST(DocumentsRegisterTest, TellsWhatCheckingEachSignatureGave) {
+  TempDir dir;
+  const fs::path signed_folder = path_from_utf8(MORWICK_ARCHIVE_FIXTURES) / "signed";
+  const RunOutcome outcome = run_over(signed_folder, dir.path() / "results");
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::done) << outcome.text;
+  const auto delivered = [](const std::string& name) {
+    return path_to_utf8(path_from_utf8("Response-" + name.substr(0, 1) + ".zip") /
+                        path_from_utf8("report-" + name.substr(2) + ".zip") /
+                        path_from_utf8("report-" + name.substr(2) + ".xml"));
+  };
+  const auto in_many = [](int i) {
+    return path_to_utf8(path_from_utf8("many.zip") / path_from_utf8("many-" + std::to_string(i) + ".xml"));
+  };
+  const std::map<std::string, std::string> expected = {
+      {delivered("1 gost2012"), "действительна | Управление Росреестра | dated"},
+      {delivered("2 gost2001"), "действительна | Филиал ФГБУ «ФКП Росреестра» | dated"},
+      {delivered("3 gost2012-512"), "действительна | Тестовый подписант gost2012_512 | dated"},
+      {delivered("4 changed"), "не соответствует документу | Управление Росреестра | dated"},
+      {delivered("5 others"), "не соответствует документу | Управление Росреестра | dated"},
+      {delivered("6 damaged"), "не читается | "},
+      {delivered("7 empty"), "не читается | "},
+      {delivered("8 not-a-signature"), "не читается | "},
+      // The worst of its two: another document's, beside its own.
+      {delivered("9 two"), "не соответствует документу | Управление Росреестра | dated"},
+      {in_many(1), "действительна | Управление Росреестра | dated"},
+      {in_many(2), "действительна | Управление Росреестра | dated"},
+      {in_many(3), "не соответствует документу | Управление Росреестра | dated"},
+      {in_many(4), "действительна | Управление Росреестра | dated"},
+      {in_many(5), "действительна | Управление Росреестра | dated"},
+      // Signed without signed attributes: no signing time.
+      {path_to_utf8(path_from_utf8("files") / "plan.xml"), "действительна | Управление Росреестра"},
+      {path_to_utf8(path_from_utf8("files") / "unsigned.xml"), "нет | "},
+  };
+  EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")), expected);
+
+  const std::string message = compose_results_text(outcome.summary);
+  EXPECT_NE(message.find("\n🔏 Подписи: 9 действительны\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\n⚠️ Подпись не соответствует документу: 7 (подробно в "
+                         "отчете)\n"),
+            std::string::npos)
+      << message;
+
+  // A signature that does not match is copied beside its document all the same.
+  const fs::path copies = dir.path() / "results" / "all_xml_files";
+  EXPECT_TRUE(fs::exists(copies / "21_04_0501002_39_report-changed.xml.sig"));
+
+  const std::string report = testing::written_report(dir.path() / "results");
+  const std::string at = path_to_utf8(signed_folder);
+  const auto line = [&at](const std::string& place) {
+    return path_to_utf8(path_from_utf8(at) / path_from_utf8(place));
+  };
+  std::string listed = "Документы, подпись которых не подтвердила документ (подпись скопирована рядом с ним):\n";
+  for (const auto& [document, signature, verdict] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {delivered("4 changed"), ".xml.sig", "не соответствует документу"},
+           {delivered("5 others"), ".xml.sig", "не соответствует документу"},
+           {delivered("6 damaged"), ".xml.sig", "не читается"},
+           {delivered("7 empty"), ".xml.sig", "не читается"},
+           {delivered("8 not-a-signature"), ".xml.sig", "не читается"},
+           {delivered("9 two"), ".xml.sig", "не соответствует документу"},
+           {in_many(3), ".xml.sig", "не соответствует документу"},
+       }) {
+    listed += "- " + line(document) + "\n  • " + line(document + signature.substr(4)) + ": " + verdict + "\n";
+  }
+  EXPECT_NE(report.find(listed), std::string::npos) << report;
+  EXPECT_NE(report.find("- Подписей действительны: 9\n- Подписей не подтвердили документ: 7\n"), std::string::npos)
+      << report;
 }
 
 TEST(DocumentsRegisterTest, ARegisterThatCannotBeWrittenIsNamedAmongTheFailedWrites) {
