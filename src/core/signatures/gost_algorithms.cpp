@@ -13,40 +13,63 @@
 
 #include "platform/diagnostics.hpp"
 
+#ifdef MORWICK_GOST_ENGINE_STATIC
+// The engine's own entry point where it is linked into the program (Windows: a static
+// libcrypto cannot load an engine's DLL).
+extern "C" void ENGINE_load_gost(void);
+#endif
+
 namespace morwick {
 namespace {
 
 constexpr unsigned kGostMethods = ENGINE_METHOD_DIGESTS | ENGINE_METHOD_PKEY_METHS | ENGINE_METHOD_PKEY_ASN1_METHS;
 
-// The engine's shared object: MORWICK_GOST_ENGINE when set (tests of a build whose engine is
-// elsewhere), otherwise gost.so (gost.dll) in OpenSSL's own engines folder.
+#ifdef MORWICK_GOST_ENGINE_STATIC
+std::string gost_engine_path() { return "libgost.a"; }
+
+// The engine linked into the program, added to OpenSSL's list under its id.
+ENGINE* gost_engine() {
+  ENGINE_load_gost();
+  return ENGINE_by_id("gost");
+}
+#else
+// The engine's shared object: MORWICK_GOST_ENGINE when set (an engine elsewhere than the
+// system's), otherwise gost.so in OpenSSL's own engines folder.
 std::string gost_engine_path() {
   if (const char* path = std::getenv("MORWICK_GOST_ENGINE"); path != nullptr && *path != '\0') return path;
-#ifdef _WIN32
-  return std::string(OpenSSL_version(OPENSSL_ENGINES_DIR)) + "/gost.dll";
-#else
   return std::string(OPENSSL_info(OPENSSL_INFO_ENGINES_DIR)) + "/gost.so";
-#endif
 }
+
+// The engine loaded from its file by path, through OpenSSL's dynamic engine.
+ENGINE* gost_engine() {
+  ENGINE* dynamic = ENGINE_by_id("dynamic");
+  if (dynamic == nullptr) return nullptr;
+  const std::string path = gost_engine_path();
+  if (ENGINE_ctrl_cmd_string(dynamic, "SO_PATH", path.c_str(), 0) != 1 ||
+      ENGINE_ctrl_cmd_string(dynamic, "ID", "gost", 0) != 1 ||
+      ENGINE_ctrl_cmd_string(dynamic, "LOAD", nullptr, 0) != 1) {
+    ENGINE_free(dynamic);
+    return nullptr;
+  }
+  // After LOAD the handle is the gost engine itself.
+  return dynamic;
+}
+#endif
 
 bool load_engine() {
   // Before any other use of OpenSSL here: its configuration file, which could load or
   // disable engines behind the program's back, is never read.
   OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
-  ENGINE* dynamic = ENGINE_by_id("dynamic");
-  if (dynamic == nullptr) return false;
-  const std::string path = gost_engine_path();
-  const bool loaded = ENGINE_ctrl_cmd_string(dynamic, "SO_PATH", path.c_str(), 0) == 1 &&
-                      ENGINE_ctrl_cmd_string(dynamic, "ID", "gost", 0) == 1 &&
-                      ENGINE_ctrl_cmd_string(dynamic, "LOAD", nullptr, 0) == 1 && ENGINE_init(dynamic) == 1;
-  if (!loaded) {
-    ENGINE_free(dynamic);
+  ENGINE* gost = gost_engine();
+  if (gost == nullptr) return false;
+  if (ENGINE_init(gost) != 1) {
+    ENGINE_free(gost);
     return false;
   }
-  // After LOAD the handle is the gost engine itself; it stays loaded for the process.
-  const bool made_default = ENGINE_set_default(dynamic, kGostMethods) == 1;
-  ENGINE_finish(dynamic);
-  ENGINE_free(dynamic);
+  // Its default methods hold references of their own: it stays loaded for the process.
+  const bool made_default = ENGINE_set_default(gost, kGostMethods) == 1;
+  ENGINE_finish(gost);
+  ENGINE_free(gost);
   return made_default;
 }
 
