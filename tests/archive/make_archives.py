@@ -341,6 +341,9 @@ def make_signed(out):
     write(f"{out}/signed/files/plan.xml", document)
     write(f"{out}/signed/files/plan.xml.sig", signature_fixture("document.gost2012_256_noattr.sig"))
     write(f"{out}/signed/files/unsigned.xml", document)
+    # Larger than any real signature: not read past its first megabyte.
+    write(f"{out}/signed/files/oversized.xml", document)
+    write(f"{out}/signed/files/oversized.xml.sig", signed_2012 + bytes(MIB))
 
 
 def make_unholdable_names(out):

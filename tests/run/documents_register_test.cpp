@@ -166,14 +166,16 @@ TEST(DocumentsRegisterTest, TellsWhatCheckingEachSignatureGave) {
       // Signed without signed attributes: no signing time.
       {path_to_utf8(path_from_utf8("files") / "plan.xml"), "действительна | Управление Росреестра"},
       {path_to_utf8(path_from_utf8("files") / "unsigned.xml"), "нет | "},
+      {path_to_utf8(path_from_utf8("files") / "oversized.xml"), "не читается | "},
   };
   EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")), expected);
 
   const std::string message = compose_results_text(outcome.summary);
   EXPECT_NE(message.find("\n🔏 Подписи: 9 действительны\n"), std::string::npos) << message;
-  EXPECT_NE(message.find("\n⚠️ Подпись не соответствует документу: 7 (подробно в "
-                         "отчете)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      message.find("\n⚠️ Подпись не соответствует документу: 8 (подробно в "
+                   "отчете)\n"),
+      std::string::npos)
       << message;
 
   // A signature that does not match is copied beside its document all the same.
@@ -194,11 +196,12 @@ TEST(DocumentsRegisterTest, TellsWhatCheckingEachSignatureGave) {
            {delivered("8 not-a-signature"), ".xml.sig", "не читается"},
            {delivered("9 two"), ".xml.sig", "не соответствует документу"},
            {in_many(3), ".xml.sig", "не соответствует документу"},
+           {path_to_utf8(path_from_utf8("files") / "oversized.xml"), ".xml.sig", "не читается"},
        }) {
     listed += "- " + line(document) + "\n  • " + line(document + signature.substr(4)) + ": " + verdict + "\n";
   }
   EXPECT_NE(report.find(listed), std::string::npos) << report;
-  EXPECT_NE(report.find("- Подписей действительны: 9\n- Подписей не подтвердили документ: 7\n"), std::string::npos)
+  EXPECT_NE(report.find("- Подписей действительны: 9\n- Подписей не подтвердили документ: 8\n"), std::string::npos)
       << report;
 }
 

@@ -7,6 +7,7 @@
 #include "support/temp_dir.hpp"
 #include "text/cadastral_number.hpp"
 #include "xml/cadastral_xml_scanner.hpp"
+#include "xml/read_ahead_source.hpp"
 
 namespace morwick {
 namespace {
@@ -47,6 +48,23 @@ TEST(DigestingSourceTest, WhatTheScannerLeftUnreadIsDigestedToo) {
   char buffer[10];
   ASSERT_EQ(source.read(buffer, sizeof buffer), sizeof buffer);
   source.read_to_end();
+  EXPECT_EQ(verdict_of(signatures), SignatureVerdict::valid);
+}
+
+// A large document's digest is taken on the thread that reads ahead, rewound with it, and
+// finished from where that thread stopped.
+TEST(DigestingSourceTest, ReadAheadOnAnotherThreadDigestsEveryByteInOrder) {
+  MemoryByteSource bytes(fixture("document.xml"));
+  DocumentSignatures signatures({fixture("document.gost2012_256.sig")});
+  DigestingSource digesting(bytes, signatures);
+  {
+    ReadAheadSource ahead(digesting, 16, 2);
+    char buffer[40];
+    ASSERT_GT(ahead.read(buffer, sizeof buffer), 0u);
+    ahead.rewind();
+    ASSERT_GT(ahead.read(buffer, sizeof buffer), 0u);
+  }
+  digesting.read_to_end();
   EXPECT_EQ(verdict_of(signatures), SignatureVerdict::valid);
 }
 

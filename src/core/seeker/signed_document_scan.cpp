@@ -21,14 +21,37 @@ bool signatures_checked_from_environment() {
   return checked;
 }
 
+namespace {
+
+// Signatures are read in pieces of this size: a real one is a few kilobytes, and a file of any
+// size costs no more than one piece past kMaxSignatureBytes.
+constexpr std::size_t kSignaturePieceBytes = 16 * 1024;
+
+// Up to one byte more than max_bytes from read_piece(buffer, size), which returns 0 at the end.
+template <typename ReadPiece>
+std::string read_at_most(std::uint64_t max_bytes, ReadPiece read_piece) {
+  std::string bytes;
+  char piece[kSignaturePieceBytes];
+  while (bytes.size() <= max_bytes) {
+    const std::size_t count = read_piece(piece, sizeof piece);
+    if (count == 0) break;
+    bytes.append(piece, count);
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::vector<std::string> read_signature_files(const std::vector<SignatureItem>& signatures) {
   std::vector<std::string> all_bytes;
   for (const SignatureItem& signature : signatures) {
-    std::string bytes(kMaxSignatureBytes + 1, '\0');
     std::ifstream in(system_path(signature.item.file_path()), std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string bytes = read_at_most(kMaxSignatureBytes, [&in](char* buffer, std::size_t size) {
+      in.read(buffer, static_cast<std::streamsize>(size));
+      return static_cast<std::size_t>(in.gcount());
+    });
     // A file that fails part way is as good as none.
-    bytes.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) bytes.clear();
     all_bytes.push_back(std::move(bytes));
   }
   return all_bytes;
@@ -43,15 +66,7 @@ std::string read_signature_member(const std::function<std::string(std::uint64_t 
 }
 
 std::string read_up_to(ByteSource& source, std::uint64_t max_bytes) {
-  std::string bytes(static_cast<std::size_t>(max_bytes) + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const std::size_t count = source.read(bytes.data() + filled, bytes.size() - filled);
-    if (count == 0) break;
-    filled += count;
-  }
-  bytes.resize(filled);
-  return bytes;
+  return read_at_most(max_bytes, [&source](char* buffer, std::size_t size) { return source.read(buffer, size); });
 }
 
 SignedDocumentScan::SignedDocumentScan(std::vector<std::string> signature_bytes, ExtractionState& state)

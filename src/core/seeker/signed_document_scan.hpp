@@ -28,7 +28,8 @@ std::vector<std::string> read_signature_files(const std::vector<SignatureItem>& 
 // max_bytes or throw for a member over it: empty for one that cannot be read.
 std::string read_signature_member(const std::function<std::string(std::uint64_t max_bytes)>& read);
 
-// The first bytes of source, up to one more than max_bytes. Throws like source.read().
+// The first bytes of source, up to one more than max_bytes (or a piece more, never more than
+// that). Throws like source.read().
 std::string read_up_to(ByteSource& source, std::uint64_t max_bytes);
 
 class SignedDocumentScan {
