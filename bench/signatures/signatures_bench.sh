@@ -65,16 +65,7 @@ if [ -n "$big" ]; then
 fi
 echo
 
-declare -A wall cpu
-less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-measure() {
-  local key=$1 w kb c st
-  shift
-  read -r w kb c st < <(bench_time_once "$work/$key.err" "$@")
-  [ "$st" = 0 ] || { tail -n 5 "$work/$key.err" >&2; bench_fail "$key exited with status $st"; }
-  if [ -z "${wall[$key]:-}" ] || less "$w" "${wall[$key]}"; then wall[$key]=$w; fi
-  if [ -z "${cpu[$key]:-}" ] || less "$c" "${cpu[$key]}"; then cpu[$key]=$c; fi
-}
+declare -A wall cpu rss
 # A run into a results folder of its own each time: a run into earlier results keeps their copies.
 cat >"$work/fresh_run.sh" <<RUN
 rm -rf "$work/results"
@@ -86,11 +77,11 @@ bench_warm_cache "$work/all.list"
 [ -n "$big" ] && cat "$big" >/dev/null
 # The two take turns in every round, so that a change in the machine's load falls on both.
 for ((round = 1; round <= runs; round++)); do
-  measure checked bash "$work/fresh_run.sh"
-  measure unchecked env MORWICK_SIGNATURES=unchecked bash "$work/fresh_run.sh"
+  bench_keep_best checked "$work" bash "$work/fresh_run.sh"
+  bench_keep_best unchecked "$work" env MORWICK_SIGNATURES=unchecked bash "$work/fresh_run.sh"
   if [ -n "$big" ]; then
-    measure digest "$digest" "$big" "$signed/big.xml.sig"
-    measure openssl openssl dgst -engine gost -md_gost12_256 "$big"
+    bench_keep_best digest "$work" "$digest" "$big" "$signed/big.xml.sig"
+    bench_keep_best openssl "$work" openssl dgst -engine gost -md_gost12_256 "$big"
   fi
 done
 

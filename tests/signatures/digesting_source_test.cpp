@@ -16,65 +16,63 @@ std::string fixture(const std::string& name) {
   return testing::read_file(std::filesystem::path(MORWICK_TEST_DATA_DIR) / name);
 }
 
-SignatureVerdict verdict_of(DocumentSignatures& signatures) { return signatures.finish().at(0).verdict; }
+// The signed fixture document read through a digesting source, and the verdict its
+// signature gives over what was read.
+struct SignedDocument {
+  MemoryByteSource bytes{fixture("document.xml")};
+  DocumentSignatures signatures{{fixture("document.gost2012_256.sig")}};
+  DigestingSource source{bytes, signatures};
+
+  SignatureVerdict verdict() { return signatures.finish().at(0).verdict; }
+};
 
 TEST(DigestingSourceTest, TheScanGivesTheDigestOfTheDocument) {
   for (const XmlScanPath path : {XmlScanPath::plain_first, XmlScanPath::libxml2_only}) {
-    MemoryByteSource bytes(fixture("document.xml"));
-    DocumentSignatures signatures({fixture("document.gost2012_256.sig")});
-    DigestingSource source(bytes, signatures);
+    SignedDocument document;
     CadastralNumberSearch search;
-    EXPECT_EQ(scan_cadastral_document(source, search, path).numbers.size(), 1u);
-    source.read_to_end();
-    EXPECT_EQ(verdict_of(signatures), SignatureVerdict::valid);
+    EXPECT_EQ(scan_cadastral_document(document.source, search, path).numbers.size(), 1u);
+    document.source.read_to_end();
+    EXPECT_EQ(document.verdict(), SignatureVerdict::valid);
   }
 }
 
 TEST(DigestingSourceTest, ARewindStartsTheDigestAgain) {
-  MemoryByteSource bytes(fixture("document.xml"));
-  DocumentSignatures signatures({fixture("document.gost2012_256.sig")});
-  DigestingSource source(bytes, signatures);
+  SignedDocument document;
   char buffer[64];
-  ASSERT_EQ(source.read(buffer, sizeof buffer), sizeof buffer);
-  source.rewind();
-  source.read_to_end();
-  EXPECT_EQ(verdict_of(signatures), SignatureVerdict::valid);
+  ASSERT_EQ(document.source.read(buffer, sizeof buffer), sizeof buffer);
+  document.source.rewind();
+  document.source.read_to_end();
+  EXPECT_EQ(document.verdict(), SignatureVerdict::valid);
 }
 
 TEST(DigestingSourceTest, WhatTheScannerLeftUnreadIsDigestedToo) {
-  MemoryByteSource bytes(fixture("document.xml"));
-  DocumentSignatures signatures({fixture("document.gost2012_256.sig")});
-  DigestingSource source(bytes, signatures);
+  SignedDocument document;
   char buffer[10];
-  ASSERT_EQ(source.read(buffer, sizeof buffer), sizeof buffer);
-  source.read_to_end();
-  EXPECT_EQ(verdict_of(signatures), SignatureVerdict::valid);
+  ASSERT_EQ(document.source.read(buffer, sizeof buffer), sizeof buffer);
+  document.source.read_to_end();
+  EXPECT_EQ(document.verdict(), SignatureVerdict::valid);
 }
 
 // A large document's digest is taken on the thread that reads ahead, rewound with it, and
 // finished from where that thread stopped.
 TEST(DigestingSourceTest, ReadAheadOnAnotherThreadDigestsEveryByteInOrder) {
-  MemoryByteSource bytes(fixture("document.xml"));
-  DocumentSignatures signatures({fixture("document.gost2012_256.sig")});
-  DigestingSource digesting(bytes, signatures);
+  SignedDocument document;
   {
-    ReadAheadSource ahead(digesting, 16, 2);
+    ReadAheadSource ahead(document.source, 16, 2);
     char buffer[40];
     ASSERT_GT(ahead.read(buffer, sizeof buffer), 0u);
     ahead.rewind();
     ASSERT_GT(ahead.read(buffer, sizeof buffer), 0u);
   }
-  digesting.read_to_end();
-  EXPECT_EQ(verdict_of(signatures), SignatureVerdict::valid);
+  document.source.read_to_end();
+  EXPECT_EQ(document.verdict(), SignatureVerdict::valid);
 }
 
 TEST(DigestingSourceTest, NeverOpensAPartOfTheDocument) {
-  MemoryByteSource bytes(fixture("document.xml"));
-  DocumentSignatures signatures({fixture("document.gost2012_256.sig")});
-  const DigestingSource source(bytes, signatures);
-  EXPECT_EQ(source.open_at(0), nullptr);
+  const SignedDocument document;
+  EXPECT_EQ(document.source.open_at(0), nullptr);
   // Digesting is work: a large document's digest is taken on a thread reading ahead.
-  EXPECT_EQ(source.costly_read_bytes(), bytes.known_size());
+  EXPECT_EQ(document.source.costly_read_bytes(), document.bytes.known_size());
 }
 
 }  // namespace
