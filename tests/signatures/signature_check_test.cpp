@@ -40,6 +40,16 @@ std::string with_oid_replaced(std::string bytes, const std::string& oid_der) {
 // algorithm identifier after it.
 const std::string kStreebog256Algorithm("\x06\x08\x2a\x85\x03\x07\x01\x01\x02\x02\x05\x00", 12);
 
+// The signature with its messageDigest attribute (1.2.840.113549.1.9.4) made another one
+// (1.2.840.113549.1.9.7): the signed attributes no longer say which document they are of.
+std::string without_message_digest(std::string bytes) {
+  const std::string oid("\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x09\x04", 11);
+  const std::size_t at = bytes.find(oid);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) bytes[at + oid.size() - 1] = '\x07';
+  return bytes;
+}
+
 struct VerdictCase {
   const char* name;
   std::string signature;
@@ -82,6 +92,7 @@ std::vector<VerdictCase> verdict_cases() {
       {"TrailingBytes", signature + "x", document, unreadable},
       {"OuterLengthChanged", with_byte_changed(signature, 3), document, unreadable},
       {"DigestAlgorithmUnknown", with_oid_replaced(signature, kStreebog256Algorithm), document, unreadable},
+      {"MessageDigestAttributeMissing", without_message_digest(signature), document, unreadable},
       {"LargerThanAnyRealOne", signature + std::string(kMaxSignatureBytes, '\0'), document, unreadable},
   };
 }

@@ -101,6 +101,10 @@ PendingSignature::PendingSignature(std::string_view bytes) : known_(SignatureChe
     CMS_SignerInfo_get0_algs(signer, &key, &certificate, nullptr, nullptr);
     const EVP_MD* digest = digest_of_signer(signer);
     if (key == nullptr || certificate == nullptr || digest == nullptr) return;
+    // Signed attributes always carry the document's digest: without it they are damaged.
+    if (CMS_signed_get_attr_count(signer) >= 0 && CMS_signed_get_attr_by_NID(signer, NID_pkcs9_messageDigest, -1) < 0) {
+      return;
+    }
     if (i == 0) described_ = {SignatureVerdict::valid, signer_of(certificate), signing_date_of(signer)};
     digests.push_back(EVP_MD_get_type(digest));
   }
