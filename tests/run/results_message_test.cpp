@@ -215,10 +215,9 @@ TEST(ResultsText, CountsTheSignaturesAndWarnsOfThoseNotValid) {
 
   summary.findings.signatures = {0, 2, {{"a.xml", {{"a.xml.sig", "не читается"}, {"a_xml.sig", "не читается"}}}}};
   text = compose_results_text(summary);
-  EXPECT_TRUE(
-      text.ends_with("\n🔏 Подписи: 0 действительны\n\n⚠️ Подпись не соответствует документу: 2 (подробно в "
-                     "отчете)"))
-      << text;
+  const std::string warning =
+      "⚠️ Подпись не соответствует документу: 2 (подробно в отчете)";
+  EXPECT_TRUE(text.ends_with("\n🔏 Подписи: 0 действительны\n\n" + warning)) << text;
   EXPECT_TRUE(text.starts_with("✅ Обработка завершена успешно!\n")) << text;
 }
 
