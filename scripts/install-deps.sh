@@ -10,7 +10,7 @@ packages=(
   libssl-dev openssl libengine-gost-openssl
   googletest libgtest-dev
   qt6-base-dev qt6-translations-l10n xvfb xauth
-  python3 python3-openpyxl python3-xlwt ripgrep time
+  python3 python3-openpyxl python3-xlwt ripgrep time strace libpugixml-dev
   dosfstools exfatprogs exfat-fuse
   fonts-dejavu-core fonts-noto-color-emoji fonts-liberation openbox
 )

@@ -39,8 +39,11 @@ cat "$list" >/dev/null
 sync
 echo "== morwick-cli run, time by stage"
 run_status=0
-"$bench_python" "$here/stage_timer.py" --stdout "$work/run.out" --log "$work/run.log" --total-file "$work/run.total" \
+# Its peak memory is the largest of the timer's and the run's (the timer takes about 10 MB).
+/usr/bin/time -f '%M' -o "$work/run.peak" \
+  "$bench_python" "$here/stage_timer.py" --stdout "$work/run.out" --log "$work/run.log" --total-file "$work/run.total" \
   -- "$MORWICK_CLI" run "$corpus" "$list" --results "$work/results" || run_status=$?
+run_kb=$(tail -n 1 "$work/run.peak")
 if [ "$run_status" != 0 ]; then
   echo "warning: morwick-cli run exited with status $run_status; the last lines on standard error:" >&2
   tail -n 5 "$work/run.log" >&2
@@ -75,15 +78,17 @@ read -r cp_wall _ cp_status < <(bench_measure 1 "$work/cp.err" bash "$work/copy.
 [ "$cp_status" = 0 ] || { echo "warning: the cp script failed:" >&2; tail -n 5 "$work/cp.err" >&2; }
 
 printf '%-40s %10s\n' "" "seconds"
-printf '%-40s %10.2f\n' "morwick-cli run (whole)" "$run_total"
+printf '%-40s %10.2f   (peak %d MB)\n' "morwick-cli run (whole)" "$run_total" $((run_kb / 1024))
 printf '%-40s %10.2f\n' "morwick-cli scan alone" "$scan_wall"
 printf '%-40s %10.2f   (%s copies: %s + %s; %s cp batches)\n' "cp alone" "$cp_wall" "$copies" "$all_copies" \
   "$matching_copies" "$folders"
 printf '%-40s %10.2f   (peak %d MB)\n' "morwick-cli run again, nothing changed" "$rerun_wall" $((rerun_kb / 1024))
-awk -v run="$run_total" -v scan="$scan_wall" -v cp="$cp_wall" -v rerun="$rerun_wall" 'BEGIN {
+awk -v run="$run_total" -v scan="$scan_wall" -v cp="$cp_wall" -v rerun="$rerun_wall" \
+  -v peak="$(( (run_kb > rerun_kb ? run_kb : rerun_kb) / 1024 ))" 'BEGIN {
   floor = scan + cp
   r = floor > 0 ? run / floor : 0
   printf "%-40s %10.2f   target <= 1.50   %s\n", "run / (scan + cp)", r, (r <= 1.5 ? "PASS" : "MISS")
   s = scan > 0 ? rerun / scan : 0
   printf "%-40s %10.2f   target <= 1.50   %s\n", "run again / scan", s, (s <= 1.5 ? "PASS" : "MISS")
+  printf "%-40s %7d MB   target <= 96 MB  %s\n", "peak memory of a run", peak, (peak <= 96 ? "PASS" : "MISS")
 }'

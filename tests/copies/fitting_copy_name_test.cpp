@@ -34,15 +34,18 @@ TEST_P(FittingCopyName, CutsTheMiddleOfTheSourceNameOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     CopyNames, FittingCopyName,
-    ::testing::Values(FitCase{"fits_unchanged", "abcdefghijkl.xml", 1, 33, "21_04_0501002_37_abcdefghijkl.xml"},
-                      FitCase{"one_byte_too_long", "abcdefghijkl.xml", 1, 32, "21_04_0501002_37_abcd…ijkl.xml"},
-                      FitCase{"head_and_tail_kept", "abcdefghijkl.xml", 1, 30, "21_04_0501002_37_abc…jkl.xml"},
-                      FitCase{"copy_number_kept", "abcdefghijkl.xml", 2, 30, "21_04_0501002_37_a…l (2).xml"},
-                      FitCase{"cut_on_character_boundaries", "абвгдежзий.xml", 1, 30, "21_04_0501002_37_а…ий.xml"},
-                      FitCase{"longest_name_of_ext4", std::string(234, 'x') + ".xml", 1, kFileNameLimit,
-                              "21_04_0501002_37_" + std::string(234, 'x') + ".xml"},
-                      FitCase{"source_name_of_255_bytes", std::string(251, 'x') + ".xml", 1, kFileNameLimit,
-                              "21_04_0501002_37_" + std::string(116, 'x') + "…" + std::string(115, 'x') + ".xml"}),
+    ::testing::Values(
+        FitCase{"fits_unchanged", "abcdefghijkl.xml", 1, 33, "21_04_0501002_37_abcdefghijkl.xml"},
+        FitCase{"one_byte_too_long", "abcdefghijkl.xml", 1, 32, "21_04_0501002_37_abcd…ijkl.xml"},
+        FitCase{"head_and_tail_kept", "abcdefghijkl.xml", 1, 30, "21_04_0501002_37_abc…jkl.xml"},
+        FitCase{"copy_number_kept", "abcdefghijkl.xml", 2, 30, "21_04_0501002_37_a…l (2).xml"},
+        FitCase{"copy_number_before_the_last_extension", "a.b.xml", 3, 255, "21_04_0501002_37_a.b (3).xml"},
+        FitCase{"copy_number_at_the_end_without_extension", "readme", 2, 255, "21_04_0501002_37_readme (2)"},
+        FitCase{"cut_on_character_boundaries", "абвгдежзий.xml", 1, 30, "21_04_0501002_37_а…ий.xml"},
+        FitCase{"longest_name_of_ext4", std::string(234, 'x') + ".xml", 1, kFileNameLimit,
+                "21_04_0501002_37_" + std::string(234, 'x') + ".xml"},
+        FitCase{"source_name_of_255_bytes", std::string(251, 'x') + ".xml", 1, kFileNameLimit,
+                "21_04_0501002_37_" + std::string(116, 'x') + "…" + std::string(115, 'x') + ".xml"}),
     testing::name_of_case<FitCase>);
 
 struct SafeCase {

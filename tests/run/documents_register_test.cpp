@@ -17,6 +17,7 @@
 #include "run/results_message.hpp"
 #include "spreadsheet/cell_value.hpp"
 #include "spreadsheet/workbook_reader.hpp"
+#include "support/registry_documents.hpp"
 #include "support/run_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -205,6 +206,24 @@ TEST(DocumentsRegisterTest, TellsWhatCheckingEachSignatureGave) {
       << report;
 }
 
+// A re-run leaves a register it would write alike: a signature that checks out otherwise than
+// before is a change, and the register is written again.
+TEST(DocumentsRegisterTest, ARerunWritesTheRegisterAgainWhenASignatureChecksOutOtherwise) {
+  TempDir dir;
+  const fs::path fixtures = fs::path(MORWICK_TESTS_DIR) / "signatures" / "data";
+  dir.write("in/document.xml", testing::read_file(fixtures / "document.xml"));
+  dir.write("in/document.xml.sig", testing::read_file(fixtures / "document.gost2012_256.sig"));
+  ASSERT_EQ(run_over(dir.path() / "in", dir.path() / "results").kind, RunOutcome::Kind::done);
+  ASSERT_EQ(register_rows(dir.path() / "results").size(), 2u);
+  EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")).at("document.xml"),
+            "действительна | Управление Росреестра | dated");
+
+  dir.write("in/document.xml.sig", testing::read_file(fixtures / "other.gost2012_256.sig"));
+  ASSERT_EQ(run_over(dir.path() / "in", dir.path() / "results").kind, RunOutcome::Kind::done);
+  EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")).at("document.xml"),
+            "не соответствует документу | Управление Росреестра | dated");
+}
+
 TEST(DocumentsRegisterTest, ARegisterThatCannotBeWrittenIsNamedAmongTheFailedWrites) {
   TempDir dir;
   testing::write_input_tree(dir);
@@ -218,6 +237,31 @@ TEST(DocumentsRegisterTest, ARegisterThatCannotBeWrittenIsNamedAmongTheFailedWri
   EXPECT_EQ(outcome.summary.failed_files, 1u);
   EXPECT_EQ(testing::written_report(dir.path() / "results").find("documents_register.xlsx - реестр"),
             std::string::npos);
+}
+
+// A run leaves the register of an earlier run that holds its very rows; it writes it again
+// when the rows differ, or when the file is no longer the one written.
+TEST(DocumentsRegisterTest, IsWrittenAgainWhenItsRowsOrTheFileChanged) {
+  TempDir dir;
+  const fs::path results = dir.path() / "results";
+  dir.write("in/a.xml", testing::extract_holding({kNumber37}));
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  ASSERT_EQ(register_rows(results).size(), 2u);
+
+  dir.write("in/b.xml", testing::extract_holding({kNumber4}));
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  const std::vector<std::string> rows = register_rows(results);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].substr(0, rows[1].find(' ')), kNumber37);
+  EXPECT_EQ(rows[2].substr(0, rows[2].find(' ')), kNumber4);
+
+  const fs::path register_path = results / "documents_register.xlsx";
+  dir.write("results/documents_register.xlsx", "saved over by another program");
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  EXPECT_EQ(register_rows(results), rows);
+  fs::remove(register_path);
+  ASSERT_EQ(run_over(dir.path() / "in", results).kind, RunOutcome::Kind::done);
+  EXPECT_EQ(register_rows(results), rows);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "copies/copy_record.hpp"
@@ -150,6 +152,11 @@ TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunKeepsEveryName) {
 // The file a path names now, for telling a copy left as it was from one written anew.
 FileIdentity identity_of(const fs::path& path) { return file_identity(path).value_or(FileIdentity{}); }
 
+std::optional<FileFacts> file_facts_of(const fs::path& path) {
+  std::error_code ec;
+  return file_facts(path, ec);
+}
+
 TEST_F(ResultsAcrossRunsTest, ARerunLeavesCopiesThatHoldTheirSourcesBytesAsTheyAre) {
   testing::write_input_tree(dir);
   dir.write("in/b.xml.sig", "signature of b.xml");
@@ -199,6 +206,24 @@ TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunFitsOnADiskWithoutRoomForAnotherCo
     EXPECT_EQ(outcome.summary.failed_files, 0u) << "run " << round;
     EXPECT_EQ(outcome.summary.total_moved, 1u) << "run " << round;
   }
+}
+
+// The register and the record of the copies take long to write on large folders: a run that
+// would write them again as they are leaves them, and writes them whenever that is not so.
+TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunLeavesTheRegisterAndTheRecordAsTheyAre) {
+  testing::write_input_tree(dir);
+  run();
+  const fs::path register_path = results() / "documents_register.xlsx";
+  const fs::path record_path = results() / path_from_utf8(kCopyRecordName);
+  const std::optional<FileFacts> register_before = file_facts_of(register_path);
+  const std::optional<FileFacts> record_before = file_facts_of(record_path);
+  ASSERT_TRUE(register_before && record_before);
+
+  const RunSummary second = run();
+  EXPECT_TRUE(second.findings.register_written);
+  EXPECT_TRUE(second.findings.failed_writes.empty());
+  EXPECT_TRUE(same_file_state(*file_facts_of(register_path), *register_before));
+  EXPECT_TRUE(same_file_state(*file_facts_of(record_path), *record_before));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The check that a stretch of bytes is UTF-8 made of XML characters: its wide steps over
 // plain ASCII and two-byte characters must end exactly where a character-by-character
-// reading ends, wherever in a step a character starts or is cut.
+// reading ends, wherever in a step a character starts or is cut, at every width this
+// processor runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,11 +54,22 @@ CharacterCheck check_one_by_one(const std::string& text) {
   return {at, false};
 }
 
+// The widths this processor runs, narrowest first: the widest one is what the scanner uses.
+std::vector<ScanWidth> runnable_widths() {
+  std::vector<ScanWidth> widths;
+  for (const ScanWidth width : {ScanWidth::bytes, ScanWidth::sse2, ScanWidth::avx2}) {
+    if (width <= widest_scan_width()) widths.push_back(width);
+  }
+  return widths;
+}
+
 void expect_same_as_one_by_one(const std::string& text) {
   const CharacterCheck expected = check_one_by_one(text);
-  const CharacterCheck got = check_xml_characters(text.data(), text.size());
-  EXPECT_EQ(got.valid, expected.valid);
-  EXPECT_EQ(got.failed, expected.failed);
+  for (const ScanWidth width : runnable_widths()) {
+    const CharacterCheck got = check_xml_characters_at(width, text.data(), text.size());
+    EXPECT_EQ(got.valid, expected.valid) << "width " << static_cast<int>(width);
+    EXPECT_EQ(got.failed, expected.failed) << "width " << static_cast<int>(width);
+  }
 }
 
 struct CharacterCase {
@@ -106,17 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CharacterCase{"cut_inside_three_bytes", kAscii64 + "\xE2\x80", 64, false}),
     testing::name_of_case<CharacterCase>);
 
-// Every probe at every place in the first 80 bytes of a text of ASCII, Cyrillic or both, so
-// that it falls at each place of a wide step, across step ends, and in the byte-wise tail.
+// Every probe at every place in the first 140 bytes of a text of ASCII, Cyrillic or both, so
+// that it falls at each place of a wide step of every width, across step ends, and in the
+// byte-wise tail.
 TEST(CharacterCheck, AgreesWithOneByOneAtEveryPlace) {
-  const std::vector<std::string> backgrounds = {std::string(96, 'x'), kCyrillic32 + kCyrillic32 + kCyrillic32,
-                                                "ab\xD0\x96" + std::string(30, ' ') + kCyrillic32 + kCyrillic32};
+  const std::vector<std::string> backgrounds = {
+      std::string(160, 'x'), kCyrillic32 + kCyrillic32 + kCyrillic32 + kCyrillic32 + kCyrillic32,
+      "ab\xD0\x96" + std::string(30, ' ') + kCyrillic32 + kCyrillic32 + kCyrillic32 + kCyrillic32};
   const std::vector<std::string> probes = {
       "\xD0\x96",         "\xD0", "\x96",   "\x01",    "\x7F", "\xC0\x80", "\xE2\x80\x94", "\xEF\xBF\xBF",
       "\xF0\x9F\x98\x80", "\xFF", "\r\n\t", "\xD0\xD0"};
   for (const std::string& background : backgrounds) {
     for (const std::string& probe : probes) {
-      for (std::size_t place = 0; place <= 80; ++place) {
+      for (std::size_t place = 0; place <= 140; ++place) {
         std::string text = background;
         text.insert(place, probe);
         SCOPED_TRACE("probe " + ::testing::PrintToString(probe) + " at " + std::to_string(place));
@@ -125,6 +139,45 @@ TEST(CharacterCheck, AgreesWithOneByOneAtEveryPlace) {
         expect_same_as_one_by_one(text.substr(0, place + probe.size()));
       }
     }
+  }
+}
+
+// The search for the end of a text (its '<', '&' or ']') and for a colon before it, from
+// every start and with the stop at every place, at every width.
+TEST(TextScan, StopsAndColonsAgreeAtEveryWidth) {
+  const std::string background = std::string(70, 'x') + "Жё" + std::string(90, ' ');
+  for (const char stop : {'<', '&', ']'}) {
+    for (std::size_t place = 0; place < background.size(); ++place) {
+      for (const bool colon_before_stop : {false, true}) {
+        std::string text = background;
+        text[place] = stop;
+        if (colon_before_stop && place > 0) text[place / 2] = ':';
+        if (!colon_before_stop && place + 1 < text.size()) text.back() = ':';  // after the stop: not counted
+        const char* end = text.data() + text.size();
+        for (std::size_t start = 0; start <= place; start += 7) {
+          const char* begin = text.data() + start;
+          const std::size_t expected_stop = place;
+          const bool expected_colon = text.substr(start, place - start).find(':') != std::string::npos;
+          SCOPED_TRACE("stop at " + std::to_string(place) + ", start " + std::to_string(start));
+          const ScanStop inline_scan = find_first_of_noting_colon(begin, end, '<', '&', ']');
+          EXPECT_EQ(inline_scan.stop - text.data(), static_cast<std::ptrdiff_t>(expected_stop));
+          EXPECT_EQ(inline_scan.colon_before, expected_colon);
+          for (const ScanWidth width : runnable_widths()) {
+            const ScanStop scan = find_first_of_noting_colon_at(width, begin, end, '<', '&', ']');
+            EXPECT_EQ(scan.stop - text.data(), static_cast<std::ptrdiff_t>(expected_stop));
+            EXPECT_EQ(scan.colon_before, expected_colon);
+          }
+        }
+      }
+    }
+  }
+  // No stop at all: the end, with any colon on the way.
+  const std::string plain = std::string(200, 'y') + ":" + std::string(50, 'y');
+  for (const ScanWidth width : runnable_widths()) {
+    const ScanStop scan =
+        find_first_of_noting_colon_at(width, plain.data(), plain.data() + plain.size(), '<', '&', ']');
+    EXPECT_EQ(scan.stop, plain.data() + plain.size());
+    EXPECT_TRUE(scan.colon_before);
   }
 }
 

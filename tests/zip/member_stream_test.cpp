@@ -48,5 +48,34 @@ TEST_P(MemberStreamPieces, InflatesTheWholeMemberAndReadsItAgainAfterRewind) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MemberStreamPieces, ::testing::Values(1, 7, 4096, 65536, 1 << 20));
 
+// A thread's kept inflater serves the members it reads one after another, also after one was
+// left half read; a stream that finds it lent to another inflates with its own.
+TEST(MemberStreamKeptInflater, ServesStreamsInTurnAndNeverTwoAtOnce) {
+  const std::string document = file_bytes(kFixtures / "good" / "long.xml");
+  const ZipArchive archive = ZipArchive::open_file(kFixtures / "good" / "long.zip");
+  KeptInflater kept;
+  {
+    MemberStream left_half_read(archive, 0, {}, &kept);
+    std::string start(4096, '\0');
+    ASSERT_GT(left_half_read.read(start.data(), start.size()), 0u);
+  }
+  MemberStream first(archive, 0, {}, &kept);
+  MemberStream second(archive, 0, {}, &kept);
+  std::string first_bytes;
+  std::string second_bytes;
+  // In turns, so that a shared inflater would mix their states.
+  std::string buffer(1000, '\0');
+  for (bool more = true; more;) {
+    const std::size_t from_first = first.read(buffer.data(), buffer.size());
+    first_bytes.append(buffer, 0, from_first);
+    const std::size_t from_second = second.read(buffer.data(), buffer.size());
+    second_bytes.append(buffer, 0, from_second);
+    more = from_first + from_second > 0;
+  }
+  EXPECT_EQ(first_bytes, document);
+  EXPECT_EQ(second_bytes, document);
+  EXPECT_EQ(read_whole_member(archive, 0, std::uint64_t{1} << 30, &kept), document);
+}
+
 }  // namespace
 }  // namespace morwick

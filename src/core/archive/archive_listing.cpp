@@ -1,6 +1,5 @@
 #include "archive/archive_listing.hpp"
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "platform/file_extension.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/unicode_text.hpp"
+#include "xml/byte_source.hpp"
 #include "zip/archive_error.hpp"
 #include "zip/member_stream.hpp"
 #include "zip/zip_archive.hpp"
@@ -46,19 +46,32 @@ struct BudgetSpent {};
 
 class Lister {
  public:
-  Lister(const fs::path& file, const DocumentReader& read_small) : file_(file), read_small_(read_small) {}
+  Lister(const fs::path& file, const DocumentReader& read_small, KeptInflater* kept)
+      : file_(file), read_small_(read_small), kept_(kept) {}
 
   ArchiveListing run() {
     const StoredItem top{path_to_utf8(file_), {}};
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(system_path(file_), error);
-    if (!error && size == 0) {
+    // A delivery is read whole here, through the one open that also tells its size; a file
+    // that cannot be opened is looked at for its size alone, and opened again below, which
+    // tells why it fails.
+    std::optional<std::string> whole;
+    std::optional<std::uint64_t> size;
+    try {
+      FileByteSource source(file_);
+      size = source.known_size();
+      if (size && *size > 0 && *size <= kWholeReadArchiveBytes) whole = _read_whole(source, *size);
+    } catch (const std::system_error&) {
+      std::error_code error;
+      const std::uintmax_t found = fs::file_size(system_path(file_), error);
+      if (!error) size = found;
+    }
+    if (size == std::uint64_t{0}) {
       _fault(top, "пустой файл");
       return std::move(listing_);
     }
-    top_size_ = error ? 0 : size;
+    top_size_ = size.value_or(0);
     try {
-      const ZipArchive archive = _open_top();
+      const ZipArchive archive = whole ? ZipArchive::open_bytes(std::move(*whole)) : ZipArchive::open_file(file_);
       _list(archive, top, 1);
     } catch (const ArchiveError& failure) {
       _fault(top, failure.what());
@@ -119,7 +132,7 @@ class Lister {
       return;
     }
     try {
-      std::string bytes = read_whole_member(outer, index, ArchiveLimits::kMaxInnerArchiveBytes);
+      std::string bytes = read_whole_member(outer, index, ArchiveLimits::kMaxInnerArchiveBytes, kept_);
       if (_is_an_ancestor(bytes, outer)) {
         _fault(item, "архив содержит сам себя");
         return;
@@ -141,7 +154,7 @@ class Lister {
     };
     std::unique_ptr<MemberStream> stream;
     try {
-      stream = std::make_unique<MemberStream>(archive, index);
+      stream = std::make_unique<MemberStream>(archive, index, MemberCaps{}, kept_);
     } catch (const ArchiveError& failure) {
       FailingSource failing(failure.what());
       read_small_(document, listing_.documents.back(), failing, member_bytes);
@@ -152,21 +165,28 @@ class Lister {
 
   // A delivery (a few KB) is read whole and opened from memory, which spares libzip's own
   // opening, status call and seeks in the file; a large archive, or one that cannot be read
-  // so, is opened as a file, whose failure tells why.
-  ZipArchive _open_top() const {
-    if (top_size_ > 0 && top_size_ <= kWholeReadArchiveBytes) {
-      if (std::optional<std::string> bytes = _read_top()) return ZipArchive::open_bytes(std::move(*bytes));
+  // so, is opened as a file, whose failure tells why. The bytes, when the file still holds
+  // the size it was found with.
+  static std::optional<std::string> _read_whole(ByteSource& source, std::uint64_t size) {
+    // One byte more is asked for, so that the read that gives the last byte also tells the end.
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    std::size_t filled = 0;
+    for (std::size_t got;
+         filled < bytes.size() && (got = source.read(bytes.data() + filled, bytes.size() - filled)) != 0;) {
+      filled += got;
     }
-    return ZipArchive::open_file(file_);
+    if (filled != size) return std::nullopt;
+    bytes.resize(filled);
+    return bytes;
   }
 
-  // The archive file's bytes, when it still holds the size it was found with.
   std::optional<std::string> _read_top() const {
-    std::string bytes(static_cast<std::size_t>(top_size_), '\0');
-    std::ifstream in(system_path(file_), std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
-    return bytes;
+    try {
+      FileByteSource source(file_);
+      return _read_whole(source, top_size_);
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
   }
 
   // The bytes are those of an archive on the way here: reading on would never end.
@@ -213,6 +233,7 @@ class Lister {
 
   fs::path file_;
   const DocumentReader& read_small_;
+  KeptInflater* kept_;
   std::uintmax_t top_size_ = 0;
   std::uint64_t budget_ = 0;
   std::vector<const std::string*> ancestors_;
@@ -225,8 +246,8 @@ std::string archive_fault_line(const std::string& display, const std::string& re
   return "Ошибка при чтении архива " + display + ": " + reason;
 }
 
-ArchiveListing list_archive(const fs::path& archive, const DocumentReader& read_small) {
-  return Lister(archive, read_small).run();
+ArchiveListing list_archive(const fs::path& archive, const DocumentReader& read_small, KeptInflater* kept) {
+  return Lister(archive, read_small, kept).run();
 }
 
 }  // namespace morwick

@@ -13,6 +13,7 @@
 #include "archive/stored_item.hpp"
 #include "platform/failure_reason.hpp"
 #include "xml/byte_source.hpp"
+#include "zip/kept_inflater.hpp"
 
 namespace morwick {
 
@@ -39,8 +40,10 @@ using DocumentReader = std::function<void(std::size_t index, const StoredDocumen
 // up to ArchiveLimits::kMaxDepth levels; other members only serve as signatures. When
 // read_small is given, it reads each document of an archive of at most kSmallArchiveMembers
 // members as it is listed, so a delivery is inflated once; the members of larger archives
-// are left to be read later on all cores.
-ArchiveListing list_archive(const std::filesystem::path& archive, const DocumentReader& read_small = {});
+// are left to be read later on all cores. kept: the thread's inflater, for the members to
+// borrow in turn.
+ArchiveListing list_archive(const std::filesystem::path& archive, const DocumentReader& read_small = {},
+                            KeptInflater* kept = nullptr);
 
 inline constexpr std::size_t kSmallArchiveMembers = 8;
 

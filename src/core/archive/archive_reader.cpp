@@ -47,8 +47,8 @@ const ZipArchive& ArchiveReader::_archive_holding(const StoredItem& member) {
     for (std::size_t level = kept; level < nested; ++level) {
       const ArchiveStep& step = member.steps[level];
       check_same_member(chain_.back(), step);
-      chain_.push_back(
-          ZipArchive::open_bytes(read_whole_member(chain_.back(), step.index, ArchiveLimits::kMaxInnerArchiveBytes)));
+      chain_.push_back(ZipArchive::open_bytes(
+          read_whole_member(chain_.back(), step.index, ArchiveLimits::kMaxInnerArchiveBytes, &inflater_)));
       entered_.push_back(step);
     }
     check_same_member(chain_.back(), member.steps.back());
@@ -61,7 +61,7 @@ const ZipArchive& ArchiveReader::_archive_holding(const StoredItem& member) {
 
 std::unique_ptr<ByteSource> ArchiveReader::open(const StoredItem& member) {
   const ZipArchive& archive = _archive_holding(member);
-  return std::make_unique<MemberStream>(archive, member.steps.back().index);
+  return std::make_unique<MemberStream>(archive, member.steps.back().index, MemberCaps{}, &inflater_);
 }
 
 std::time_t ArchiveReader::modification_time(const StoredItem& member) {

@@ -12,6 +12,7 @@
 
 #include "archive/stored_item.hpp"
 #include "xml/byte_source.hpp"
+#include "zip/kept_inflater.hpp"
 
 namespace morwick {
 
@@ -38,12 +39,16 @@ class ArchiveReader {
   // Closes the archives kept open.
   void close();
 
+  // The inflater this reader's members borrow, for a listing on the same thread to borrow too.
+  KeptInflater& kept_inflater() { return inflater_; }
+
  private:
   const ZipArchive& _archive_holding(const StoredItem& member);
 
   std::string file_;
   std::vector<ZipArchive> chain_;     // file_'s archive, then the nested ones held in memory
   std::vector<ArchiveStep> entered_;  // the steps that led to chain_[1], chain_[2], ...
+  KeptInflater inflater_;
 };
 
 }  // namespace morwick

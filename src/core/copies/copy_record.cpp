@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
@@ -72,14 +73,19 @@ CopyRecord CopyRecord::read(const fs::path& results_directory) {
   CopyRecord record;
   try {
     if (!exists_following_links(path)) return record;
-    std::ifstream file(system_path(path), std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (!file && !file.eof()) {
+    std::ifstream file(system_path(path), std::ios::binary | std::ios::ate);
+    std::string content;
+    if (file) {
+      content.resize(static_cast<std::size_t>(file.tellg()));
+      file.seekg(0);
+      file.read(content.data(), static_cast<std::streamsize>(content.size()));
+    }
+    // A file that changed size while read does not end where its record should.
+    if (!file || file.peek() != std::char_traits<char>::eof()) {
       record.state_ = State::damaged;
       return record;
     }
-    return parse(content.str());
+    return parse(content);
   } catch (const std::exception&) {
     record.state_ = State::damaged;
     return record;
@@ -122,32 +128,56 @@ CopyRecord CopyRecord::parse(std::string_view text) {
 }
 
 std::string CopyRecord::text() const {
-  std::string text(kFirstLine);
-  text += '\n';
-  for (const auto& [key, copy] : copies_) {
-    append_escaped_field(text, key.first);
-    text += '\t';
-    append_escaped_field(text, copy.document);
-    append_file(text, copy.copy);
-    for (const RecordedFile& signature : copy.signatures) append_file(text, signature);
-    text += '\n';
-  }
+  std::string text;
+  write_text_of(copies(), [&text](std::string_view piece) { text += piece; });
   return text;
 }
 
+void CopyRecord::write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out) {
+  Copies lines = copies;
+  // In a fixed order, so that the same copies make the same text from one run to the next.
+  std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, a.second->name()) < std::tie(b.first, b.second->name());
+  });
+
+  // Lines go out a megabyte or so at a time.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string piece(kFirstLine);
+  piece += '\n';
+  for (const auto& [folder, copy] : lines) {
+    append_escaped_field(piece, folder);
+    piece += '\t';
+    append_escaped_field(piece, copy->document);
+    append_file(piece, copy->copy);
+    for (const RecordedFile& signature : copy->signatures) append_file(piece, signature);
+    piece += '\n';
+    if (piece.size() >= kPiece) {
+      out(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) out(piece);
+}
+
 const RecordedCopy* CopyRecord::find(std::string_view folder, std::string_view name) const {
-  const auto found = copies_.find({std::string(folder), to_lower_unicode(name)});
-  return found == copies_.end() ? nullptr : &found->second;
+  const auto in_folder = copies_.find(folder);
+  if (in_folder == copies_.end()) return nullptr;
+  const auto found = in_folder->second.find(to_lower_unicode(name));
+  return found == in_folder->second.end() ? nullptr : &found->second;
 }
 
 void CopyRecord::set(std::string_view folder, RecordedCopy copy) {
-  std::pair<std::string, std::string> key{std::string(folder), to_lower_unicode(copy.name())};
-  copies_.insert_or_assign(std::move(key), std::move(copy));
+  auto in_folder = copies_.find(folder);
+  if (in_folder == copies_.end()) in_folder = copies_.try_emplace(std::string(folder)).first;
+  std::string lowered = to_lower_unicode(copy.name());
+  in_folder->second.insert_or_assign(std::move(lowered), std::move(copy));
 }
 
-std::vector<std::pair<std::string, const RecordedCopy*>> CopyRecord::copies() const {
-  std::vector<std::pair<std::string, const RecordedCopy*>> all;
-  for (const auto& [key, copy] : copies_) all.emplace_back(key.first, &copy);
+CopyRecord::Copies CopyRecord::copies() const {
+  Copies all;
+  for (const auto& [folder, in_folder] : copies_) {
+    for (const auto& [name, copy] : in_folder) all.emplace_back(folder, &copy);
+  }
   return all;
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,16 +53,23 @@ class CopyRecord {
   static CopyRecord parse(std::string_view text);
   std::string text() const;
 
+  // The text of a record of copies, each (folder, copy), given in pieces of whole lines to out
+  // so that it need not be held whole: a line per copy, in order of folder and name, as text()
+  // gives it. No two copies may share a folder and a name (letter case aside).
+  using Copies = std::vector<std::pair<std::string_view, const RecordedCopy*>>;
+  static void write_text_of(const Copies& copies, const std::function<void(std::string_view)>& out);
+
   State state() const { return state_; }
   // The copy named name in folder (a copy folder's name), names compared without letter case.
   const RecordedCopy* find(std::string_view folder, std::string_view name) const;
   void set(std::string_view folder, RecordedCopy copy);
-  // Every copy, by folder, in order of their lower-cased names.
-  std::vector<std::pair<std::string, const RecordedCopy*>> copies() const;
+  // Every copy with its folder, in no particular order.
+  Copies copies() const;
 
  private:
   State state_ = State::absent;
-  std::map<std::pair<std::string, std::string>, RecordedCopy> copies_;  // (folder, lower-cased name)
+  // folder -> lower-cased name -> copy: a run looks up each of its copies' names.
+  std::map<std::string, std::unordered_map<std::string, RecordedCopy>, std::less<>> copies_;
 };
 
 }  // namespace morwick

@@ -35,21 +35,21 @@ CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const D
     }
     return planned;
   };
-  planned_.reserve(requests_.size());
-  std::unordered_map<DocumentIndex, std::size_t> first_of_document;
+  examined_of_request_.reserve(requests_.size());
+  std::unordered_map<DocumentIndex, std::size_t> examined_of_document;
   for (const CopyRequest& request : requests_) {
+    const auto [seen, is_new] = examined_of_document.emplace(request.document, examined_.size());
+    examined_of_request_.push_back(seen->second);
+    if (!is_new) continue;
     const StoredDocument& document = document_of(request).stored;
-    const auto [seen, is_new] = first_of_document.emplace(request.document, planned_.size());
-    if (!is_new) {
-      planned_.push_back(planned_[seen->second]);
-      continue;
-    }
     DocumentCopy copy{examine(document.item), {}};
     if (copy.copy.source) {
       for (const SignatureItem& signature : document.signatures) copy.signatures.push_back(examine(signature.item));
     }
-    planned_.push_back(std::move(copy));
+    examined_.push_back(std::move(copy));
   }
+  kept_.assign(requests_.size(), false);
+  kept_copies_.assign(requests_.size(), FileFacts{});
 }
 
 fs::path CopyRound::destination_of(const CopyRequest& request) const { return folder_ / path_from_utf8(request.name); }
@@ -59,8 +59,8 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
-    if (planned_[i].kept) {
-      copier.adopt(*planned_[i].copy.source, destination_of(request));
+    if (kept_[i]) {
+      copier.adopt(*_planned(i).copy.source, destination_of(request), kept_copies_[i]);
       result.copied.push_back(i);
       result.written.emplace_back();
       if (events.progress) events.progress(i + 1, requests_.size());
@@ -85,7 +85,7 @@ CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events)
 
 WrittenFiles CopyRound::_copy_document(std::size_t request, RunCopier& copier,
                                        std::vector<NamedFailure>& failures) const {
-  const DocumentCopy& planned = planned_[request];
+  const DocumentCopy& planned = _planned(request);
   const CopyRequest& asked = requests_[request];
   if (!planned.copy.source) std::rethrow_exception(planned.copy.failure);
   const fs::path destination = destination_of(asked);
@@ -107,21 +107,23 @@ WrittenFiles CopyRound::_copy_document(std::size_t request, RunCopier& copier,
 }
 
 std::string CopyRound::source_key(std::size_t request) const {
-  const ItemCopy& copy = planned_[request].copy;
+  const ItemCopy& copy = _planned(request).copy;
   return copy.source ? copy.source->key : std::string();
 }
 
 std::vector<std::string> CopyRound::signature_source_keys(std::size_t request) const {
   std::vector<std::string> keys;
-  for (const ItemCopy& signature : planned_[request].signatures) {
+  for (const ItemCopy& signature : _planned(request).signatures) {
     keys.push_back(signature.source ? signature.source->key : std::string());
   }
   return keys;
 }
 
-void CopyRound::keep(std::size_t request) {
+void CopyRound::keep(std::size_t request, const FileFacts& copy_now) {
   // A document shown twice in a round shares its examined sources, not its fate.
-  if (planned_[request].copy.source) planned_[request].kept = true;
+  if (!_planned(request).copy.source) return;
+  kept_[request] = true;
+  kept_copies_[request] = copy_now;
 }
 
 std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRoundResult& result) {
@@ -142,8 +144,8 @@ void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, co
   std::vector<fs::path> replaced;  // the signatures' copies replace files too
   for (const CopyRound* round : rounds) {
     for (std::size_t i = 0; i < round->requests_.size(); ++i) {
-      const DocumentCopy& planned = round->planned_[i];
-      if (planned.kept) continue;
+      if (round->kept_[i]) continue;
+      const DocumentCopy& planned = round->_planned(i);
       if (planned.copy.source) sources.push_back(*planned.copy.source);
       for (const ItemCopy& signature : planned.signatures) {
         if (signature.source) sources.push_back(*signature.source);

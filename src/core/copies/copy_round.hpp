@@ -71,10 +71,11 @@ class CopyRound {
   std::vector<std::string> signature_source_keys(std::size_t request) const;
 
   // Marks the request's copy, and its signatures' copies beside it, as already holding their
-  // sources' bytes: the round leaves them as they are, counts the copy as made and needs no
-  // room for it. A later copy of the same source in the run may link to it.
-  void keep(std::size_t request);
-  bool kept(std::size_t request) const { return planned_[request].kept; }
+  // sources' bytes, the copy as copy_now says: the round leaves them as they are, counts the
+  // copy as made and needs no room for it. A later copy of the same source in the run may
+  // link to it.
+  void keep(std::size_t request, const FileFacts& copy_now);
+  bool kept(std::size_t request) const { return kept_[request]; }
 
   // Copies each request's document through copier, then each of its signatures beside it
   // under the name that follows the copy's. A failed copy is a diagnostic line and one of
@@ -95,15 +96,19 @@ class CopyRound {
   struct DocumentCopy {
     ItemCopy copy;
     std::vector<ItemCopy> signatures;  // in the order of the document's signatures
-    bool kept = false;
   };
+  const DocumentCopy& _planned(std::size_t request) const { return examined_[examined_of_request_[request]]; }
 
   WrittenFiles _copy_document(std::size_t request, RunCopier& copier, std::vector<NamedFailure>& failures) const;
 
   std::filesystem::path folder_;
   std::vector<CopyRequest> requests_;
   const DocumentList* documents_;
-  std::vector<DocumentCopy> planned_;  // one per request
+  // A document's sources are examined once, however many of its numbers ask for a copy.
+  std::vector<DocumentCopy> examined_;            // one per document of the round
+  std::vector<std::size_t> examined_of_request_;  // one per request: its document's in examined_
+  std::vector<bool> kept_;                        // one per request
+  std::vector<FileFacts> kept_copies_;            // one per request: the kept copy as it is
 };
 
 // The copies of result whose source's name held characters that Windows cannot hold

@@ -1,6 +1,5 @@
 #include "copies/fitting_copy_name.hpp"
 
-#include "platform/utf8_path.hpp"
 #include "text/cadastral_number.hpp"
 
 namespace morwick {
@@ -59,8 +58,10 @@ std::string fitting_copy_name(std::string_view number, std::string_view source_n
   source_name = safe_source_name;
   const std::string prefix = make_copy_name(number, "");
   const std::string whole = prefix + std::string(source_name);
-  // The extension as the file system's path type sees it (".xml" of "a.b.xml", none of ".xml").
-  const std::string extension = path_to_utf8(path_from_utf8(whole).extension());
+  // The extension as the file system's path type sees it (".xml" of "a.b.xml"): from the last
+  // dot on, as the name begins with the number, never with a dot, and holds no separator.
+  const std::size_t dot = whole.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : whole.substr(dot);
   const std::string_view own_name = source_name.substr(0, source_name.size() - extension.size());
   const std::string tail = (copy_number > 1 ? " (" + std::to_string(copy_number) + ")" : "") + extension;
 

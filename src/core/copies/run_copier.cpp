@@ -28,7 +28,9 @@ CopySource file_copy_source(const fs::path& file) {
   source.key = "file:" + std::to_string(facts->identity.device) + ":" + std::to_string(facts->identity.file) + ":" +
                std::to_string(facts->size) + ":" + std::to_string(facts->modified_ns);
   source.size = facts->size;
-  source.write_to = [file](const fs::path& temporary) { write_copy_of(file, temporary); };
+  // The path's text alone: a path object also holds each of its components, which for the
+  // sources of a large folder costs more than the text.
+  source.write_to = [file = file.native()](const fs::path& temporary) { write_copy_of(fs::path(file), temporary); };
   return source;
 }
 
@@ -44,16 +46,13 @@ FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination)
   std::error_code ec;
   const std::optional<FileFacts> facts = file_facts(destination, ec);
   if (!facts) return {};
-  if (!source.key.empty()) first_copies_.insert_or_assign(source.key, FirstCopy{destination, *facts});
+  if (!source.key.empty()) first_copies_.insert_or_assign(source.key, FirstCopy{destination.native(), *facts});
   return *facts;
 }
 
-void RunCopier::adopt(const CopySource& source, const fs::path& copy) {
-  if (source.key.empty() || first_copies_.contains(source.key)) return;
-  std::error_code ec;
-  if (const std::optional<FileFacts> facts = file_facts(copy, ec)) {
-    first_copies_.emplace(source.key, FirstCopy{copy, *facts});
-  }
+void RunCopier::adopt(const CopySource& source, const fs::path& copy, const FileFacts& copy_now) {
+  if (source.key.empty()) return;
+  first_copies_.try_emplace(source.key, FirstCopy{copy.native(), copy_now});
 }
 
 std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {
@@ -62,11 +61,17 @@ std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, 
   // Someone may have replaced, changed or removed the first copy since; a link would then
   // carry other bytes.
   std::error_code ec;
-  const std::optional<FileFacts> now = file_facts(first->second.path, ec);
+  const fs::path first_path(first->second.path);
+  const std::optional<FileFacts> now = file_facts(first_path, ec);
   const FileFacts& then = first->second.facts;
   if (!now || !same_file_state(*now, then)) return std::nullopt;
+  // A free name takes the link at once: a link is whole the moment it exists. A name that is
+  // taken is replaced through a temporary name, as a copy is.
+  fs::create_hard_link(system_path(first_path), system_path(destination), ec);
+  if (!ec) return now;
+  if (ec != std::errc::file_exists) return std::nullopt;
   TemporarySibling temporary(destination);
-  fs::create_hard_link(system_path(first->second.path), system_path(temporary.path()), ec);
+  fs::create_hard_link(system_path(first_path), system_path(temporary.path()), ec);
   // Too many links to one file (ext4 allows 65,000), another file system: a real copy instead.
   if (ec) return std::nullopt;
   temporary.commit();

@@ -1,6 +1,7 @@
 // The copies of one run, with each source's bytes stored once: a file holding many numbers
 // is copied under many names, and every copy after the first is a hard link to the first
-// where the file system allows it. Every copy, linked or not, goes through a temporary name.
+// where the file system allows it. Every copy goes through a temporary name, and so does a link
+// that replaces a file.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,10 @@ class RunCopier {
   // destination is then unchanged.
   FileFacts copy(const CopySource& source, const std::filesystem::path& destination);
 
-  // Takes copy, a file that already holds source's bytes (left as it is by this run), as the
-  // first copy of its key, so that later copies of the same source may link to it.
-  void adopt(const CopySource& source, const std::filesystem::path& copy);
+  // Takes copy, a file that already holds source's bytes (left as it is by this run) and is
+  // as copy_now says, as the first copy of its key, so that later copies of the same source
+  // may link to it.
+  void adopt(const CopySource& source, const std::filesystem::path& copy, const FileFacts& copy_now);
 
   // The bytes that copies of sources into folder will add to the disk, each rounded up to a
   // whole block: where folder takes links, a key already copied in this run or met earlier
@@ -58,8 +60,8 @@ class RunCopier {
   std::optional<FileFacts> _link_to_first_copy(const std::string& key, const std::filesystem::path& destination);
 
   struct FirstCopy {
-    std::filesystem::path path;
-    FileFacts facts;  // as written: a link is made only while they hold
+    std::filesystem::path::string_type path;  // the text alone, as for a source
+    FileFacts facts;                          // as written: a link is made only while they hold
   };
   std::unordered_map<std::string, FirstCopy> first_copies_;
   std::map<std::filesystem::path, bool> links_work_;

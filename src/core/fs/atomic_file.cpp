@@ -79,37 +79,6 @@ void copy_timestamps(const fs::path& source, const fs::path& destination) {
   throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-void write_whole_file(const fs::path& path, std::string_view content) {
-#ifdef _WIN32
-  std::ofstream out(system_path(path), std::ios::binary | std::ios::trunc);
-  if (!out) throw_write_failure("cannot create the file", path, errno ? errno : EIO);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) throw_write_failure("cannot write the file", path, errno ? errno : EIO);
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw_write_failure("cannot create the file", path, errno);
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t count = ::write(fd, content.data() + written, content.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw_write_failure("cannot write the file", path, error);
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  // On disk before the rename, so that even a crash leaves the earlier file or the new one.
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw_write_failure("cannot write the file", path, error);
-  }
-  if (::close(fd) != 0) throw_write_failure("cannot write the file", path, errno);
-#endif
-}
-
 #ifdef _WIN32
 void copy_content(const fs::path& source, const fs::path& file) {
   fs::copy_file(system_path(source), system_path(file), fs::copy_options::overwrite_existing);
@@ -213,11 +182,57 @@ void copy_file_preserving(const fs::path& source, const fs::path& destination) {
   temporary.commit();
 }
 
+AtomicFileWriter::AtomicFileWriter(const fs::path& destination)
+    : temporary_((throw_if_read_only(destination), destination)) {
+#ifdef _WIN32
+  out_.open(system_path(temporary_.path()), std::ios::binary | std::ios::trunc);
+  if (!out_) throw_write_failure("cannot create the file", temporary_.path(), errno ? errno : EIO);
+#else
+  fd_ = ::open(temporary_.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw_write_failure("cannot create the file", temporary_.path(), errno);
+#endif
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+void AtomicFileWriter::write(std::string_view piece) {
+#ifdef _WIN32
+  out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  if (!out_) throw_write_failure("cannot write the file", temporary_.path(), errno ? errno : EIO);
+#else
+  std::size_t written = 0;
+  while (written < piece.size()) {
+    const ssize_t count = ::write(fd_, piece.data() + written, piece.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw_write_failure("cannot write the file", temporary_.path(), errno);
+    }
+    written += static_cast<std::size_t>(count);
+  }
+#endif
+}
+
+void AtomicFileWriter::commit() {
+#ifdef _WIN32
+  out_.close();
+  if (!out_) throw_write_failure("cannot write the file", temporary_.path(), errno ? errno : EIO);
+#else
+  // On disk before the rename, so that even a crash leaves the earlier file or the new one.
+  if (::fsync(fd_) != 0) throw_write_failure("cannot write the file", temporary_.path(), errno);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) throw_write_failure("cannot write the file", temporary_.path(), errno);
+#endif
+  temporary_.commit();
+}
+
 void write_file_atomically(const fs::path& destination, std::string_view content) {
-  throw_if_read_only(destination);
-  TemporarySibling temporary(destination);
-  write_whole_file(temporary.path(), content);
-  temporary.commit();
+  AtomicFileWriter writer(destination);
+  writer.write(content);
+  writer.commit();
 }
 
 }  // namespace morwick

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#ifdef _WIN32
+#include <fstream>
+#endif
 #include <string>
 #include <string_view>
 
@@ -48,5 +51,28 @@ void copy_file_preserving(const std::filesystem::path& source, const std::filesy
 // folder, on disk before it is renamed into place. A read-only destination is refused as above.
 // Throws std::filesystem::filesystem_error; the earlier file is then unchanged.
 void write_file_atomically(const std::filesystem::path& destination, std::string_view content);
+
+// The same for a content written in pieces, so that it need not be held whole: nothing
+// reaches the destination until commit, and a writer dropped before it leaves no file behind.
+class AtomicFileWriter {
+ public:
+  // Throws as write_file_atomically does.
+  explicit AtomicFileWriter(const std::filesystem::path& destination);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(std::string_view piece);
+  // On disk, then renamed into place.
+  void commit();
+
+ private:
+  TemporarySibling temporary_;
+#ifdef _WIN32
+  std::ofstream out_;
+#else
+  int fd_ = -1;
+#endif
+};
 
 }  // namespace morwick

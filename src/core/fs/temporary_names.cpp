@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,13 +25,23 @@ namespace {
 constexpr std::string_view kPrefix = ".morwick-";
 constexpr std::string_view kSuffix = ".tmp";
 
-long own_process_id() {
 #ifdef _WIN32
-  return static_cast<long>(GetCurrentProcessId());
+long own_process_id() { return static_cast<long>(GetCurrentProcessId()); }
 #else
-  return static_cast<long>(getpid());
-#endif
+// Asked of the system once, not for every name; a child forked from this process asks again.
+std::atomic<long> known_process_id{0};
+
+long own_process_id() {
+  long id = known_process_id.load(std::memory_order_relaxed);
+  if (id == 0) {
+    static const bool forgotten_in_children =
+        ::pthread_atfork(nullptr, nullptr, [] { known_process_id.store(0, std::memory_order_relaxed); }) == 0;
+    id = static_cast<long>(::getpid());
+    if (forgotten_in_children) known_process_id.store(id, std::memory_order_relaxed);
+  }
+  return id;
 }
+#endif
 
 // Reads the decimal digits at the start of text into value; the count of digits read.
 std::size_t read_digits(std::string_view text, long& value) {

@@ -7,17 +7,12 @@
 
 #include "signatures/signature_check.hpp"
 #include "spreadsheet/register_writer.hpp"
+#include "text/content_fingerprint.hpp"
 
 namespace morwick {
 namespace {
 
-// One row: a number of a document, and its copy when one was made.
-struct RegisterLine {
-  DocumentIndex document;
-  const std::string* number;
-  const RecordedCopy* copy;
-  bool newest = false;
-};
+using RegisterLine = DocumentsRegister::Line;
 
 std::vector<RegisterLine> register_lines(const DocumentList& documents, const std::vector<RegisteredCopy>& copies) {
   std::vector<RegisterLine> lines;
@@ -70,28 +65,56 @@ void describe_signature(const Document& document, spreadsheet::RegisterRow& row)
   }
 }
 
+// A row of the workbook as it is written.
+spreadsheet::RegisterRow row_of(const DocumentList& documents, const RegisterLine& line) {
+  const Document& document = documents[line.document];
+  const DocumentFacts& facts = *document.facts();
+  spreadsheet::RegisterRow row;
+  row.number = *line.number;
+  row.document = document.place;
+  row.kind = facts.kind;
+  if (facts.date) row.date = spreadsheet::CivilDate{facts.date->year, facts.date->month, facts.date->day};
+  row.document_number = facts.number;
+  row.newest = line.newest;
+  if (line.copy != nullptr) row.copy_name = line.copy->name();
+  describe_signature(document, row);
+  return row;
+}
+
+// Changes whenever the workbook's layout does, so that a register of the layout before is
+// written again.
+constexpr std::string_view kRegisterLayout = "documents register, layout 2";
+
 }  // namespace
 
-void write_documents_register(const DocumentList& documents, const std::vector<RegisteredCopy>& copies,
-                              const std::filesystem::path& target) {
-  std::vector<RegisterLine> lines = register_lines(documents, copies);
-  mark_newest(documents, lines);
-  const auto row_at = [&](std::size_t i) {
-    const RegisterLine& line = lines[i];
-    const Document& document = documents[line.document];
-    const DocumentFacts& facts = *document.facts();
-    spreadsheet::RegisterRow row;
-    row.number = *line.number;
-    row.document = document.place;
-    row.kind = facts.kind;
-    if (facts.date) row.date = spreadsheet::CivilDate{facts.date->year, facts.date->month, facts.date->day};
-    row.document_number = facts.number;
-    row.newest = line.newest;
-    if (line.copy != nullptr) row.copy_name = line.copy->name();
-    describe_signature(document, row);
-    return row;
-  };
-  spreadsheet::write_documents_register(lines.size(), row_at, target);
+DocumentsRegister::DocumentsRegister(const DocumentList& documents, const std::vector<RegisteredCopy>& copies)
+    : documents_(documents), lines_(register_lines(documents, copies)) {
+  mark_newest(documents, lines_);
+}
+
+std::uint64_t DocumentsRegister::fingerprint() const {
+  ContentFingerprint fingerprint;
+  fingerprint.add(kRegisterLayout);
+  fingerprint.add(static_cast<std::uint64_t>(spreadsheet::kMaxRegisterRowsPerSheet));
+  for (const RegisterLine& line : lines_) {
+    const spreadsheet::RegisterRow row = row_of(documents_, line);
+    for (const std::string_view text :
+         {row.number, row.document, row.kind, row.document_number, row.copy_name, row.signature, row.signer}) {
+      fingerprint.add(text);
+    }
+    for (const std::optional<spreadsheet::CivilDate>& date : {row.date, row.signed_on}) {
+      fingerprint.add(std::uint64_t{date.has_value()});
+      if (!date) continue;
+      for (const int part : {date->year, date->month, date->day}) fingerprint.add(static_cast<std::uint64_t>(part));
+    }
+    fingerprint.add(static_cast<std::uint64_t>(row.newest));
+  }
+  return fingerprint.value();
+}
+
+void DocumentsRegister::write(const std::filesystem::path& target) const {
+  spreadsheet::write_documents_register(
+      lines_.size(), [&](std::size_t i) { return row_of(documents_, lines_[i]); }, target);
 }
 
 std::vector<std::pair<std::string_view, std::size_t>> documents_by_kind(const DocumentList& documents) {

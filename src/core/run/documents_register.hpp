@@ -1,9 +1,11 @@
 // The register of a run's documents (documents_register.xlsx): a row for each number of each
 // document, in the order they were read, with what the document says of itself (kind, date,
-// registry number), whether it is the number's newest, and its copy in all_xml_files.
+// registry number), whether it is the number's newest, its copy in all_xml_files and what
+// checking its signatures gave.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -24,11 +26,30 @@ struct RegisteredCopy {
   const RecordedCopy* copy;
 };
 
-// Writes the register to target atomically. copies: those of all_xml_files in the order
-// planned (document by document, each one's numbers in order); empty when none were planned.
-// Throws what the workbook's writer throws.
-void write_documents_register(const DocumentList& documents, const std::vector<RegisteredCopy>& copies,
-                              const std::filesystem::path& target);
+// The register's rows, made once: written, or told apart from what an earlier run wrote.
+class DocumentsRegister {
+ public:
+  // copies: those of all_xml_files in the order planned (document by document, each one's
+  // numbers in order); empty when none were planned. Both must outlive the register.
+  DocumentsRegister(const DocumentList& documents, const std::vector<RegisteredCopy>& copies);
+
+  // Tells registers of other rows apart (see ContentFingerprint).
+  std::uint64_t fingerprint() const;
+  // Writes the register to target atomically. Throws what the workbook's writer throws.
+  void write(const std::filesystem::path& target) const;
+
+  // One row: a number of a document, and its copy when one was made.
+  struct Line {
+    DocumentIndex document;
+    const std::string* number;
+    const RecordedCopy* copy;
+    bool newest = false;
+  };
+
+ private:
+  const DocumentList& documents_;
+  std::vector<Line> lines_;
+};
 
 // The number of documents of each kind (empty for a kind not known), among those read, in the
 // order the kinds were first met.

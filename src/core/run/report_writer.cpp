@@ -1,6 +1,8 @@
 #include "run/report_writer.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "fs/atomic_file.hpp"
 #include "platform/last_path_component.hpp"
@@ -12,24 +14,41 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
+// The report's lines, handed to a sink a megabyte or so at a time when one is given, so that
+// the report of a large folder need not be held whole.
 class LineWriter {
  public:
-  explicit LineWriter(std::string_view line_break) : line_break_(line_break) {}
+  explicit LineWriter(std::string_view line_break, std::function<void(std::string_view)> sink = {})
+      : line_break_(line_break), sink_(std::move(sink)) {}
 
   void line(std::string_view text = {}) {
     text_ += text;
-    text_ += line_break_;
+    _end_line();
   }
   void line(std::string_view label, std::size_t count) {
     text_ += label;
     text_ += std::to_string(count);
-    text_ += line_break_;
+    _end_line();
   }
 
-  std::string take() { return std::move(text_); }
+  // What is left: all of the text when there is no sink.
+  std::string take() {
+    if (sink_ && !text_.empty()) sink_(text_);
+    return sink_ ? std::string() : std::move(text_);
+  }
 
  private:
+  void _end_line() {
+    text_ += line_break_;
+    if (sink_ && text_.size() >= kPiece) {
+      sink_(text_);
+      text_.clear();
+    }
+  }
+
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::string_view line_break_;
+  std::function<void(std::string_view)> sink_;
   std::string text_;
 };
 
@@ -104,13 +123,10 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
   write_failures(out, "Файлы, которые не удалось записать:", findings.failed_writes);
 }
 
-}  // namespace
-
-std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
-                           bool excel_updated, const std::optional<std::string>& excel_file_path,
-                           std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
-                           const RunFindings& findings, bool cancelled) {
-  LineWriter out(line_break);
+void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const NumberSet& unique_numbers,
+                        const CopyList& moved_files, bool excel_updated,
+                        const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                        std::size_t failed_files, const RunFindings& findings, bool cancelled) {
   out.line("=== ОТЧЕТ О ОБРАБОТКЕ XML ФАЙЛОВ ===");
   out.line();
   if (cancelled) {
@@ -170,6 +186,17 @@ std::string compose_report(const SeekerStatistics& stats, const NumberSet& uniqu
     for (const auto& [number, copy_path] : moved_files) out.line("- " + number + ": " + last_path_component(copy_path));
   }
   write_findings(out, findings);
+}
+
+}  // namespace
+
+std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
+                           bool excel_updated, const std::optional<std::string>& excel_file_path,
+                           std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
+                           const RunFindings& findings, bool cancelled) {
+  LineWriter out(line_break);
+  write_report_lines(out, stats, unique_numbers, moved_files, excel_updated, excel_file_path, matching_files_count,
+                     failed_files, findings, cancelled);
   return out.take();
 }
 
@@ -177,10 +204,12 @@ void create_report(const std::string& output_directory, const SeekerStatistics& 
                    const CopyList& moved_files, bool excel_updated, const std::optional<std::string>& excel_file_path,
                    std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
                    const RunFindings& findings, bool cancelled) {
-  const std::string text = compose_report(stats, unique_numbers, moved_files, excel_updated, excel_file_path,
-                                          matching_files_count, failed_files, line_break, findings, cancelled);
-  const fs::path report_path = path_from_utf8(output_directory) / path_from_utf8(kReportFileName);
-  write_file_atomically(report_path, text);
+  AtomicFileWriter file(path_from_utf8(output_directory) / path_from_utf8(kReportFileName));
+  LineWriter out(line_break, [&file](std::string_view piece) { file.write(piece); });
+  write_report_lines(out, stats, unique_numbers, moved_files, excel_updated, excel_file_path, matching_files_count,
+                     failed_files, findings, cancelled);
+  out.take();
+  file.commit();
 }
 
 }  // namespace morwick

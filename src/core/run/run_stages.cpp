@@ -1,10 +1,14 @@
 #include "run/run_stages.hpp"
 
+#include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -21,15 +25,19 @@
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
 #include "platform/file_identity.hpp"
+#include "platform/free_memory.hpp"
 #include "platform/last_path_component.hpp"
+#include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/documents_register.hpp"
 #include "run/report_writer.hpp"
 #include "run/signature_findings.hpp"
+#include "run/written_outputs.hpp"
 #include "seeker/document_reading.hpp"
 #include "seeker/document_walk.hpp"
 #include "seeker/results_folder_layout.hpp"
 #include "seeker/seeker_statistics.hpp"
+#include "text/content_fingerprint.hpp"
 #include "text/number_set.hpp"
 
 namespace fs = std::filesystem;
@@ -117,10 +125,13 @@ void read(const RunContext& run, FoundDocuments& found) {
 
 // The copies of one round: what was made and what was not.
 struct MadeCopies {
-  CopyList copies;                              // (number, copy path), in the order made
-  std::vector<NamedFailure> failures;           // copies and signatures' copies not written
-  std::vector<NamedFailure> renamed = {};       // copies named otherwise than their document
-  std::vector<RecordedCopy> recorded = {};      // each copy made, with the signatures' copies written beside it
+  CopyList copies;                         // (number, copy path), in the order made
+  std::vector<NamedFailure> failures;      // copies and signatures' copies not written
+  std::vector<NamedFailure> renamed = {};  // copies named otherwise than their document
+  // Each copy made or kept, with the signatures' copies beside it, as the record will tell it:
+  // one of written, or the earlier record's entry for a copy left as it was.
+  std::vector<const RecordedCopy*> recorded = {};
+  std::deque<RecordedCopy> written = {};  // the entries of the copies this run wrote (a deque keeps them in place)
   std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
@@ -131,49 +142,63 @@ FileFacts facts_of(const fs::path& path) {
 }
 
 // Whether the request's copy, and its signatures' copies, still hold the bytes the record says
-// an earlier run wrote there for the same document from the same sources.
-bool holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record, std::string_view folder) {
+// an earlier run wrote there for the same document from the same sources: the copy as it is
+// then, or nothing.
+std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record,
+                                         std::string_view folder) {
   const CopyRequest& request = round.requests()[i];
   const Document& document = round.document_of(request);
   const std::string& name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
-  if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return false;
+  if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return std::nullopt;
   const auto unchanged = [](const RecordedFile& file, const std::string& source, const fs::path& path) {
     return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
   };
-  if (!unchanged(recorded->copy, round.source_key(i), round.destination_of(request))) return false;
+  if (!unchanged(recorded->copy, round.source_key(i), round.destination_of(request))) return std::nullopt;
   const std::vector<std::string> names = signature_copy_names(document, name);
   const std::vector<std::string> sources = round.signature_source_keys(i);
-  if (recorded->signatures.size() != names.size()) return false;
+  if (recorded->signatures.size() != names.size()) return std::nullopt;
   for (std::size_t s = 0; s < names.size(); ++s) {
     const RecordedFile& signature = recorded->signatures[s];
     if (signature.name != names[s] || !unchanged(signature, sources[s], round.folder() / path_from_utf8(names[s]))) {
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return recorded->copy.written;
 }
 
 // Leaves as they are the copies that still hold their sources' bytes: a second run with nothing
 // changed writes nothing, and needs no room on the disk.
+// The copies are examined on all cores, a few hundred to a task: each costs a look at a file or
+// two, which on a large folder is most of a re-run.
 void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::string_view folder) {
   if (record.state() != CopyRecord::State::read) return;
-  for (std::size_t i = 0; i < round.requests().size(); ++i) {
-    if (holds_its_bytes(round, i, record, folder)) round.keep(i);
+  const std::size_t count = round.requests().size();
+  constexpr std::size_t kPerTask = 256;
+  std::vector<std::optional<FileFacts>> copies_now(count);
+  ordered_parallel_map((count + kPerTask - 1) / kPerTask, resolve_thread_count(0), 0, [] { return 0; },
+                       [&](int&, std::size_t task) {
+                         for (std::size_t i = task * kPerTask; i < std::min(count, (task + 1) * kPerTask); ++i) {
+                           copies_now[i] = holds_its_bytes(round, i, record, folder);
+                         }
+                         return 0;
+                       },
+                       [](std::size_t, int) {});
+  for (std::size_t i = 0; i < count; ++i) {
+    if (copies_now[i]) round.keep(i, *copies_now[i]);
   }
 }
 
-// Each copy of result for the record: a kept one as the record had it, a written one with its
-// sources and the files as written (its signatures' copies that could not be written left out).
-std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoundResult& result,
-                                          const CopyRecord& record, std::string_view folder) {
-  std::vector<RecordedCopy> recorded;
+// Each copy of result for the record, into made: a kept one as the record had it, a written one
+// with its sources and the files as written (its signatures' copies that could not be written left out).
+void record_copies_made(const CopyRound& round, const CopyRoundResult& result, const CopyRecord& record,
+                        std::string_view folder, MadeCopies& made) {
   for (std::size_t k = 0; k < result.copied.size(); ++k) {
     const std::size_t i = result.copied[k];
     const CopyRequest& request = round.requests()[i];
     const std::string& name = request.name;
     if (round.kept(i)) {
-      recorded.push_back(*record.find(folder, name));
+      made.recorded.push_back(record.find(folder, name));
       continue;
     }
     const WrittenFiles& written = result.written[k];
@@ -184,9 +209,8 @@ std::vector<RecordedCopy> recorded_copies(const CopyRound& round, const CopyRoun
     for (std::size_t s = 0; s < names.size() && s < written.signatures.size(); ++s) {
       if (written.signatures[s]) copy.signatures.push_back({std::move(names[s]), sources[s], *written.signatures[s]});
     }
-    recorded.push_back(std::move(copy));
+    made.recorded.push_back(&made.written.emplace_back(std::move(copy)));
   }
-  return recorded;
 }
 
 MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line,
@@ -202,7 +226,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
     made.copies.emplace_back(request.number, path_to_utf8(round.destination_of(request)));
   }
   made.renamed = renamed_copies_of(round, result);
-  made.recorded = recorded_copies(round, result, record, folder);
+  record_copies_made(round, result, record, folder, made);
   made.made_requests = std::move(result.copied);
   made.failures = std::move(result.failures);
   return made;
@@ -371,31 +395,69 @@ void copy_all(const RunContext& run, const DocumentList& documents, const FirstD
 // The names this run wrote into one copy folder: its copies and their signatures' copies.
 std::vector<std::string> written_names(const MadeCopies& made) {
   std::vector<std::string> names;
-  for (const RecordedCopy& copy : made.recorded) {
-    names.push_back(copy.name());
-    for (const RecordedFile& signature : copy.signatures) names.push_back(signature.name);
+  for (const RecordedCopy* copy : made.recorded) {
+    names.push_back(copy->name());
+    for (const RecordedFile& signature : copy->signatures) names.push_back(signature.name);
   }
   return names;
 }
 
-// Stage 6: the record of the copies, for the next run: what earlier runs recorded of the
-// files still there, and this run's copies. Returns the record when it could not be written.
-std::optional<NamedFailure> record_copies(const RunContext& run, const Copying& copying) {
-  CopyRecord next;
-  for (const auto& [folder, copy] : copying.record.copies()) {
-    const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
-    if (before.held(copy->name())) next.set(folder, *copy);
-  }
-  for (const RecordedCopy& copy : copying.made.all.recorded) next.set(kAllCopiesFolder, copy);
-  for (const RecordedCopy& copy : copying.made.matching.recorded) next.set(kMatchingCopiesFolder, copy);
-  const fs::path path = run.settings.output_directory / path_from_utf8(kCopyRecordName);
+// An output of the run's end that an earlier run may have written with the same content.
+struct EndOutput {
+  std::string_view name;      // in the results folder
+  std::uint64_t fingerprint;  // of what this run would write
+  bool written = false;       // false: left as it was, or not written
+  std::optional<NamedFailure> failure = std::nullopt;
+};
+
+// Writes the output named output.name with write(path), unless the one there is what earlier
+// holds for the same content. A failure is a diagnostic line and the output's failure.
+template <typename Write>
+void write_unless_unchanged(const RunContext& run, const WrittenOutputs& earlier, EndOutput& output, Write write) {
+  const fs::path& folder = run.settings.output_directory;
+  if (earlier.holds(folder, output.name, output.fingerprint)) return;
+  const fs::path path = folder / path_from_utf8(output.name);
   try {
-    write_file_atomically(path, next.text());
-    return std::nullopt;
+    write(path);
+    output.written = true;
   } catch (const std::exception& failure) {
     write_diagnostic("Ошибка при записи " + path_to_utf8(path) + ": " + describe_failure(failure));
-    return NamedFailure{path_to_utf8(path), failure_reason(failure)};
+    output.failure = NamedFailure{path_to_utf8(path), failure_reason(failure)};
   }
+}
+
+// Stage 6: the record of the copies, for the next run: what earlier runs recorded of the
+// files still there, and this run's copies.
+EndOutput record_copies(const RunContext& run, const Copying& copying, const WrittenOutputs& earlier) {
+  const std::pair<std::string_view, const MadeCopies*> rounds[] = {{kAllCopiesFolder, &copying.made.all},
+                                                                   {kMatchingCopiesFolder, &copying.made.matching}};
+  // The earlier entries that this run's copies stand in place of: those of copies left as they
+  // were, and those of the names written again.
+  std::unordered_set<const RecordedCopy*> replaced;
+  for (const auto& [folder, made] : rounds) {
+    replaced.insert(made->recorded.begin(), made->recorded.end());
+    for (const RecordedCopy& copy : made->written) {
+      if (const RecordedCopy* before = copying.record.find(folder, copy.name())) replaced.insert(before);
+    }
+  }
+  CopyRecord::Copies next;
+  for (const auto& [folder, copy] : copying.record.copies()) {
+    const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
+    if (!replaced.contains(copy) && before.held(copy->name())) next.emplace_back(folder, copy);
+  }
+  for (const auto& [folder, made] : rounds) {
+    for (const RecordedCopy* copy : made->recorded) next.emplace_back(folder, copy);
+  }
+  // The text is made twice, for its fingerprint and when it is written, rather than held.
+  ContentFingerprint fingerprint;
+  CopyRecord::write_text_of(next, [&](std::string_view piece) { fingerprint.add(piece); });
+  EndOutput output{kCopyRecordName, fingerprint.value()};
+  write_unless_unchanged(run, earlier, output, [&](const fs::path& path) {
+    AtomicFileWriter writer(path);
+    CopyRecord::write_text_of(next, [&](std::string_view piece) { writer.write(piece); });
+    writer.commit();
+  });
+  return output;
 }
 
 // The copies of all_xml_files for the register, in the order planned, with what was made of each.
@@ -407,22 +469,39 @@ std::vector<RegisteredCopy> registered_copies(const Copying& copying) {
   std::size_t k = 0;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const RecordedCopy* copy = nullptr;
-    if (k < made.made_requests.size() && made.made_requests[k] == i) copy = &made.recorded[k++];
+    if (k < made.made_requests.size() && made.made_requests[k] == i) copy = made.recorded[k++];
     copies.push_back({requests[i].document, requests[i].number, copy});
   }
   return copies;
 }
 
-// Stage 7: the register of the documents. Returns the register when it could not be written.
-std::optional<NamedFailure> write_register(const RunContext& run, const DocumentList& documents,
-                                           const Copying& copying) {
-  const fs::path path = run.settings.output_directory / path_from_utf8(kDocumentsRegisterName);
+// Stage 7: the register of the documents.
+EndOutput write_register(const RunContext& run, const DocumentList& documents, const Copying& copying,
+                         const WrittenOutputs& earlier) {
+  const std::vector<RegisteredCopy> copies = registered_copies(copying);
+  const DocumentsRegister documents_register(documents, copies);
+  EndOutput output{kDocumentsRegisterName, documents_register.fingerprint()};
+  write_unless_unchanged(run, earlier, output, [&](const fs::path& path) { documents_register.write(path); });
+  return output;
+}
+
+// Stage 8: what the next run needs to tell the outputs this one wrote; a record not written
+// only makes the next run write them again.
+void record_end_outputs(const RunContext& run, const WrittenOutputs& earlier, const std::vector<EndOutput>& outputs) {
+  const fs::path& folder = run.settings.output_directory;
+  WrittenOutputs next;
+  for (const EndOutput& output : outputs) {
+    if (output.written) {
+      next.set_written(folder, output.name, output.fingerprint);
+    } else if (!output.failure) {
+      next.set_kept(output.name, earlier);
+    }
+  }
   try {
-    write_documents_register(documents, registered_copies(copying), path);
-    return std::nullopt;
+    next.write(folder);
   } catch (const std::exception& failure) {
-    write_diagnostic("Ошибка при записи " + path_to_utf8(path) + ": " + describe_failure(failure));
-    return NamedFailure{path_to_utf8(path), failure_reason(failure)};
+    write_diagnostic("Ошибка при записи " + path_to_utf8(folder / path_from_utf8(kWrittenOutputsName)) + ": " +
+                     describe_failure(failure));
   }
 }
 
@@ -441,7 +520,7 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
   }
 }
 
-// Stage 8: the summary of what was done (the whole run, or a cancelled one so far).
+// Stage 9: the summary of what was done (the whole run, or a cancelled one so far).
 // output_failures: the record of the copies and the register, when not written.
 RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
                      const ListOutcome& list, const std::vector<NamedFailure>& output_failures) {
@@ -474,7 +553,7 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   return summary;
 }
 
-// Stage 9: the report. Its failure is one more file not written: the copies and the
+// Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
 void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
@@ -494,16 +573,36 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
   }
 }
 
+// Runs work on a thread of its own, or here when no thread can be had.
+template <typename Work>
+std::future<std::invoke_result_t<Work>> start_or_run(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    std::promise<std::invoke_result_t<Work>> done;
+    done.set_value(work());
+    return done.get_future();
+  }
+}
+
 // The end of a run that found something: the summary and the report.
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   std::vector<NamedFailure> output_failures;
   bool register_written = false;
   if (copying != nullptr) {
-    if (std::optional<NamedFailure> failure = record_copies(run, *copying)) output_failures.push_back(*failure);
-    std::optional<NamedFailure> failure = write_register(run, found.documents, *copying);
-    register_written = !failure;
-    if (failure) output_failures.push_back(*failure);
+    const WrittenOutputs earlier = WrittenOutputs::read(run.settings.output_directory);
+    // The register takes longest to write (its workbook is compressed); the record is written
+    // meanwhile. Both only read what the run made.
+    std::future<EndOutput> register_later =
+        start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
+    const EndOutput record = record_copies(run, *copying, earlier);
+    const EndOutput documents_register = register_later.get();
+    for (const EndOutput* output : {&record, &documents_register}) {
+      if (output->failure) output_failures.push_back(*output->failure);
+    }
+    register_written = !documents_register.failure;
+    record_end_outputs(run, earlier, {record, documents_register});
   }
   RunSummary summary = summarise(run, found, copying, list, output_failures);
   summary.findings.register_written = register_written;
@@ -534,6 +633,8 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
 
   run.progress.show_stage(names_something(settings.excel_file_path) ? kExtractingBeforeList : kExtracting);
   read(run, found);
+  // What the reading threads held for themselves is not needed by the stages after them.
+  return_freed_memory();
   if (run.cancelled()) return finish(run, found, nullptr, {});
   const FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {

@@ -48,19 +48,21 @@ std::vector<SignatureItem> signatures_beside(const fs::path& document, const Sig
 WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState& state) {
   WalkedDocuments walked;
   if (has_zip_file_name(path_to_utf8(walked_file.path.filename()))) {
-    ArchiveListing listing = list_archive(walked_file.path, [&](std::size_t index, const StoredDocument& document,
-                                                                ByteSource& bytes, const MemberBytes& member_bytes) {
-      if (walked.outcomes.size() <= index) walked.outcomes.resize(index + 1);
-      std::vector<std::string> signatures;
-      if (state.check_signatures) {
-        for (const SignatureItem& signature : document.signatures) {
-          signatures.push_back(read_signature_member(
-              [&](std::uint64_t max_bytes) { return member_bytes(signature.item.steps.back().index, max_bytes); }));
-        }
-      }
-      SignedDocumentScan scan(std::move(signatures), state);
-      walked.outcomes[index] = scan.with_checks(outcome_of([&] { return scan(bytes); }));
-    });
+    ArchiveListing listing = list_archive(
+        walked_file.path,
+        [&](std::size_t index, const StoredDocument& document, ByteSource& bytes, const MemberBytes& member_bytes) {
+          if (walked.outcomes.size() <= index) walked.outcomes.resize(index + 1);
+          std::vector<std::string> signatures;
+          if (state.check_signatures) {
+            for (const SignatureItem& signature : document.signatures) {
+              signatures.push_back(read_signature_member(
+                  [&](std::uint64_t max_bytes) { return member_bytes(signature.item.steps.back().index, max_bytes); }));
+            }
+          }
+          SignedDocumentScan scan(std::move(signatures), state);
+          walked.outcomes[index] = scan.with_checks(outcome_of([&] { return scan(bytes); }));
+        },
+        &state.archives.kept_inflater());
     walked.documents = std::move(listing.documents);
     walked.outcomes.resize(walked.documents.size());
     walked.fault_lines = std::move(listing.fault_lines);

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MORWICK_SCAN_AVX2 1
+#endif
+
 namespace morwick {
 namespace {
 
@@ -55,7 +60,7 @@ __m128i not_plain_ascii(__m128i chunk) {
 // How many bytes from data on, in whole steps of 16 (less one when a two-byte character
 // crosses the end), are plain ASCII and two-byte characters: 64 at a time while they are all
 // plain ASCII, then 16 at a time, where Cyrillic text (two bytes a letter) passes too.
-std::size_t plain_ascii_prefix(const char* data, std::size_t size) {
+std::size_t plain_ascii_prefix_sse2(const char* data, std::size_t size) {
   using byte_scan_detail::load16;
   using byte_scan_detail::mask_of;
   std::size_t position = 0;
@@ -82,19 +87,145 @@ std::size_t plain_ascii_prefix(const char* data, std::size_t size) {
   return position - lead_before;
 }
 
-#else
+#endif
 
-std::size_t plain_ascii_prefix(const char*, std::size_t) { return 0; }
+#if MORWICK_SCAN_AVX2
+
+// The same as not_plain_ascii, 32 bytes at once.
+[[gnu::target("avx2")]] __m256i not_plain_ascii_avx2(__m256i chunk) {
+  const __m256i low = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), chunk);
+  const __m256i allowed = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\t')),
+                                                          _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))),
+                                          _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')));
+  return _mm256_andnot_si256(allowed, low);
+}
+
+[[gnu::target("avx2")]] __m256i load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2")]] std::uint32_t mask_of32(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// plain_ascii_prefix_sse2 in steps of 64 and then 32 bytes.
+[[gnu::target("avx2")]] std::size_t plain_ascii_prefix_avx2(const char* data, std::size_t size) {
+  std::size_t position = 0;
+  for (; size - position >= 64; position += 64) {
+    const char* p = data + position;
+    if (!_mm256_testz_si256(_mm256_or_si256(not_plain_ascii_avx2(load32(p)), not_plain_ascii_avx2(load32(p + 32))),
+                            _mm256_set1_epi8(-1))) {
+      break;
+    }
+  }
+  std::uint32_t lead_before = 0;
+  for (; size - position >= 32; position += 32) {
+    const __m256i chunk = load32(data + position);
+    const std::uint32_t not_plain = mask_of32(not_plain_ascii_avx2(chunk));
+    const std::uint32_t leads = mask_of32(_mm256_and_si256(_mm256_cmpgt_epi8(chunk, _mm256_set1_epi8(-63)),
+                                                           _mm256_cmpgt_epi8(_mm256_set1_epi8(-32), chunk)));
+    const std::uint32_t continuations = mask_of32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), chunk));
+    if (not_plain != (leads | continuations) || continuations != ((leads << 1) | lead_before)) break;
+    lead_before = leads >> 31;
+  }
+  return position - lead_before;
+}
+
+// The first of a, b or c from begin, 32 bytes a step; the tail of fewer than 32 bytes is
+// left at *tail, with colon telling whether one came before it.
+[[gnu::target("avx2")]] ScanStop find_first_of_noting_colon_avx2(const char* begin, const char* end, char a, char b,
+                                                                 char c, bool colon, const char** tail) {
+  const __m256i wanted_a = _mm256_set1_epi8(a);
+  const __m256i wanted_b = _mm256_set1_epi8(b);
+  const __m256i wanted_c = _mm256_set1_epi8(c);
+  const __m256i colons_wanted = _mm256_set1_epi8(':');
+  const char* p = begin;
+  for (; end - p >= 32; p += 32) {
+    const __m256i chunk = load32(p);
+    const std::uint32_t stops = mask_of32(
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, wanted_a), _mm256_cmpeq_epi8(chunk, wanted_b)),
+                        _mm256_cmpeq_epi8(chunk, wanted_c)));
+    const std::uint32_t colons = mask_of32(_mm256_cmpeq_epi8(chunk, colons_wanted));
+    if (stops != 0) return {p + __builtin_ctz(stops), colon || (colons & ((stops & (0u - stops)) - 1)) != 0};
+    colon = colon || colons != 0;
+  }
+  *tail = p;
+  return {nullptr, colon};
+}
 
 #endif
 
+std::size_t plain_ascii_prefix(ScanWidth width, const char* data, std::size_t size) {
+  switch (width) {
+    case ScanWidth::bytes:
+      return 0;
+    case ScanWidth::sse2:
+#if defined(__SSE2__)
+      return plain_ascii_prefix_sse2(data, size);
+#else
+      break;
+#endif
+    case ScanWidth::avx2:
+#if MORWICK_SCAN_AVX2
+      return plain_ascii_prefix_avx2(data, size);
+#else
+      break;
+#endif
+  }
+  return 0;
+}
+
 }  // namespace
 
+ScanWidth widest_scan_width() {
+  static const ScanWidth width = [] {
+#if MORWICK_SCAN_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return ScanWidth::avx2;
+#endif
+#if defined(__SSE2__)
+    return ScanWidth::sse2;
+#else
+    return ScanWidth::bytes;
+#endif
+  }();
+  return width;
+}
+
+ScanStop find_first_of_noting_colon_at(ScanWidth width, const char* begin, const char* end, char a, char b, char c,
+                                       bool colon) {
+  const char* p = begin;
+#if MORWICK_SCAN_AVX2
+  if (width == ScanWidth::avx2) {
+    const ScanStop stop = find_first_of_noting_colon_avx2(p, end, a, b, c, colon, &p);
+    if (stop.stop != nullptr) return stop;
+    colon = stop.colon_before;
+  }
+#endif
+#if defined(__SSE2__)
+  if (width != ScanWidth::bytes) {
+    using namespace byte_scan_detail;
+    constexpr int kAllSteps = -1;
+    const ScanStop stop = scan_noting_colon<kAllSteps>(
+        p, end, [=](__m128i chunk) { return equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c); },
+        [=](char byte) { return byte == a || byte == b || byte == c; },
+        [](const char*, const char*, bool) { return ScanStop{}; });
+    return {stop.stop, colon || stop.colon_before};
+  }
+#endif
+  return byte_scan_detail::scan_bytes_noting_colon(p, end, colon,
+                                                   [=](char byte) { return byte == a || byte == b || byte == c; });
+}
+
 CharacterCheck check_xml_characters(const char* data, std::size_t size) {
+  return check_xml_characters_at(widest_scan_width(), data, size);
+}
+
+CharacterCheck check_xml_characters_at(ScanWidth width, const char* data, std::size_t size) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t position = 0;
   while (position < size) {
-    position += plain_ascii_prefix(data + position, size - position);
+    position += plain_ascii_prefix(width, data + position, size - position);
     // Character by character to the end of this step (or past a character that crosses
     // it), then wide again.
     const std::size_t block_end = position + 16 < size ? position + 16 : size;

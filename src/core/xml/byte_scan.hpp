@@ -1,7 +1,9 @@
 // Wide scans over bytes held in memory: the loops the plain-document scanner spends its
-// time in. On x86-64 they take 16 bytes a step with SSE2, which every such processor has,
-// so no run-time check is needed; elsewhere they fall back to a byte at a time. They are
-// inline because they run once or twice per tag and text, mostly over a single step.
+// time in. On x86-64 they take 16 bytes a step with SSE2, which every such processor has;
+// a long stretch of text, and the check of the characters, go 32 bytes a step with AVX2
+// where the processor has it (chosen once, at run time). Elsewhere they fall back to a byte
+// at a time. The short scans are inline because they run once or twice per tag and text,
+// mostly over a single step.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,13 @@
 #endif
 
 namespace morwick {
+
+// The widths the wide scans come in, narrowest first: a byte at a time (the portable form),
+// SSE2's 16 bytes, AVX2's 32.
+enum class ScanWidth { bytes, sse2, avx2 };
+
+// The widest this processor runs, in this build; found once.
+ScanWidth widest_scan_width();
 
 namespace byte_scan_detail {
 
@@ -93,12 +102,15 @@ inline unsigned name_mask(__m128i chunk) {
 inline unsigned bits_before(unsigned mask) { return mask == 0 ? ~0u : (mask & (0u - mask)) - 1; }
 
 // 16 bytes a step to the first byte stop_mask marks in its chunk, then a byte at a time
-// with is_stop, noting colons on the way.
-template <typename StopMask, typename IsStop>
-inline ScanStop scan_noting_colon(const char* begin, const char* end, StopMask stop_mask, IsStop is_stop) {
+// with is_stop, noting colons on the way. Past kInlineSteps steps, what is left of a long
+// stretch goes to long_scan(p, end, colon) when there is one.
+template <int kInlineSteps, typename StopMask, typename IsStop, typename LongScan>
+[[gnu::always_inline]] inline ScanStop scan_noting_colon(const char* begin, const char* end, StopMask stop_mask,
+                                                         IsStop is_stop, LongScan long_scan) {
   bool colon = false;
   const char* p = begin;
-  for (; end - p >= 16; p += 16) {
+  for (int step = 0; end - p >= 16; p += 16, ++step) {
+    if (step == kInlineSteps) return long_scan(p, end, colon);
     const __m128i chunk = load16(p);
     const unsigned stops = stop_mask(chunk);
     const unsigned colons = equal_mask(chunk, ':');
@@ -108,26 +120,45 @@ inline ScanStop scan_noting_colon(const char* begin, const char* end, StopMask s
   return scan_bytes_noting_colon(p, end, colon, is_stop);
 }
 
+// Most texts of a document end within the first steps; the rest of a longer one is scanned
+// out of line, at the widest width.
+constexpr int kInlineTextSteps = 2;
+
 }  // namespace byte_scan_detail
 
+// find_first_of_noting_colon at a given width, out of line, for long stretches (and for
+// tests to compare the widths); colon: whether one came before begin.
+ScanStop find_first_of_noting_colon_at(ScanWidth width, const char* begin, const char* end, char a, char b, char c,
+                                       bool colon = false);
+
 // The first byte in [begin, end) equal to a, b or c, and whether a ':' comes before it.
-inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
+[[gnu::always_inline]] inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b,
+                                                                  char c) {
   using namespace byte_scan_detail;
-  return scan_noting_colon(
+  return scan_noting_colon<kInlineTextSteps>(
       begin, end, [=](__m128i chunk) { return equal_mask(chunk, a) | equal_mask(chunk, b) | equal_mask(chunk, c); },
-      [=](char byte) { return byte == a || byte == b || byte == c; });
+      [=](char byte) { return byte == a || byte == b || byte == c; },
+      [=](const char* p, const char* stretch_end, bool colon) {
+        return find_first_of_noting_colon_at(widest_scan_width(), p, stretch_end, a, b, c, colon);
+      });
 }
 
 // The first byte in [begin, end) that is no ASCII name character, and whether a ':' comes
 // before it.
-inline ScanStop find_name_end(const char* begin, const char* end) {
+[[gnu::always_inline]] inline ScanStop find_name_end(const char* begin, const char* end) {
   using namespace byte_scan_detail;
-  return scan_noting_colon(
+  // Names are short: they are scanned inline to their end.
+  constexpr int kAllSteps = -1;
+  return scan_noting_colon<kAllSteps>(
       begin, end, [](__m128i chunk) { return name_mask(chunk) ^ 0xFFFFu; },
-      [](char byte) { return !is_ascii_name_character(byte); });
+      [](char byte) { return !is_ascii_name_character(byte); },
+      [](const char*, const char*, bool) { return ScanStop{}; });
 }
 
 #else
+
+ScanStop find_first_of_noting_colon_at(ScanWidth width, const char* begin, const char* end, char a, char b, char c,
+                                       bool colon = false);
 
 inline ScanStop find_first_of_noting_colon(const char* begin, const char* end, char a, char b, char c) {
   return byte_scan_detail::scan_bytes_noting_colon(begin, end, false,
@@ -158,5 +189,8 @@ struct CharacterCheck {
 // Allowed: tab, line feed, carriage return, U+0020 to U+D7FF, U+E000 to U+FFFD and
 // U+10000 to U+10FFFF, in shortest-form UTF-8.
 CharacterCheck check_xml_characters(const char* data, std::size_t size);
+
+// The same at a given width, which this processor must run (tests compare the widths).
+CharacterCheck check_xml_characters_at(ScanWidth width, const char* data, std::size_t size);
 
 }  // namespace morwick

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,7 +37,8 @@ class ByteSource {
   virtual std::unique_ptr<ByteSource> open_at(std::uint64_t /*offset*/) const { return nullptr; }
 };
 
-// A document in a file, read sequentially in large blocks.
+// A document in a file, read straight into the caller's buffer: one open, one status call
+// (its size, which also tells where it ends without another read), the reads and one close.
 class FileByteSource : public ByteSource {
  public:
   // Throws std::runtime_error with the system's description when the file cannot be opened.
@@ -50,7 +50,7 @@ class FileByteSource : public ByteSource {
   std::size_t read(char* buffer, std::size_t size) override;
   bool rewindable() const override { return true; }
   void rewind() override;
-  std::optional<std::uint64_t> known_size() const override;
+  std::optional<std::uint64_t> known_size() const override { return size_; }
   std::unique_ptr<ByteSource> open_at(std::uint64_t offset) const override;
 
  private:
@@ -60,7 +60,10 @@ class FileByteSource : public ByteSource {
   // The name as text (a path object would also hold each of its components), for open_at.
   std::filesystem::path::string_type path_;
 #endif
-  std::FILE* file_ = nullptr;
+  int descriptor_ = -1;
+  std::optional<std::uint64_t> size_;  // a regular file's size when it was opened
+  std::uint64_t position_ = 0;
+  bool ended_ = false;  // the last read reached the end: the next needs no system call
 };
 
 // A document held in memory (tests and fuzzing).

@@ -14,20 +14,32 @@ constexpr std::size_t kInputBlock = 64 * 1024;
 
 }  // namespace
 
-MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index, MemberCaps caps)
-    : archive_(archive), index_(index), caps_(caps), entry_(archive.entry(index)) {
+KeptInflater::KeptInflater() = default;
+KeptInflater::~KeptInflater() = default;
+KeptInflater::KeptInflater(KeptInflater&&) noexcept = default;
+KeptInflater& KeptInflater::operator=(KeptInflater&&) noexcept = default;
+
+MemberStream::MemberStream(const ZipArchive& archive, std::uint64_t index, MemberCaps caps, KeptInflater* kept)
+    : archive_(archive),
+      index_(index),
+      caps_(caps),
+      entry_(archive.entry(index)),
+      inflater_(kept != nullptr && !kept->lent_ ? kept : &own_) {
   if (entry_.encrypted) throw ArchiveError("элемент зашифрован");
   if (entry_.method != ZIP_CM_STORE && entry_.method != ZIP_CM_DEFLATE) {
     throw ArchiveError("неизвестный метод сжатия " + std::to_string(entry_.method));
   }
   if (_beyond_ratio(entry_.size, entry_.compressed_size)) throw ArchiveError(_ratio_text());
   _open();
+  inflater_->lent_ = true;
   if (entry_.method == ZIP_CM_DEFLATE) {
     // Raw deflate (crc_flag ISAL_DEFLATE): the CRC is taken in _account, as for a stored member.
-    inflater_ = std::make_unique_for_overwrite<inflate_state>();
-    isal_inflate_init(inflater_.get());
+    if (!inflater_->state_) inflater_->state_ = std::make_unique_for_overwrite<inflate_state>();
+    inflate_ = inflater_->state_.get();
+    isal_inflate_init(inflate_);
     // A delivery's members are a few KB stored: no need to clear a whole block for each.
-    input_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(entry_.compressed_size, 1, kInputBlock)));
+    inflater_->input_.resize(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(entry_.compressed_size, 1, kInputBlock)));
   }
 }
 
@@ -50,9 +62,9 @@ void MemberStream::_open() {
 void MemberStream::rewind() {
   file_.reset();
   _open();
-  if (inflater_) {
-    isal_inflate_reset(inflater_.get());
-    inflater_->avail_in = 0;
+  if (inflate_ != nullptr) {
+    isal_inflate_reset(inflate_);
+    inflate_->avail_in = 0;
   }
   stream_ended_ = false;
   input_ended_ = false;
@@ -61,7 +73,7 @@ void MemberStream::rewind() {
   finished_ = false;
 }
 
-MemberStream::~MemberStream() = default;
+MemberStream::~MemberStream() { inflater_->lent_ = false; }
 
 std::size_t MemberStream::read(char* buffer, std::size_t size) {
   if (finished_ || size == 0) return 0;
@@ -80,17 +92,18 @@ std::size_t MemberStream::_read_stored(char* buffer, std::size_t size) {
 
 std::size_t MemberStream::_inflate(char* buffer, std::size_t size) {
   if (stream_ended_) return 0;
-  inflate_state& inflater = *inflater_;
+  inflate_state& inflater = *inflate_;
+  std::vector<unsigned char>& input = inflater_->input_;
   inflater.next_out = reinterpret_cast<std::uint8_t*>(buffer);
   inflater.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(size, 1u << 30));
   const std::uint32_t room = inflater.avail_out;
   while (inflater.avail_out == room) {
     if (inflater.avail_in == 0 && !input_ended_) {
-      const zip_int64_t got = zip_fread(file_.get(), input_.data(), input_.size());
+      const zip_int64_t got = zip_fread(file_.get(), input.data(), input.size());
       if (got < 0) throw ArchiveError(describe_zip_error(zip_error_code_zip(zip_file_get_error(file_.get()))));
       consumed_ += static_cast<std::uint64_t>(got);
       input_ended_ = got == 0;
-      inflater.next_in = input_.data();
+      inflater.next_in = input.data();
       inflater.avail_in = static_cast<std::uint32_t>(got);
     }
     // Returns when the input is used up, the output is full, the stream ends or is damaged.
@@ -121,8 +134,9 @@ void MemberStream::_finish() {
   if (crc_ != entry_.crc) throw ArchiveError("архив повреждён: контрольная сумма не совпадает");
 }
 
-std::string read_whole_member(const ZipArchive& archive, std::uint64_t index, std::uint64_t max_bytes) {
-  MemberStream stream(archive, index);
+std::string read_whole_member(const ZipArchive& archive, std::uint64_t index, std::uint64_t max_bytes,
+                              KeptInflater* kept) {
+  MemberStream stream(archive, index, {}, kept);
   if (stream.entry().size > max_bytes) {
     throw ArchiveError("вложенный архив больше " + std::to_string(max_bytes >> 20) + " МиБ");
   }

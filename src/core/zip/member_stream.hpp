@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xml/byte_source.hpp"
+#include "zip/kept_inflater.hpp"
 #include "zip/zip_archive.hpp"
 
 struct inflate_state;  // ISA-L's inflater: some 85 KB, so the stream holds it on the heap
@@ -33,8 +34,9 @@ struct MemberCaps {
 class MemberStream : public ByteSource {
  public:
   // Throws ArchiveError for an encrypted member, an unknown method, or a declared ratio
-  // beyond the cap. The archive must outlive the stream.
-  MemberStream(const ZipArchive& archive, std::uint64_t index, MemberCaps caps = {});
+  // beyond the cap. The archive, and kept (the thread's inflater, when given), must outlive
+  // the stream.
+  MemberStream(const ZipArchive& archive, std::uint64_t index, MemberCaps caps = {}, KeptInflater* kept = nullptr);
   ~MemberStream() override;
   MemberStream(const MemberStream&) = delete;
   MemberStream& operator=(const MemberStream&) = delete;
@@ -66,18 +68,20 @@ class MemberStream : public ByteSource {
   MemberCaps caps_;
   MemberEntry entry_;
   std::unique_ptr<zip_file_t, FileCloser> file_;
-  std::unique_ptr<inflate_state> inflater_;  // deflated members only
-  bool input_ended_ = false;                 // every stored byte was read from the archive
-  bool stream_ended_ = false;                // the deflate stream's last block was inflated
-  std::vector<unsigned char> input_;
-  std::uint64_t consumed_ = 0;  // stored bytes read from the archive
-  std::uint64_t produced_ = 0;  // inflated bytes handed out
+  KeptInflater own_;                  // when no kept one is lent
+  KeptInflater* inflater_;            // own_, or the thread's
+  inflate_state* inflate_ = nullptr;  // deflated members only
+  bool input_ended_ = false;          // every stored byte was read from the archive
+  bool stream_ended_ = false;         // the deflate stream's last block was inflated
+  std::uint64_t consumed_ = 0;        // stored bytes read from the archive
+  std::uint64_t produced_ = 0;        // inflated bytes handed out
   std::uint32_t crc_ = 0;
   bool finished_ = false;
 };
 
 // The whole inflated member, for an archive inside an archive. Throws ArchiveError when
 // it is damaged or declares more than max_bytes.
-std::string read_whole_member(const ZipArchive& archive, std::uint64_t index, std::uint64_t max_bytes);
+std::string read_whole_member(const ZipArchive& archive, std::uint64_t index, std::uint64_t max_bytes,
+                              KeptInflater* kept = nullptr);
 
 }  // namespace morwick
