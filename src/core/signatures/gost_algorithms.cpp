@@ -7,11 +7,15 @@
 #include <openssl/crypto.h>
 #include <openssl/engine.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "platform/diagnostics.hpp"
+#include "signatures/openssl_handles.hpp"
 
 #ifdef MORWICK_GOST_ENGINE_STATIC
 // The engine's own entry point where it is linked into the program (Windows: a static
@@ -56,6 +60,32 @@ ENGINE* gost_engine() {
 }
 #endif
 
+// The engine makes each curve's group the first time a key of it is read, and keeps it, with no
+// lock: two threads reading keys of one curve at once would each make it, and one of the two
+// would be lost. Every curve it knows is made here, once, before any thread reads a key.
+void make_curves(int key_type, std::initializer_list<int> parameter_sets) {
+  for (const int parameter_set : parameter_sets) {
+    const KeyContextPtr context(EVP_PKEY_CTX_new_id(key_type, nullptr));
+    EVP_PKEY* parameters = nullptr;
+    if (context && EVP_PKEY_paramgen_init(context.get()) == 1 &&
+        EVP_PKEY_CTX_ctrl_str(context.get(), "paramset", OBJ_nid2sn(parameter_set)) > 0) {
+      EVP_PKEY_paramgen(context.get(), &parameters);
+    }
+    EVP_PKEY_free(parameters);
+  }
+}
+
+void make_every_curve() {
+  make_curves(NID_id_GostR3410_2012_256,
+              {NID_id_GostR3410_2001_TestParamSet, NID_id_GostR3410_2001_CryptoPro_A_ParamSet,
+               NID_id_GostR3410_2001_CryptoPro_B_ParamSet, NID_id_GostR3410_2001_CryptoPro_C_ParamSet,
+               NID_id_GostR3410_2001_CryptoPro_XchA_ParamSet, NID_id_GostR3410_2001_CryptoPro_XchB_ParamSet,
+               NID_id_tc26_gost_3410_2012_256_paramSetA});
+  make_curves(NID_id_GostR3410_2012_512,
+              {NID_id_tc26_gost_3410_2012_512_paramSetTest, NID_id_tc26_gost_3410_2012_512_paramSetA,
+               NID_id_tc26_gost_3410_2012_512_paramSetB, NID_id_tc26_gost_3410_2012_512_paramSetC});
+}
+
 bool load_engine() {
   // Before any other use of OpenSSL here: its configuration file, which could load or
   // disable engines behind the program's back, is never read.
@@ -70,6 +100,7 @@ bool load_engine() {
   const bool made_default = ENGINE_set_default(gost, kGostMethods) == 1;
   ENGINE_finish(gost);
   ENGINE_free(gost);
+  if (made_default) make_every_curve();
   return made_default;
 }
 
