@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "platform/utf8_path.hpp"
@@ -74,20 +75,16 @@ SignedDocumentScan::SignedDocumentScan(std::vector<std::string> signature_bytes,
 
 ScannedDocument SignedDocumentScan::operator()(ByteSource& bytes) {
   checks_.clear();
-  if (signature_bytes_.empty()) {
-    return scan_cadastral_document(bytes, state_.search, xml_scan_path_from_environment(), state_.threads);
-  }
+  const auto scan = [this](ByteSource& source) {
+    return scan_cadastral_document(source, state_.search, xml_scan_path_from_environment(), state_.threads);
+  };
+  if (signature_bytes_.empty()) return scan(bytes);
   DocumentSignatures signatures(signature_bytes_);
-  if (!signatures.needs_document()) {
-    ScannedDocument document =
-        scan_cadastral_document(bytes, state_.search, xml_scan_path_from_environment(), state_.threads);
-    checks_ = signatures.finish();
-    return document;
-  }
-  DigestingSource digesting(bytes, signatures);
-  ScannedDocument document =
-      scan_cadastral_document(digesting, state_.search, xml_scan_path_from_environment(), state_.threads);
-  digesting.read_to_end();
+  // Signatures that cannot be read need no digest: the document is scanned as it comes.
+  std::optional<DigestingSource> digesting;
+  if (signatures.needs_document()) digesting.emplace(bytes, signatures);
+  ScannedDocument document = digesting ? scan(*digesting) : scan(bytes);
+  if (digesting) digesting->read_to_end();
   checks_ = signatures.finish();
   return document;
 }
