@@ -14,6 +14,14 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_package(nlohmann_json 3 REQUIRED)
+# libcrypto checks signatures. Its GOST engine (libengine-gost-openssl) is loaded at run time on
+# Linux; on Windows libcrypto is static and the engine is linked in (libgost.a, built by
+# scripts/build-windows-deps.sh).
+if(WIN32)
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  find_library(MORWICK_GOST_ENGINE_LIBRARY gost REQUIRED)
+endif()
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 # iconv: the C library's on Linux; on Windows the adapter over the Win32 code pages
 # (src/windows/iconv), built into the dependency prefix before libxml2 and FreeXL.

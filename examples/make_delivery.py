@@ -2,7 +2,9 @@
 """Writes examples/Выгрузка из ЕГРН/Response-80000001.zip: the land extract of this folder and its
 detached signature as the registry delivers them, an archive Response-<n>.zip holding an inner
 archive report-<id>.zip that holds report-<id>.xml and report-<id>.xml.sig. The archive comes
-out byte for byte the same on every run.
+out byte for byte the same on every run. The signature is a real GOST R 34.10-2012 one, made by the
+tests' signer (tests/signatures/data/test-signer.*) with `openssl cms -engine gost -sign -binary
+-outform DER -md md_gost12_256`.
 
 Usage: examples/make_delivery.py
 """

@@ -137,10 +137,46 @@ build_libisal() {
     { echo "ISA-L was built without its assembly (see $build.log)" >&2; return 1; }
 }
 
+# OpenSSL's libcrypto (libssl comes with it), static, without its programs or tests.
+build_openssl() {
+  local build=$deps/build/openssl
+  rm -rf "$build" && cp -r "$1" "$build"
+  (cd "$build" && CC=gcc-posix ./Configure mingw64 --cross-compile-prefix="$host-" --prefix="$prefix" \
+    --libdir=lib no-shared no-tests no-dso >"$build.log" 2>&1 &&
+    make -j "$jobs" build_libs >>"$build.log" 2>&1 && make install_dev >>"$build.log" 2>&1) ||
+    { tail -n 40 "$build.log"; return 1; }
+}
+
+# The GOST engine as a static library that the program binds itself (ENGINE_load_gost): a
+# static libcrypto cannot load an engine's DLL. Its own build makes only loadable modules and
+# shared libraries, so its engine sources are compiled here, as its CMakeLists.txt lists them.
+build_libengine_gost_openssl() {
+  local build=$deps/build/gost-engine sources=(
+    gost_ameth.c gost_pmeth.c gost_ctl.c gost_asn1.c gost_crypt.c gost_keywrap.c gost_md.c gost_md2012.c
+    gost_omac.c gost_omac_acpkm.c gost_gost2015.c gost_params.c gost_keyexpimp.c gost89.c gosthash.c
+    gosthash2012.c gost_grasshopper_core.c gost_grasshopper_defines.c gost_grasshopper_galois_precompiled.c
+    gost_grasshopper_precompiled.c gost_grasshopper_cipher.c gost_ec_keyx.c gost_ec_sign.c
+    ecp_id_GostR3410_2001_CryptoPro_A_ParamSet.c ecp_id_GostR3410_2001_CryptoPro_B_ParamSet.c
+    ecp_id_GostR3410_2001_CryptoPro_C_ParamSet.c ecp_id_GostR3410_2001_TestParamSet.c
+    ecp_id_tc26_gost_3410_2012_256_paramSetA.c ecp_id_tc26_gost_3410_2012_512_paramSetA.c
+    ecp_id_tc26_gost_3410_2012_512_paramSetB.c ecp_id_tc26_gost_3410_2012_512_paramSetC.c
+    e_gost_err.c gost_eng.c)
+  rm -rf "$build" && mkdir -p "$build"
+  local source
+  for source in "${sources[@]}"; do
+    "$host-gcc-posix" -c -O2 -std=gnu99 -DL_ENDIAN -DBUILDING_ENGINE_AS_LIBRARY -Wno-deprecated-declarations \
+      -I"$1" -I"$prefix/include" "$1/$source" -o "$build/${source%.c}.o" 2>>"$build.log" ||
+      { tail -n 40 "$build.log"; return 1; }
+  done
+  rm -f "$prefix/lib/libgost.a"
+  "$host-gcc-ar-posix" rcs "$prefix/lib/libgost.a" "$build"/*.o
+  cp "$1/gost-engine.h" "$prefix/include/"
+}
+
 total_start=$SECONDS
 build_package iconv "$(cat "$root"/src/windows/iconv/* | sha256sum | cut -c1-16)" build_iconv
-for package in pcre2 utf8proc libxml2 libzip libisal libxlsxwriter freexl googletest; do
-  build_package "$package" "$(source_version "$package")" "build_$package"
+for package in pcre2 utf8proc libxml2 libzip libisal libxlsxwriter freexl googletest openssl libengine-gost-openssl; do
+  build_package "$package" "$(source_version "$package")" "build_${package//-/_}"
 done
 # nlohmann-json is header-only: the host package's headers and CMake files, copied into the
 # prefix so that the cross-build does not search the host's /usr/include.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs `morwick-cli run` on examples/ with the Linux and the Windows (under Wine) program and
-# checks that both give the same copies (names, bytes, modification times), the same workbook
-# cells and the same report, apart from line ends and path separators.
+# checks that both give the same copies (names, bytes, modification times), the same cells of the
+# workbook and of the register (its signatures' checks among them) and the same report, apart from
+# line ends and path separators.
 # Usage: scripts/compare-windows-run.sh LINUX_MORWICK_CLI WINDOWS_MORWICK_CLI_EXE
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,5 +59,9 @@ PY
 diff <(cells "$work/windows/results/updated_cadastral_list.xlsx") \
   <(cells "$work/linux/results/updated_cadastral_list.xlsx") >&2 || fail "workbook cells"
 
-[ $status -eq 0 ] && echo "-- Windows run on examples/ gives the Linux run's copies, workbook cells and report"
+# The register's cells (signatures checked on each system), as sorted sets like the report's lines.
+diff <(cells "$work/windows/results/documents_register.xlsx" | sort) \
+  <(cells "$work/linux/results/documents_register.xlsx" | sort) >&2 || fail "register cells"
+
+[ $status -eq 0 ] && echo "-- Windows run on examples/ gives the Linux run's copies, workbook and register cells and report"
 exit $status

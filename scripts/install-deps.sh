@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev git
   libxml2-dev libxml2-utils libpcre2-dev libutf8proc-dev
   libzip-dev zlib1g-dev libisal-dev zip libfreexl-dev libxlsxwriter-dev nlohmann-json3-dev
+  libssl-dev openssl libengine-gost-openssl
   googletest libgtest-dev
   qt6-base-dev qt6-translations-l10n xvfb xauth
   python3 python3-openpyxl python3-xlwt ripgrep time strace libpugixml-dev

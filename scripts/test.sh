@@ -54,8 +54,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 begin_stage "Scanner, seeker and run tests under ThreadSanitizer"
 # Only the programs whose code runs on several threads or is shared by them: the ordered parallel
 # map, the parallel extraction, the XML file model, the temporary names, the copies, the run's
-# worker and its hand-over to the front end.
+# worker and its hand-over to the front end, the signatures' digests read ahead on another thread.
 tsan_tests=(tests/platform/morwick_platform_tests tests/xml/morwick_xml_tests tests/fs/morwick_fs_tests
+  tests/signatures/morwick_signatures_tests
   tests/copies/morwick_copies_tests tests/models/morwick_models_tests tests/seeker/seeker_walk_tests
   tests/seeker/file_seeker_tests tests/run/run_tests tests/run/processing_run_tests)
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORWICK_BUILD_GUI=OFF \

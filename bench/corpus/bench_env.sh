@@ -82,3 +82,21 @@ bench_measure() {
   done
   echo "$best $rss $status"
 }
+
+# bench_keep_best KEY WORK_DIR command...: one timed run of the command (its standard error in
+# WORK_DIR/KEY.err); keeps the best wall and cpu seconds in the caller's associative arrays
+# wall[KEY] and cpu[KEY], and the highest peak resident memory in MB in rss[KEY]. Fails when the
+# command does.
+bench_keep_best() {
+  local key=$1 dir=$2 w kb c st
+  shift 2
+  read -r w kb c st < <(bench_time_once "$dir/$key.err" "$@")
+  [ "$st" = 0 ] || { tail -n 5 "$dir/$key.err" >&2; bench_fail "$key exited with status $st"; }
+  kb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+  if [ -z "${wall[$key]:-}" ] || bench_less "$w" "${wall[$key]}"; then wall[$key]=$w; fi
+  if [ -z "${cpu[$key]:-}" ] || bench_less "$c" "${cpu[$key]}"; then cpu[$key]=$c; fi
+  if [ -z "${rss[$key]:-}" ] || bench_less "${rss[$key]}" "$kb"; then rss[$key]=$kb; fi
+}
+
+# bench_less A B: whether the number A is less than B.
+bench_less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }

@@ -100,11 +100,12 @@ int run_scan_command(const std::vector<std::string>& arguments) {
   DocumentList documents;
   try {
     WalkedDocumentList walked =
-        walk_documents({folder_from_utf8(directory), {}, !parsed.has("--no-archives"), jobs, nullptr});
+        walk_documents({folder_from_utf8(directory), {}, !parsed.has("--no-archives"), jobs, nullptr, false});
     // The walk has written the line about a missing directory.
     if (walked.documents.empty() && !exists_following_links(path_from_utf8(directory))) return 1;
     documents = std::move(walked.documents);
-    read_documents(documents, {jobs, nullptr, {}});
+    // The scan lists numbers, not what signatures are worth: it checks none.
+    read_documents(documents, {jobs, nullptr, {}, false});
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "Ошибка: %s\n", failure.what());
     return 1;

@@ -4,9 +4,10 @@ cp866 without the UTF-8 flag, an archive made by Info-ZIP, and hostile archives 
 names, encryption, damage). The bombs are written compactly: their deflate streams repeat one
 independently compressed block, so a member of 4 GiB of blanks takes about 4 MB on disk.
 
-Usage: tests/archive/make_archives.py OUTDIR   (needs python3 and zip)
+Usage: tests/archive/make_archives.py OUTDIR   (needs python3, zip and OpenSSL with its GOST engine)
 """
 
+import functools
 import io
 import os
 import shutil
@@ -37,9 +38,18 @@ def long_extract():
     return extract(*(f"21:04:0501002:{n}" for n in range(1, 3001)))
 
 
-def signature(name):
-    """Bytes standing in for a detached signature (no text, not XML)."""
-    return b"\x30\x82\x05\x87" + name.encode() + bytes(range(256))
+SIGNATURE_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "signatures", "data")
+SIGNER = os.path.join(SIGNATURE_FIXTURES, "test-signer")
+
+
+@functools.lru_cache(maxsize=None)
+def signature(document):
+    """A detached GOST R 34.10-2012 signature of the document's bytes, by the tests' signer
+    (OpenSSL with its GOST engine); the same bytes for the same document within one run."""
+    return subprocess.run(
+        ["openssl", "cms", "-engine", "gost", "-sign", "-binary", "-outform", "DER",
+         "-signer", SIGNER + ".crt", "-inkey", SIGNER + ".key", "-md", "md_gost12_256"],
+        input=document, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout
 
 
 def zip_bytes(members, method=zipfile.ZIP_DEFLATED):
@@ -71,7 +81,7 @@ def delivery(name, document, with_signature=True):
     """A registry delivery: Response-*.zip holding <name>.zip holding the document (and signature)."""
     inner = [(f"{name}.xml", document)]
     if with_signature:
-        inner.append((f"{name}.xml.sig", signature(name)))
+        inner.append((f"{name}.xml.sig", signature(document)))
     return zip_bytes([(f"{name}.zip", zip_bytes(inner))])
 
 
@@ -184,10 +194,10 @@ def make_good(out):
     write(f"{out}/good/names.zip", zip_bytes([
         (RawNameInfo("Выписки/".encode("cp866")), b""),
         (RawNameInfo("Выписки/участок 5.xml".encode("cp866")), extract("21:04:0501002:5")),
-        (RawNameInfo("Выписки/участок 5_xml.sig".encode("cp866")), signature("участок 5")),
+        (RawNameInfo("Выписки/участок 5_xml.sig".encode("cp866")), signature(extract("21:04:0501002:5"))),
         (RawNameInfo("Планы/план.xml".encode("utf-8")), extract("21:04:0501003:1")),
         ("Справка.XML", extract("21:04:0501003:2")),
-        ("Справка.XML.p7s", signature("Справка")),
+        ("Справка.XML.p7s", signature(extract("21:04:0501003:2"))),
         ("readme.txt", b"not a document"),
     ]))
     # Info-ZIP's own archive of a small tree, with folder entries.
@@ -195,7 +205,7 @@ def make_good(out):
         os.makedirs(f"{tree}/a/b")
         write(f"{tree}/a/one.xml", extract("21:04:0501004:1"))
         write(f"{tree}/a/b/two.xml", extract("21:04:0501004:2"))
-        write(f"{tree}/a/b/two.xml.sgn", signature("two"))
+        write(f"{tree}/a/b/two.xml.sgn", signature(extract("21:04:0501004:2")))
         target = os.path.abspath(f"{out}/good/infozip.zip")
         subprocess.run(["zip", "-q", "-r", "-X", target, "a"], cwd=tree, check=True)
 
@@ -260,26 +270,26 @@ def make_run_inputs(out):
     for folder, name, data, suffix in documents:
         files = [(f"{name}.xml", data)]
         if suffix:
-            files.append((name + suffix, signature(name)))
+            files.append((name + suffix, signature(data)))
         for file_name, content in files:
             path = f"{out}/run/unpacked/{folder}/{file_name}"
             write(path, content)
             os.utime(path, (stamp, stamp))
     for index, (folder, name, data, suffix) in enumerate(documents[:2], start=1):
-        inner = zip_bytes([(f"{name}.xml", data), (name + suffix, signature(name))])
+        inner = zip_bytes([(f"{name}.xml", data), (name + suffix, signature(data))])
         write(f"{out}/run/packed/{folder}/Response-8000000{index}.zip", zip_bytes([(f"{name}.zip", inner)]))
     write(f"{out}/run/packed/d1/d2/d3/plan.xml", documents[2][2])
     os.utime(f"{out}/run/packed/d1/d2/d3/plan.xml", (stamp, stamp))
     write(f"{out}/run/packed/d1/d2/d3/d4/Выписки.zip", zip_bytes([
         (RawNameInfo("Выписки/участок 5.xml".encode("cp866")), documents[3][2]),
-        (RawNameInfo("Выписки/участок 5.xml.p7s".encode("cp866")), signature("участок 5")),
+        (RawNameInfo("Выписки/участок 5.xml.p7s".encode("cp866")), signature(documents[3][2])),
         (RawNameInfo("Выписки/d5/участок 6.xml".encode("cp866")), documents[4][2]),
     ]))
     # One name in a folder and in an archive, both holding the same number.
     write(f"{out}/same-name/a.xml", extract("21:04:0501002:37"))
     write(f"{out}/same-name/x.zip", zip_bytes([
         ("a.xml", extract("21:04:0501002:37", "21:04:0501002:38")),
-        ("a.xml.sig", signature("a")),
+        ("a.xml.sig", signature(extract("21:04:0501002:37", "21:04:0501002:38"))),
     ]))
 
 
@@ -295,6 +305,45 @@ def make_faulty_folder(out):
     flipped = zip_bytes([("report-flip.zip", inner)], zipfile.ZIP_STORED)
     write(f"{out}/faulty/Response-3.zip", flipped.replace(b"21:05:0000001:3", b"21:05:0000001:8", 1))
     write(f"{out}/faulty/broken.xml", b"<root><cad_number>21:05:0000001:4</cad_number></wrong>\n")
+
+
+def signature_fixture(name):
+    with open(os.path.join(SIGNATURE_FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def make_signed(out):
+    """Documents with the signatures of tests/signatures/data beside them: deliveries (a ZIP
+    holding a ZIP), an archive of more members than a delivery, and files; one of each outcome."""
+    document = signature_fixture("document.xml")
+    changed = document.replace(b"21:04:0501002:37", b"21:04:0501002:39")  # one digit
+    signed_2012 = signature_fixture("document.gost2012_256.sig")
+    others = signature_fixture("other.gost2012_256.sig")
+    deliveries = [
+        ("gost2012", document, [(".xml.sig", signed_2012)]),
+        ("gost2001", document, [(".xml.sig", signature_fixture("document.gost2001.sig"))]),
+        ("gost2012-512", document, [(".xml.sig", signature_fixture("document.gost2012_512.sig"))]),
+        ("changed", changed, [(".xml.sig", signed_2012)]),
+        ("others", document, [(".xml.sig", others)]),
+        ("damaged", document, [(".xml.sig", signed_2012[: len(signed_2012) // 2])]),
+        ("empty", document, [(".xml.sig", b"")]),
+        ("not-a-signature", document, [(".xml.sig", b"<signature/>")]),
+        ("two", document, [(".xml.sig", others), ("_xml.sig", signed_2012)]),
+    ]
+    for index, (name, data, signatures) in enumerate(deliveries, start=1):
+        stem = f"report-{name}"
+        inner = [(f"{stem}.xml", data)] + [(stem + suffix, sig) for suffix, sig in signatures]
+        write(f"{out}/signed/Response-{index}.zip", zip_bytes([(f"{stem}.zip", zip_bytes(inner))]))
+    # More members than a delivery: read after the listing, through the archive reader.
+    write(f"{out}/signed/many.zip", zip_bytes(
+        [(f"many-{i}.xml", document if i != 3 else changed) for i in range(1, 6)] +
+        [(f"many-{i}.xml.sig", signed_2012) for i in range(1, 6)]))
+    write(f"{out}/signed/files/plan.xml", document)
+    write(f"{out}/signed/files/plan.xml.sig", signature_fixture("document.gost2012_256_noattr.sig"))
+    write(f"{out}/signed/files/unsigned.xml", document)
+    # Larger than any real signature: not read past its first megabyte.
+    write(f"{out}/signed/files/oversized.xml", document)
+    write(f"{out}/signed/files/oversized.xml.sig", signed_2012 + bytes(MIB))
 
 
 def make_unholdable_names(out):
@@ -314,6 +363,7 @@ def main():
     make_run_inputs(out)
     make_faulty_folder(out)
     make_unholdable_names(out)
+    make_signed(out)
 
 
 if __name__ == "__main__":

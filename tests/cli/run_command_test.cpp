@@ -37,6 +37,26 @@ class RunCommandTest : public ::testing::Test {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The program sets OpenSSL's GOST engine up itself: a system-wide configuration that names
+// another engine file, or none, changes nothing.
+TEST_F(RunCommandTest, SignaturesAreCheckedWhateverOpenSSLsConfigurationSays) {
+  const fs::path configuration = dir.write("openssl.cnf",
+                                           "openssl_conf = openssl_init\n"
+                                           "[openssl_init]\nengines = engine_section\n"
+                                           "[engine_section]\ngost = gost_section\n"
+                                           "[gost_section]\nengine_id = gost\n"
+                                           "dynamic_path = /nowhere/gost.so\ninit = 1\n");
+  const std::string files = path_to_utf8(fs::path(MORWICK_ARCHIVE_FIXTURES) / "signed" / "files");
+  for (const std::string& environment : {"OPENSSL_CONF=" + path_to_utf8(configuration), std::string("OPENSSL_CONF=")}) {
+    const ProgramResult result =
+        testing::run_program(MORWICK_CLI_PATH, {"run", files, "--results", results()}, {environment});
+    EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+    // plan.xml's signature is valid, oversized.xml's is no real one.
+    EXPECT_TRUE(contains(result.standard_output, "\n🔏 Подписи: 1 действительны\n")) << result.standard_output;
+    EXPECT_TRUE(contains(result.standard_output, "Подпись не соответствует документу: 1")) << result.standard_output;
+  }
+}
+
 TEST_F(RunCommandTest, CompletedRunPrintsStagesAndResults) {
   const ProgramResult result = run_cli({"run", dir.text("in"), "--results", results()});
   EXPECT_EQ(result.exit_code, 0) << result.standard_error;

@@ -13,13 +13,13 @@ namespace {
 
 Document read_document(std::string path, NumberSet numbers) {
   Document document(StoredDocument{{std::move(path), {}}, {}});
-  document.reading = ExtractionOutcome{ExtractionOutcome::Status::extracted, std::move(numbers), {}, {}, {}};
+  document.reading = ExtractionOutcome{ExtractionOutcome::Status::extracted, std::move(numbers), {}, {}, {}, {}};
   return document;
 }
 
 Document failed_document(std::string path) {
   Document document(StoredDocument{{std::move(path), {}}, {}});
-  document.reading = ExtractionOutcome{ExtractionOutcome::Status::failed, {}, "bad", "документ повреждён", {}};
+  document.reading = ExtractionOutcome{ExtractionOutcome::Status::failed, {}, "bad", "документ повреждён", {}, {}};
   return document;
 }
 

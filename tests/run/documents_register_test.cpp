@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "no_progress.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/processing_run.hpp"
+#include "run/results_message.hpp"
 #include "spreadsheet/cell_value.hpp"
 #include "spreadsheet/workbook_reader.hpp"
 #include "support/registry_documents.hpp"
@@ -50,7 +54,8 @@ std::vector<std::string> register_rows(const fs::path& results) {
 }
 
 constexpr const char* kHeader =
-    "Кадастровый номер | Документ | Вид документа | Дата документа | Номер документа | Новейший | Копия | Подпись";
+    "Кадастровый номер | Документ | Вид документа | Дата документа | Номер документа | Новейший | Копия | Подпись | "
+    "Подписал | Дата подписи";
 
 TEST(DocumentsRegisterTest, TellsEachDocumentsKindDateAndCopyAndTheNewestOfANumber) {
   TempDir dir;
@@ -73,14 +78,14 @@ TEST(DocumentsRegisterTest, TellsEachDocumentsKindDateAndCopyAndTheNewestOfANumb
       kHeader,
       std::string(kNumber37) +
           " | a_old.xml | Кадастровая выписка о земельном участке | 2017-07-10 | 99/2017/22503527 |  | "
-          "21_04_0501002_37_a_old.xml | есть",
+          "21_04_0501002_37_a_old.xml | не читается |  | ",
       std::string(kNumber37) +
           " | b_new.xml | Выписка из ЕГРН об объекте недвижимости (земельный участок) | 2023-07-27 | "
-          "КУВИ-001/2023-1 | да | 21_04_0501002_37_b_new.xml | нет",
+          "КУВИ-001/2023-1 | да | 21_04_0501002_37_b_new.xml | нет |  | ",
       std::string(kNumber4) +
           " | b_new.xml | Выписка из ЕГРН об объекте недвижимости (земельный участок) | 2023-07-27 | "
-          "КУВИ-001/2023-1 | да | 21_04_0501002_4_b_new.xml | нет",
-      std::string(kNumber4) + " | " + plan + " | не определён |  |  |  | 21_04_0501002_4_c_plan.xml | нет",
+          "КУВИ-001/2023-1 | да | 21_04_0501002_4_b_new.xml | нет |  | ",
+      std::string(kNumber4) + " | " + plan + " | не определён |  |  |  | 21_04_0501002_4_c_plan.xml | нет |  | ",
   };
   EXPECT_EQ(register_rows(dir.path() / "results"), expected);
   const std::string report = testing::written_report(dir.path() / "results");
@@ -101,9 +106,122 @@ TEST(DocumentsRegisterTest, NamesAnArchivesMemberByItsPlaceAndItsSignature) {
   ASSERT_GE(rows.size(), 2u);
   const std::string member =
       path_to_utf8(path_from_utf8("d1") / "Response-80000001.zip" / "report-a.zip" / "report-a.xml");
-  EXPECT_EQ(rows[1], "21:01:0000001:1 | " + member +
-                         " | Выписка из ЕГРН об объекте недвижимости (земельный участок) |  |  |  | "
-                         "21_01_0000001_1_report-a.xml | есть");
+  // The tests' signer signed the member when the test archives were made: that day's date.
+  const std::string signed_row = "21:01:0000001:1 | " + member +
+                                 " | Выписка из ЕГРН об объекте недвижимости (земельный участок) |  |  |  | "
+                                 "21_01_0000001_1_report-a.xml | действительна | Управление Росреестра | ";
+  EXPECT_TRUE(rows[1].starts_with(signed_row)) << rows[1];
+  EXPECT_EQ(rows[1].size(), signed_row.size() + std::string_view("2027-01-03").size()) << rows[1];
+}
+
+// Each document's row as "{place} | {Подпись} | {Подписал} | {whether «Дата подписи» is a date}", by place.
+std::map<std::string, std::string> signature_cells(const std::vector<std::string>& rows) {
+  std::map<std::string, std::string> cells;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::vector<std::string> cell;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = rows[i].find(" | ", from);
+      cell.push_back(rows[i].substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 3;
+    }
+    EXPECT_EQ(cell.size(), 10u) << rows[i];
+    if (cell.size() != 10u) continue;
+    const bool dated = std::regex_match(cell[9], std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]"));
+    cells[cell[1]] = cell[7] + " | " + cell[8] + (dated ? " | dated" : cell[9].empty() ? "" : " | " + cell[9]);
+  }
+  return cells;
+}
+
+// The signatures of tests/signatures/data beside documents in deliveries, in an archive read
+// after the listing, and in files: the register, the message and the report tell each outcome.
+TEST(DocumentsRegisterTest, TellsWhatCheckingEachSignatureGave) {
+  TempDir dir;
+  const fs::path signed_folder = path_from_utf8(MORWICK_ARCHIVE_FIXTURES) / "signed";
+  const RunOutcome outcome = run_over(signed_folder, dir.path() / "results");
+  ASSERT_EQ(outcome.kind, RunOutcome::Kind::done) << outcome.text;
+  const auto delivered = [](const std::string& name) {
+    return path_to_utf8(path_from_utf8("Response-" + name.substr(0, 1) + ".zip") /
+                        path_from_utf8("report-" + name.substr(2) + ".zip") /
+                        path_from_utf8("report-" + name.substr(2) + ".xml"));
+  };
+  const auto in_many = [](int i) {
+    return path_to_utf8(path_from_utf8("many.zip") / path_from_utf8("many-" + std::to_string(i) + ".xml"));
+  };
+  const std::map<std::string, std::string> expected = {
+      {delivered("1 gost2012"), "действительна | Управление Росреестра | dated"},
+      {delivered("2 gost2001"), "действительна | Филиал ФГБУ «ФКП Росреестра» | dated"},
+      {delivered("3 gost2012-512"), "действительна | Тестовый подписант gost2012_512 | dated"},
+      {delivered("4 changed"), "не соответствует документу | Управление Росреестра | dated"},
+      {delivered("5 others"), "не соответствует документу | Управление Росреестра | dated"},
+      {delivered("6 damaged"), "не читается | "},
+      {delivered("7 empty"), "не читается | "},
+      {delivered("8 not-a-signature"), "не читается | "},
+      // The worst of its two: another document's, beside its own.
+      {delivered("9 two"), "не соответствует документу | Управление Росреестра | dated"},
+      {in_many(1), "действительна | Управление Росреестра | dated"},
+      {in_many(2), "действительна | Управление Росреестра | dated"},
+      {in_many(3), "не соответствует документу | Управление Росреестра | dated"},
+      {in_many(4), "действительна | Управление Росреестра | dated"},
+      {in_many(5), "действительна | Управление Росреестра | dated"},
+      // Signed without signed attributes: no signing time.
+      {path_to_utf8(path_from_utf8("files") / "plan.xml"), "действительна | Управление Росреестра"},
+      {path_to_utf8(path_from_utf8("files") / "unsigned.xml"), "нет | "},
+      {path_to_utf8(path_from_utf8("files") / "oversized.xml"), "не читается | "},
+  };
+  EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")), expected);
+
+  const std::string message = compose_results_text(outcome.summary);
+  EXPECT_NE(message.find("\n🔏 Подписи: 9 действительны\n"), std::string::npos) << message;
+  EXPECT_NE(
+      message.find("\n⚠️ Подпись не соответствует документу: 8 (подробно в "
+                   "отчете)\n"),
+      std::string::npos)
+      << message;
+
+  // A signature that does not match is copied beside its document all the same.
+  const fs::path copies = dir.path() / "results" / "all_xml_files";
+  EXPECT_TRUE(fs::exists(copies / "21_04_0501002_39_report-changed.xml.sig"));
+
+  const std::string report = testing::written_report(dir.path() / "results");
+  const std::string at = path_to_utf8(signed_folder);
+  const auto line = [&at](const std::string& place) {
+    return path_to_utf8(path_from_utf8(at) / path_from_utf8(place));
+  };
+  std::string listed = "Документы, подпись которых не подтвердила документ (подпись скопирована рядом с ним):\n";
+  for (const auto& [document, signature, verdict] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {delivered("4 changed"), ".xml.sig", "не соответствует документу"},
+           {delivered("5 others"), ".xml.sig", "не соответствует документу"},
+           {delivered("6 damaged"), ".xml.sig", "не читается"},
+           {delivered("7 empty"), ".xml.sig", "не читается"},
+           {delivered("8 not-a-signature"), ".xml.sig", "не читается"},
+           {delivered("9 two"), ".xml.sig", "не соответствует документу"},
+           {in_many(3), ".xml.sig", "не соответствует документу"},
+           {path_to_utf8(path_from_utf8("files") / "oversized.xml"), ".xml.sig", "не читается"},
+       }) {
+    listed += "- " + line(document) + "\n  • " + line(document + signature.substr(4)) + ": " + verdict + "\n";
+  }
+  EXPECT_NE(report.find(listed), std::string::npos) << report;
+  EXPECT_NE(report.find("- Подписей действительны: 9\n- Подписей не подтвердили документ: 8\n"), std::string::npos)
+      << report;
+}
+
+// A re-run leaves a register it would write alike: a signature that checks out otherwise than
+// before is a change, and the register is written again.
+TEST(DocumentsRegisterTest, ARerunWritesTheRegisterAgainWhenASignatureChecksOutOtherwise) {
+  TempDir dir;
+  const fs::path fixtures = fs::path(MORWICK_TESTS_DIR) / "signatures" / "data";
+  dir.write("in/document.xml", testing::read_file(fixtures / "document.xml"));
+  dir.write("in/document.xml.sig", testing::read_file(fixtures / "document.gost2012_256.sig"));
+  ASSERT_EQ(run_over(dir.path() / "in", dir.path() / "results").kind, RunOutcome::Kind::done);
+  ASSERT_EQ(register_rows(dir.path() / "results").size(), 2u);
+  EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")).at("document.xml"),
+            "действительна | Управление Росреестра | dated");
+
+  dir.write("in/document.xml.sig", testing::read_file(fixtures / "other.gost2012_256.sig"));
+  ASSERT_EQ(run_over(dir.path() / "in", dir.path() / "results").kind, RunOutcome::Kind::done);
+  EXPECT_EQ(signature_cells(register_rows(dir.path() / "results")).at("document.xml"),
+            "не соответствует документу | Управление Росреестра | dated");
 }
 
 TEST(DocumentsRegisterTest, ARegisterThatCannotBeWrittenIsNamedAmongTheFailedWrites) {

@@ -203,6 +203,24 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     testing::name_of_case<FindingsCase>);
 
+// The valid signatures are counted under the files made, and those that are not warned of
+// among the findings; a run without signatures says nothing of them.
+TEST(ResultsText, CountsTheSignaturesAndWarnsOfThoseNotValid) {
+  RunSummary summary{SeekerStatistics{12, 7, 30, 99}, 9, 8};
+  EXPECT_EQ(compose_results_text(summary).find("Подпис"), std::string::npos);
+
+  summary.findings.signatures = {3, 0, {}};
+  std::string text = compose_results_text(summary);
+  EXPECT_TRUE(text.ends_with("\n📋 Создан подробный отчет: processing_report.txt\n🔏 Подписи: 3 действительны")) << text;
+
+  summary.findings.signatures = {0, 2, {{"a.xml", {{"a.xml.sig", "не читается"}, {"a_xml.sig", "не читается"}}}}};
+  text = compose_results_text(summary);
+  const std::string warning =
+      "⚠️ Подпись не соответствует документу: 2 (подробно в отчете)";
+  EXPECT_TRUE(text.ends_with("\n🔏 Подписи: 0 действительны\n\n" + warning)) << text;
+  EXPECT_TRUE(text.starts_with("✅ Обработка завершена успешно!\n")) << text;
+}
+
 TEST(ResultsText, CancelledRunSaysSoFirstAndTheFolderComesLast) {
   RunSummary summary{SeekerStatistics{12, 7, 30, 99}, 9, 8};
   summary.cancelled = true;

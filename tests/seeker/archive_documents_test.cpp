@@ -99,9 +99,8 @@ TEST_F(ArchiveDocumentsTest, SameNameInAFolderAndAnArchiveGivesTwoCopiesEachWith
   EXPECT_EQ(read_file(loose_copy), read_file(input() / "a.xml"));
   EXPECT_EQ(read_file(fs::path(loose_copy) += ".sig"), "loose signature");
   EXPECT_EQ(read_file(member_copy), extract_holding({N, "21:04:0501002:38"}));
-  EXPECT_TRUE(read_file(fs::path(member_copy) += ".sig")
-                  .starts_with("\x30\x82\x05\x87"
-                               "a"));
+  // The member's own signature: DER, a SEQUENCE of a two-byte length.
+  EXPECT_TRUE(read_file(fs::path(member_copy) += ".sig").starts_with("\x30\x82"));
   // The member's second copy and its signature's are links to the first: inflated once.
   EXPECT_TRUE(fs::equivalent(member_copy, out() / "21_04_0501002_38_a.xml"));
   EXPECT_TRUE(fs::equivalent(fs::path(member_copy) += ".sig", out() / "21_04_0501002_38_a.xml.sig"));

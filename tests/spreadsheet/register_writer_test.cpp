@@ -41,10 +41,10 @@ void write_register(const std::vector<RegisterRow>& rows, const fs::path& target
 // The header as openpyxl_dump_sheets shows it, and as describe_table shows our reader's labels.
 const std::string kHeaderDump =
     "*str:Кадастровый номер* | *str:Документ* | *str:Вид документа* | *str:Дата документа* | "
-    "*str:Номер документа* | *str:Новейший* | *str:Копия* | *str:Подпись*\n";
+    "*str:Номер документа* | *str:Новейший* | *str:Копия* | *str:Подпись* | *str:Подписал* | *str:Дата подписи*\n";
 const std::string kLabels =
     "\"Кадастровый номер\" | \"Документ\" | \"Вид документа\" | \"Дата документа\" | \"Номер документа\" | "
-    "\"Новейший\" | \"Копия\" | \"Подпись\"\n";
+    "\"Новейший\" | \"Копия\" | \"Подпись\" | \"Подписал\" | \"Дата подписи\"\n";
 
 // Every file and folder under root with the content of each file, to show that a failed
 // write changed nothing.
@@ -76,7 +76,7 @@ TEST_P(RegisterRows, ReadBackByBothReaders) {
   EXPECT_EQ(describe_table(spreadsheet::read_xlsx_file(target)), kLabels + c.ours + "\n");
   const std::optional<std::string> dump = openpyxl_dump_sheets(target);
   if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
-  EXPECT_EQ(*dump, "[Реестр] freeze A2 | filter A1:H2\n" + kHeaderDump + c.openpyxl + "\n");
+  EXPECT_EQ(*dump, "[Реестр] freeze A2 | filter A1:J2\n" + kHeaderDump + c.openpyxl + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,49 +90,54 @@ INSTANTIATE_TEST_SUITE_P(
                  .document_number = "КУВИ-001/2023-112233",
                  .newest = true,
                  .copy_name = "21_04_0501002_37 (2).xml",
-                 .signature_copied = true},
+                 .signature = "действительна",
+                 .signer = "Филиал ФГБУ «ФКП Росреестра»",
+                 .signed_on = CivilDate{2023, 5, 18}},
                 "str:21:04:0501002:37 | str:sub\\a.xml | str:Выписка из ЕГРН об объекте недвижимости | "
                 "datetime:2023-05-17 00:00:00 @yyyy-mm-dd | str:КУВИ-001/2023-112233 | str:да | "
-                "str:21_04_0501002_37 (2).xml | str:есть",
+                "str:21_04_0501002_37 (2).xml | str:действительна | str:Филиал ФГБУ «ФКП Росреестра» | "
+                "datetime:2023-05-18 00:00:00 @yyyy-mm-dd",
                 "\"21:04:0501002:37\" | \"sub\\a.xml\" | \"Выписка из ЕГРН об объекте недвижимости\" | d:2023-05-17 | "
-                "\"КУВИ-001/2023-112233\" | \"да\" | \"21_04_0501002_37 (2).xml\" | \"есть\""},
+                "\"КУВИ-001/2023-112233\" | \"да\" | \"21_04_0501002_37 (2).xml\" | \"действительна\" | "
+                "\"Филиал ФГБУ «ФКП Росреестра»\" | d:2023-05-18"},
         // Unknown kind, no date, number or copy, an older document without a signature.
-        RowCase{"only_number_and_document",
-                {.number = kNumber, .document = "in.zip/inner.zip/a.xml"},
-                "str:21:04:0501002:37 | str:in.zip/inner.zip/a.xml | str:не определён | - | - | - | - | str:нет",
-                "\"21:04:0501002:37\" | \"in.zip/inner.zip/a.xml\" | \"не определён\" | - | - | - | - | \"нет\""},
+        RowCase{
+            "only_number_and_document",
+            {.number = kNumber, .document = "in.zip/inner.zip/a.xml"},
+            "str:21:04:0501002:37 | str:in.zip/inner.zip/a.xml | str:не определён | - | - | - | - | str:нет | - | -",
+            "\"21:04:0501002:37\" | \"in.zip/inner.zip/a.xml\" | \"не определён\" | - | - | - | - | \"нет\" | - | -"},
         // Before the 1900 system's phantom 1900-02-29, serials are a day short of day counts.
         RowCase{"first_day_of_date_cells",
                 {.number = kNumber, .document = "a.xml", .date = CivilDate{1900, 1, 1}},
                 "str:21:04:0501002:37 | str:a.xml | str:не определён | datetime:1900-01-01 00:00:00 @yyyy-mm-dd | - | "
-                "- | - | str:нет",
-                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | d:1900-01-01 | - | - | - | \"нет\""},
+                "- | - | str:нет | - | -",
+                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | d:1900-01-01 | - | - | - | \"нет\" | - | -"},
         RowCase{"last_day_of_date_cells",
                 {.number = kNumber, .document = "a.xml", .date = CivilDate{9999, 12, 31}},
                 "str:21:04:0501002:37 | str:a.xml | str:не определён | datetime:9999-12-31 00:00:00 @yyyy-mm-dd | - | "
-                "- | - | str:нет",
-                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | d:9999-12-31 | - | - | - | \"нет\""},
+                "- | - | str:нет | - | -",
+                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | d:9999-12-31 | - | - | - | \"нет\" | - | -"},
         RowCase{"leap_day",
                 {.number = kNumber, .document = "a.xml", .date = CivilDate{2024, 2, 29}},
                 "str:21:04:0501002:37 | str:a.xml | str:не определён | datetime:2024-02-29 00:00:00 @yyyy-mm-dd | - | "
-                "- | - | str:нет",
-                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | d:2024-02-29 | - | - | - | \"нет\""},
+                "- | - | str:нет | - | -",
+                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | d:2024-02-29 | - | - | - | \"нет\" | - | -"},
         // Dates no date cell shows are kept as texts.
         RowCase{"date_before_1900_as_text",
                 {.number = kNumber, .document = "a.xml", .date = CivilDate{1899, 12, 31}},
-                "str:21:04:0501002:37 | str:a.xml | str:не определён | str:1899-12-31 | - | - | - | str:нет",
-                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | \"1899-12-31\" | - | - | - | \"нет\""},
+                "str:21:04:0501002:37 | str:a.xml | str:не определён | str:1899-12-31 | - | - | - | str:нет | - | -",
+                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | \"1899-12-31\" | - | - | - | \"нет\" | - | -"},
         RowCase{"impossible_date_as_text",
                 {.number = kNumber, .document = "a.xml", .date = CivilDate{2023, 2, 30}},
-                "str:21:04:0501002:37 | str:a.xml | str:не определён | str:2023-02-30 | - | - | - | str:нет",
-                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | \"2023-02-30\" | - | - | - | \"нет\""},
+                "str:21:04:0501002:37 | str:a.xml | str:не определён | str:2023-02-30 | - | - | - | str:нет | - | -",
+                "\"21:04:0501002:37\" | \"a.xml\" | \"не определён\" | \"2023-02-30\" | - | - | - | \"нет\" | - | -"},
         // openpyxl shows the underscore's escape in an inline string as stored.
         RowCase{"markup_and_escape_look_alike",
                 {.number = kNumber, .document = "a & b <c> \"d\".xml", .document_number = "_x0041_"},
                 "str:21:04:0501002:37 | str:a & b <c> \"d\".xml | str:не определён | - | str:_x005F_x0041_ | - | - | "
-                "str:нет",
+                "str:нет | - | -",
                 "\"21:04:0501002:37\" | \"a & b <c> \"d\".xml\" | \"не определён\" | - | \"_x0041_\" | - | - | "
-                "\"нет\""}),
+                "\"нет\" | - | -"}),
     name_of_case<RowCase>);
 
 // Texts reach the cells whole and no further: a view that stops inside a longer text, a
@@ -204,10 +209,10 @@ TEST_P(RegisterSheets, SplitWhereFull) {
   std::size_t row = 0;
   for (std::size_t sheet = 0; sheet < c.sheet_rows.size(); ++sheet) {
     expected += sheet == 0 ? "[Реестр]" : "[Реестр (" + std::to_string(sheet + 1) + ")]";
-    expected += " freeze A2 | filter A1:H" + std::to_string(c.sheet_rows[sheet] + 1) + "\n" + kHeaderDump;
+    expected += " freeze A2 | filter A1:J" + std::to_string(c.sheet_rows[sheet] + 1) + "\n" + kHeaderDump;
     for (std::size_t i = 0; i < c.sheet_rows[sheet]; ++i, ++row) {
-      expected +=
-          "str:" + numbers[row] + " | str:" + documents[row] + " | str:не определён | - | - | - | - | str:нет\n";
+      expected += "str:" + numbers[row] + " | str:" + documents[row] +
+                  " | str:не определён | - | - | - | - | str:нет | - | -\n";
     }
   }
   EXPECT_EQ(*dump, expected);
@@ -249,8 +254,8 @@ TEST(RegisterWriter, ColumnsFitTheirTexts) {
   if (!lines) GTEST_SKIP() << kOpenpyxlMissing;
   const std::vector<std::vector<double>> sheets = column_widths(*lines);
   ASSERT_EQ(sheets.size(), 2u) << *lines;
-  ASSERT_EQ(sheets[0].size(), 8u) << *lines;
-  ASSERT_EQ(sheets[1].size(), 8u) << *lines;
+  ASSERT_EQ(sheets[0].size(), 10u) << *lines;
+  ASSERT_EQ(sheets[1].size(), 10u) << *lines;
   const std::vector<double>& first = sheets[0];
   const std::vector<double>& second = sheets[1];
   // The headers' lengths in characters: «Кадастровый номер», «Дата документа» (also wider than yyyy-mm-dd).

@@ -149,15 +149,18 @@ class Lister {
   // A fault of the member is not the listing's: the reader records it as the document's.
   void _read(const ZipArchive& archive, std::uint64_t index) {
     const std::size_t document = listing_.documents.size() - 1;
+    const MemberBytes member_bytes = [&archive](std::uint64_t member, std::uint64_t max_bytes) {
+      return read_whole_member(archive, member, max_bytes);
+    };
     std::unique_ptr<MemberStream> stream;
     try {
       stream = std::make_unique<MemberStream>(archive, index, MemberCaps{}, kept_);
     } catch (const ArchiveError& failure) {
       FailingSource failing(failure.what());
-      read_small_(document, failing);
+      read_small_(document, listing_.documents.back(), failing, member_bytes);
       return;
     }
-    read_small_(document, *stream);
+    read_small_(document, listing_.documents.back(), *stream, member_bytes);
   }
 
   // A delivery (a few KB) is read whole and opened from memory, which spares libzip's own

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,9 +24,17 @@ struct ArchiveListing {
   std::vector<NamedFailure> skipped;
 };
 
-// Reads one listed document (index into ArchiveListing::documents) while its archive is open.
-// It must not throw: a fault of the member is the reader's to record.
-using DocumentReader = std::function<void(std::size_t document, ByteSource& bytes)>;
+// The inflated bytes of a member of the archive being listed (index into its directory, as
+// the last ArchiveStep of a SignatureItem beside the document gives it), up to max_bytes.
+// Throws ArchiveError when the member is damaged or declares more than max_bytes.
+using MemberBytes = std::function<std::string(std::uint64_t index, std::uint64_t max_bytes)>;
+
+// Reads one listed document (index into ArchiveListing::documents, and the document itself)
+// while its archive is open; member_bytes reads the signatures beside it from the same
+// archive, before bytes is read. It must not throw: a fault of the member is the reader's to
+// record.
+using DocumentReader = std::function<void(std::size_t index, const StoredDocument& document, ByteSource& bytes,
+                                          const MemberBytes& member_bytes)>;
 
 // Members named *.xml are documents and members named *.zip are archives, opened in turn
 // up to ArchiveLimits::kMaxDepth levels; other members only serve as signatures. When

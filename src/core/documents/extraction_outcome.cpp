@@ -10,15 +10,16 @@ namespace morwick {
 ExtractionOutcome outcome_of(const std::function<ScannedDocument()>& read) {
   try {
     ScannedDocument document = read();
-    return {ExtractionOutcome::Status::extracted, std::move(document.numbers), {}, {}, std::move(document.facts)};
+    return {ExtractionOutcome::Status::extracted, std::move(document.numbers), {}, {}, std::move(document.facts), {}};
   } catch (const XmlScanError& failure) {
     return {ExtractionOutcome::Status::failed,
             {},
             failure.what(),
             std::string("документ повреждён или не является XML (") + failure.what() + ")",
+            {},
             {}};
   } catch (const std::exception& failure) {
-    return {ExtractionOutcome::Status::failed, {}, failure.what(), failure_reason(failure), {}};
+    return {ExtractionOutcome::Status::failed, {}, failure.what(), failure_reason(failure), {}, {}};
   }
 }
 

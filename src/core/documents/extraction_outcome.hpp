@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "signatures/signature_check.hpp"
 #include "text/number_set.hpp"
 #include "xml/scanned_document.hpp"
 
@@ -18,6 +20,9 @@ struct ExtractionOutcome {
   std::string error;    // when failed: the parser's or the system's description
   std::string reason;   // when failed: what the user reads of it (a system reason in Russian)
   DocumentFacts facts;  // when extracted: its kind, date and registry number
+  // When extracted: the check of each signature beside it, in the order of its
+  // StoredDocument's; empty when it has none or they were not checked.
+  std::vector<SignatureCheck> signatures;
 };
 
 // The outcome of one reading: extracted with what read gives, or failed with the text of

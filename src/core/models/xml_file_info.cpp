@@ -30,6 +30,13 @@ ExtractionOutcome XMLFileInfo::read_cadastral_numbers(CadastralNumberSearch& sea
 
 ExtractionOutcome read_xml_file_numbers(const std::filesystem::path& path, CadastralNumberSearch& search,
                                         unsigned threads) {
+  return read_xml_file(path, [&](ByteSource& source) {
+    return scan_cadastral_document(source, search, xml_scan_path_from_environment(), threads);
+  });
+}
+
+ExtractionOutcome read_xml_file(const std::filesystem::path& path,
+                                const std::function<ScannedDocument(ByteSource&)>& scan) {
   // The file is opened first, and looked at only when that fails, which spares a status
   // call per file. A broken link is a missing file; a failing test (no permission to look)
   // is not, and reaches the caller; any other failure to open is the document's.
@@ -37,11 +44,11 @@ ExtractionOutcome read_xml_file_numbers(const std::filesystem::path& path, Cadas
   try {
     source.emplace(path);
   } catch (const std::system_error&) {
-    if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}, {}};
+    if (!exists_following_links(path)) return {ExtractionOutcome::Status::file_missing, {}, {}, {}, {}, {}};
   }
   return outcome_of([&] {
     if (!source) source.emplace(path);
-    return scan_cadastral_document(*source, search, xml_scan_path_from_environment(), threads);
+    return scan(*source);
   });
 }
 

@@ -12,7 +12,9 @@
 
 namespace morwick {
 
+class ByteSource;
 class CadastralNumberSearch;
+struct ScannedDocument;
 
 // Reads the numbers of the XML file at path (touches nothing else; any thread). A file that
 // is gone is missing; a failing existence test (no permission to look) reaches the caller;
@@ -20,6 +22,10 @@ class CadastralNumberSearch;
 // read on.
 ExtractionOutcome read_xml_file_numbers(const std::filesystem::path& path, CadastralNumberSearch& search,
                                         unsigned threads = 1);
+
+// The same with the file's bytes read by scan (the numbers with the signatures' digests).
+ExtractionOutcome read_xml_file(const std::filesystem::path& path,
+                                const std::function<ScannedDocument(ByteSource&)>& scan);
 
 class XMLFileInfo {
  public:

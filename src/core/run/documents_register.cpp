@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "signatures/signature_check.hpp"
 #include "spreadsheet/register_writer.hpp"
 #include "text/content_fingerprint.hpp"
 
@@ -49,6 +50,21 @@ void mark_newest(const DocumentList& documents, std::vector<RegisterLine>& lines
   }
 }
 
+// The register's signature cells of the document: its worst signature's verdict, signer and
+// date; «есть» for signatures that were not checked.
+void describe_signature(const Document& document, spreadsheet::RegisterRow& row) {
+  const SignatureCheck* worst = worst_signature_check(document.reading->signatures);
+  if (worst == nullptr) {
+    row.signature = document.stored.signatures.empty() ? "нет" : "есть";
+    return;
+  }
+  row.signature = signature_verdict_text(worst);
+  row.signer = worst->signer;
+  if (worst->signed_on) {
+    row.signed_on = spreadsheet::CivilDate{worst->signed_on->year, worst->signed_on->month, worst->signed_on->day};
+  }
+}
+
 // A row of the workbook as it is written.
 spreadsheet::RegisterRow row_of(const DocumentList& documents, const RegisterLine& line) {
   const Document& document = documents[line.document];
@@ -60,16 +76,14 @@ spreadsheet::RegisterRow row_of(const DocumentList& documents, const RegisterLin
   if (facts.date) row.date = spreadsheet::CivilDate{facts.date->year, facts.date->month, facts.date->day};
   row.document_number = facts.number;
   row.newest = line.newest;
-  if (line.copy != nullptr) {
-    row.copy_name = line.copy->name();
-    row.signature_copied = !line.copy->signatures.empty();
-  }
+  if (line.copy != nullptr) row.copy_name = line.copy->name();
+  describe_signature(document, row);
   return row;
 }
 
 // Changes whenever the workbook's layout does, so that a register of the layout before is
 // written again.
-constexpr std::string_view kRegisterLayout = "documents register, layout 1";
+constexpr std::string_view kRegisterLayout = "documents register, layout 2";
 
 }  // namespace
 
@@ -84,16 +98,16 @@ std::uint64_t DocumentsRegister::fingerprint() const {
   fingerprint.add(static_cast<std::uint64_t>(spreadsheet::kMaxRegisterRowsPerSheet));
   for (const RegisterLine& line : lines_) {
     const spreadsheet::RegisterRow row = row_of(documents_, line);
-    for (const std::string_view text : {row.number, row.document, row.kind, row.document_number, row.copy_name}) {
+    for (const std::string_view text :
+         {row.number, row.document, row.kind, row.document_number, row.copy_name, row.signature, row.signer}) {
       fingerprint.add(text);
     }
-    fingerprint.add(std::uint64_t{row.date.has_value()});
-    if (row.date) {
-      for (const int part : {row.date->year, row.date->month, row.date->day}) {
-        fingerprint.add(static_cast<std::uint64_t>(part));
-      }
+    for (const std::optional<spreadsheet::CivilDate>& date : {row.date, row.signed_on}) {
+      fingerprint.add(std::uint64_t{date.has_value()});
+      if (!date) continue;
+      for (const int part : {date->year, date->month, date->day}) fingerprint.add(static_cast<std::uint64_t>(part));
     }
-    fingerprint.add(static_cast<std::uint64_t>(row.newest) << 1 | static_cast<std::uint64_t>(row.signature_copied));
+    fingerprint.add(static_cast<std::uint64_t>(row.newest));
   }
   return fingerprint.value();
 }

@@ -1,6 +1,7 @@
 // The register of a run's documents (documents_register.xlsx): a row for each number of each
 // document, in the order they were read, with what the document says of itself (kind, date,
-// registry number), whether it is the number's newest, and its copy in all_xml_files.
+// registry number), whether it is the number's newest, its copy in all_xml_files and what
+// checking its signatures gave.
 #pragma once
 
 #include <cstddef>

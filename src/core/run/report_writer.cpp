@@ -109,6 +109,16 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
       out.line("- " + file.path + (file.reason.empty() ? "" : ": " + file.reason));
     }
   }
+  if (!findings.signatures.documents.empty()) {
+    out.line();
+    out.line("Документы, подпись которых не подтвердила документ (подпись скопирована рядом с ним):");
+    for (const SignatureFinding& document : findings.signatures.documents) {
+      out.line("- " + document.document);
+      for (const NamedFailure& signature : document.signatures) {
+        out.line("  • " + signature.path + ": " + signature.reason);
+      }
+    }
+  }
   write_failures(out, "Пропущенные файлы и архивы (не прочитаны):", findings.skipped_inputs);
   write_failures(out, "Файлы, которые не удалось записать:", findings.failed_writes);
 }
@@ -133,6 +143,10 @@ void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const Nu
     out.line("- Файлов из Excel списка скопировано в 'matching_cadastral_files': ", matching_files_count);
   }
   if (failed_files > 0) out.line("- Файлов не удалось записать: ", failed_files);
+  if (findings.signatures.valid + findings.signatures.not_valid > 0) {
+    out.line("- Подписей действительны: ", findings.signatures.valid);
+    out.line("- Подписей не подтвердили документ: ", findings.signatures.not_valid);
+  }
   if (!findings.documents_by_kind.empty()) {
     out.line();
     out.line("Документы по видам:");

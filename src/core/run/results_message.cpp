@@ -51,6 +51,10 @@ std::vector<std::string> findings_lines(const RunFindings& findings) {
                       std::to_string(list->unreadable_cells.size()) + " (подробно в отчете)");
     }
   }
+  if (findings.signatures.not_valid > 0) {
+    lines.push_back("⚠️ Подпись не соответствует документу: " +
+                    std::to_string(findings.signatures.not_valid) + " (подробно в отчете)");
+  }
   if (!findings.earlier_copies.empty()) {
     lines.push_back("📁 Осталось от прежних обработок: " +
                     count_with_word(findings.earlier_copies.size(), "файл", "файла", "файлов") +
@@ -114,6 +118,10 @@ std::string compose_results_text(const RunSummary& summary) {
   if (!summary.findings.report_failure) lines.push_back("📋 Создан подробный отчет: processing_report.txt");
   if (summary.findings.register_written) {
     lines.push_back(kRegisterLine);
+  }
+  const SignatureFindings& signatures = summary.findings.signatures;
+  if (signatures.valid + signatures.not_valid > 0) {
+    lines.push_back("🔏 Подписи: " + std::to_string(signatures.valid) + " действительны");
   }
   if (summary.excel_updated) {
     lines.insert(lines.end(), {

@@ -31,6 +31,7 @@
 #include "platform/utf8_path.hpp"
 #include "run/documents_register.hpp"
 #include "run/report_writer.hpp"
+#include "run/signature_findings.hpp"
 #include "run/written_outputs.hpp"
 #include "seeker/document_reading.hpp"
 #include "seeker/document_walk.hpp"
@@ -553,6 +554,7 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   findings.workbook_failure = list.workbook_failure;
   findings.failed_writes.insert(findings.failed_writes.end(), output_failures.begin(), output_failures.end());
   findings.documents_by_kind = documents_by_kind(found.documents);
+  findings.signatures = signature_findings(found.documents);
   if (copying != nullptr) tell_earlier_copies(*copying, findings);
   summary.failed_files = findings.failed_writes.size();
   summary.cancelled = run.cancelled();

@@ -31,6 +31,24 @@ struct ListFindings {
 // The updated workbook that could not be written.
 using WorkbookFailure = WriteFailure;
 
+// A document with a signature beside it that did not prove it: each such signature (its
+// display path) with what checking it gave («не соответствует документу», «не читается»).
+struct SignatureFinding {
+  std::string document;  // its display path
+  std::vector<NamedFailure> signatures;
+
+  friend bool operator==(const SignatureFinding&, const SignatureFinding&) = default;
+};
+
+// What checking the signatures of the documents read gave.
+struct SignatureFindings {
+  std::size_t valid = 0;                    // signatures valid
+  std::size_t not_valid = 0;                // signatures that are not
+  std::vector<SignatureFinding> documents;  // the documents of those that are not, in list order
+
+  friend bool operator==(const SignatureFindings&, const SignatureFindings&) = default;
+};
+
 struct RunFindings {
   std::vector<NamedFailure> skipped_inputs;  // folders, files, archives and members not read
   std::vector<NamedFailure> failed_writes;   // copies, signatures' copies, the workbook, the report
@@ -49,6 +67,7 @@ struct RunFindings {
   // The documents read, counted by kind (empty for a kind not known), in the order first met.
   std::vector<std::pair<std::string_view, std::size_t>> documents_by_kind = {};
   bool register_written = false;  // documents_register.xlsx was written
+  SignatureFindings signatures = {};
 
   friend bool operator==(const RunFindings&, const RunFindings&) = default;
 };

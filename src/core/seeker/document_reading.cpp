@@ -23,10 +23,10 @@ ReadingResult read_documents(DocumentList& documents, const DocumentReading& rea
   const unsigned threads = resolve_thread_count(reading.threads);
   ordered_parallel_map(
       total, threads, kOutcomesAheadPerThread * threads,
-      [threads] {
+      [threads, check = reading.check_signatures] {
         // A large document read while other threads read other files shares the processors
         // with them for that while; at the end of a run it has them to itself.
-        return ExtractionState(threads);
+        return ExtractionState(threads, check);
       },
       [&](ExtractionState& state, std::size_t i) {
         if (cancelled()) return ExtractionOutcome{};  // never stored: the consumer stops first

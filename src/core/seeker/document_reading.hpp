@@ -18,6 +18,7 @@ struct DocumentReading {
   const std::atomic<bool>* cancel_flag = nullptr;
   // done of total documents stored; called on the calling thread, in list order. May be empty.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  bool check_signatures = true;  // each document's signatures are checked as it is read
 };
 
 struct ReadingResult {

@@ -40,7 +40,8 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
   // Archives are listed on all threads; their documents and fault lines are taken in walk order.
   const unsigned threads = resolve_thread_count(walk.threads);
   ordered_parallel_map(
-      walked.size(), threads, kListedAheadPerThread * threads, [threads] { return ExtractionState(threads); },
+      walked.size(), threads, kListedAheadPerThread * threads,
+      [threads, check = walk.check_signatures] { return ExtractionState(threads, check); },
       [&](ExtractionState& state, std::size_t i) {
         return cancelled() ? WalkedDocuments{} : list_walked_file(walked[i], state);
       },

@@ -17,6 +17,7 @@ struct DocumentWalk {
   bool read_archives = true;                       // the documents inside *.zip files count too
   unsigned threads = 0;                            // archives are listed on this many threads; 0: all hardware threads
   const std::atomic<bool>* cancel_flag = nullptr;  // once set, the walk stops before its next file
+  bool check_signatures = true;                    // small archives' documents have their signatures checked
 };
 
 struct WalkedDocumentList {

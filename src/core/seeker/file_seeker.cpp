@@ -89,7 +89,7 @@ const std::vector<CadastralRecord>& FileSeeker::process_files() {
     const Document& document = documents_[i];
     if (outcome_) outcome_(i, *document.reading);
     if (document.reading->status == ExtractionOutcome::Status::extracted) {
-      xml_files_[i].store_outcome({ExtractionOutcome::Status::extracted, document.numbers(), {}, {}, {}});
+      xml_files_[i].store_outcome({ExtractionOutcome::Status::extracted, document.numbers(), {}, {}, {}, {}});
     }
     const auto path = std::make_shared<const std::string>(xml_files_[i].file_path_text());
     for (const std::string& number : document.numbers()) cadastral_records_.emplace_back(number, path);

@@ -7,6 +7,7 @@
 #include "archive/detached_signature.hpp"
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
+#include "seeker/signed_document_scan.hpp"
 #include "seeker/xml_file_walker.hpp"
 #include "text/unicode_text.hpp"
 #include "xml/cadastral_xml_scanner.hpp"
@@ -49,11 +50,17 @@ WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState&
   if (has_zip_file_name(path_to_utf8(walked_file.path.filename()))) {
     ArchiveListing listing = list_archive(
         walked_file.path,
-        [&](std::size_t document, ByteSource& bytes) {
-          if (walked.outcomes.size() <= document) walked.outcomes.resize(document + 1);
-          walked.outcomes[document] = outcome_of([&] {
-            return scan_cadastral_document(bytes, state.search, xml_scan_path_from_environment(), state.threads);
-          });
+        [&](std::size_t index, const StoredDocument& document, ByteSource& bytes, const MemberBytes& member_bytes) {
+          if (walked.outcomes.size() <= index) walked.outcomes.resize(index + 1);
+          std::vector<std::string> signatures;
+          if (state.check_signatures) {
+            for (const SignatureItem& signature : document.signatures) {
+              signatures.push_back(read_signature_member(
+                  [&](std::uint64_t max_bytes) { return member_bytes(signature.item.steps.back().index, max_bytes); }));
+            }
+          }
+          SignedDocumentScan scan(std::move(signatures), state);
+          walked.outcomes[index] = scan.with_checks(outcome_of([&] { return scan(bytes); }));
         },
         &state.archives.kept_inflater());
     walked.documents = std::move(listing.documents);
@@ -69,12 +76,25 @@ WalkedDocuments list_walked_file(const WalkedFile& walked_file, ExtractionState&
 }
 
 ExtractionOutcome read_document_numbers(const StoredDocument& document, ExtractionState& state) {
-  if (!document.item.in_archive()) return read_xml_file_numbers(document.item.file_path(), state.search, state.threads);
+  if (!document.item.in_archive()) {
+    SignedDocumentScan scan(
+        state.check_signatures ? read_signature_files(document.signatures) : std::vector<std::string>{}, state);
+    return scan.with_checks(read_xml_file(document.item.file_path(), [&](ByteSource& bytes) { return scan(bytes); }));
+  }
   if (!exists_following_links(document.item.file_path())) return {};  // file_missing
-  return outcome_of([&] {
+  std::vector<std::string> signatures;
+  if (state.check_signatures) {
+    // Each read before the document: a source of the archive reader lasts until its next call.
+    for (const SignatureItem& signature : document.signatures) {
+      signatures.push_back(read_signature_member(
+          [&](std::uint64_t max_bytes) { return read_up_to(*state.archives.open(signature.item), max_bytes); }));
+    }
+  }
+  SignedDocumentScan scan(std::move(signatures), state);
+  return scan.with_checks(outcome_of([&] {
     const std::unique_ptr<ByteSource> source = state.archives.open(document.item);
-    return scan_cadastral_document(*source, state.search, xml_scan_path_from_environment(), state.threads);
-  });
+    return scan(*source);
+  }));
 }
 
 }  // namespace morwick

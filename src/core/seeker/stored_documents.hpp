@@ -11,6 +11,7 @@
 #include "archive/stored_item.hpp"
 #include "models/xml_file_info.hpp"
 #include "platform/failure_reason.hpp"
+#include "seeker/signed_document_scan.hpp"
 #include "seeker/xml_file_walker.hpp"
 #include "text/cadastral_number.hpp"
 
@@ -18,11 +19,15 @@ namespace morwick {
 
 // What one extracting thread keeps between documents.
 struct ExtractionState {
-  explicit ExtractionState(unsigned threads_for_one_document = 1) : threads(threads_for_one_document) {}
+  // check: whether documents' signatures are checked as they are read (and the environment
+  // does not say otherwise: signatures_checked_from_environment).
+  explicit ExtractionState(unsigned threads_for_one_document = 1, bool check = true)
+      : threads(threads_for_one_document), check_signatures(check && signatures_checked_from_environment()) {}
 
   CadastralNumberSearch search;
   ArchiveReader archives;
   unsigned threads;  // the threads one large document may be read on
+  bool check_signatures;
 };
 
 struct WalkedDocuments {

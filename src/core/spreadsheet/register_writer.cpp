@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 namespace morwick::spreadsheet {
 namespace {
 
-constexpr std::size_t kColumnCount = 8;
+constexpr std::size_t kColumnCount = 10;
 constexpr std::size_t kDateColumn = 3;
+constexpr std::size_t kSigningDateColumn = 9;
 constexpr std::array<std::string_view, kColumnCount> kHeader = {
-    "Кадастровый номер", "Документ", "Вид документа", "Дата документа",
-    "Номер документа",   "Новейший", "Копия",         "Подпись"};
+    "Кадастровый номер", "Документ", "Вид документа", "Дата документа", "Номер документа",
+    "Новейший",          "Копия",    "Подпись",       "Подписал",       "Дата подписи"};
 constexpr std::string_view kSheetName = "Реестр";
 constexpr std::string_view kUnknownKind = "не определён";
 
@@ -47,16 +48,20 @@ void check(lxw_error error) {
   if (error != LXW_NO_ERROR) throw SpreadsheetError(std::string("реестр не записан: ") + lxw_strerror(error));
 }
 
-// The texts of a row's cells, column by column; empty for an empty cell and for the date.
+// The texts of a row's cells, column by column; empty for an empty cell and for the dates.
 std::array<std::string_view, kColumnCount> texts_of(const RegisterRow& row) {
-  return {row.number,
-          row.document,
-          row.kind.empty() ? kUnknownKind : row.kind,
-          std::string_view(),
-          row.document_number,
-          row.newest ? std::string_view("да") : std::string_view(),
-          row.copy_name,
-          row.signature_copied ? std::string_view("есть") : std::string_view("нет")};
+  return {row.number,         row.document,        row.kind.empty() ? kUnknownKind : row.kind,
+          std::string_view(), row.document_number, row.newest ? std::string_view("да") : std::string_view(),
+          row.copy_name,      row.signature,       row.signer,
+          std::string_view()};
+}
+
+// The date of a row's column, when it is a date column holding one.
+const std::optional<CivilDate>& date_in(const RegisterRow& row, std::size_t column) {
+  static const std::optional<CivilDate> kNone;
+  if (column == kDateColumn) return row.date;
+  if (column == kSigningDateColumn) return row.signed_on;
+  return kNone;
 }
 
 // Characters (code points, not bytes) of a UTF-8 text, counted up to limit.
@@ -73,7 +78,9 @@ Widths header_widths() {
   for (std::size_t column = 0; column < kColumnCount; ++column) {
     widths[column] = characters_up_to(kHeader[column], kMaxWidth) + kFilterButton;
   }
-  widths[kDateColumn] = std::max(widths[kDateColumn], kDateWidth);
+  for (const std::size_t column : {kDateColumn, kSigningDateColumn}) {
+    widths[column] = std::max(widths[column], kDateWidth);
+  }
   return widths;
 }
 
@@ -126,8 +133,8 @@ class SheetWriter {
   void write_row(std::size_t sheet_row, const RegisterRow& row) {
     const auto texts = texts_of(row);
     for (std::size_t column = 0; column < kColumnCount; ++column) {
-      if (column == kDateColumn && row.date) {
-        _write_date(sheet_row, *row.date);
+      if (const std::optional<CivilDate>& date = date_in(row, column)) {
+        _write_date(sheet_row, column, *date);
       } else if (!texts[column].empty()) {
         _write_text(sheet_row, column, texts[column], nullptr);
       }
@@ -140,11 +147,12 @@ class SheetWriter {
                                  cell_text_.prepare(text), format));
   }
 
-  void _write_date(std::size_t row, const CivilDate& date) {
+  void _write_date(std::size_t row, std::size_t column, const CivilDate& date) {
     if (const std::optional<double> serial = serial_of(date)) {
-      check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), kDateColumn, *serial, date_format_));
+      check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), *serial,
+                                   date_format_));
     } else {
-      _write_text(row, kDateColumn, text_of(date), nullptr);
+      _write_text(row, column, text_of(date), nullptr);
     }
   }
 

@@ -26,7 +26,11 @@ struct RegisterRow {
   std::string_view document_number{};  // an empty cell when empty
   bool newest = false;                 // «да», or an empty cell
   std::string_view copy_name{};        // an empty cell when empty
-  bool signature_copied = false;       // «есть» or «нет»
+  // What checking its signature gave: «действительна», «не соответствует документу»,
+  // «не читается», or «нет» for none.
+  std::string_view signature = "нет";
+  std::string_view signer{};             // who signed it; an empty cell when empty
+  std::optional<CivilDate> signed_on{};  // when it was signed: a date cell; an empty cell when absent
 };
 
 // Rows below the header that a worksheet holds.
