@@ -1,5 +1,6 @@
 #include "copies/copy_round.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "copies/stored_copy_source.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
+#include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -36,17 +38,35 @@ CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const D
     return planned;
   };
   examined_of_request_.reserve(requests_.size());
+  std::vector<DocumentIndex> distinct;  // the documents, in order of their first request
   std::unordered_map<DocumentIndex, std::size_t> examined_of_document;
   for (const CopyRequest& request : requests_) {
-    const auto [seen, is_new] = examined_of_document.emplace(request.document, examined_.size());
+    const auto [seen, is_new] = examined_of_document.emplace(request.document, distinct.size());
     examined_of_request_.push_back(seen->second);
-    if (!is_new) continue;
-    const StoredDocument& document = document_of(request).stored;
-    DocumentCopy copy{examine(document.item), {}};
+    if (is_new) distinct.push_back(request.document);
+  }
+  examined_.resize(distinct.size());
+  const auto examine_document = [&](std::size_t k) {
+    const StoredDocument& document = documents[distinct[k]].stored;
+    DocumentCopy& copy = examined_[k];
+    copy.copy = examine(document.item);
     if (copy.copy.source) {
       for (const SignatureItem& signature : document.signatures) copy.signatures.push_back(examine(signature.item));
     }
-    examined_.push_back(std::move(copy));
+  };
+  const auto in_files_alone = [&](std::size_t k) {
+    const StoredDocument& document = documents[distinct[k]].stored;
+    return !document.item.in_archive() &&
+           std::none_of(document.signatures.begin(), document.signatures.end(),
+                        [](const SignatureItem& signature) { return signature.item.in_archive(); });
+  };
+  // A plain file is one look at it, taken on all cores; members of archives go through the one
+  // reader, here.
+  parallel_for(distinct.size(), 256, 0, [&](std::size_t k) {
+    if (in_files_alone(k)) examine_document(k);
+  });
+  for (std::size_t k = 0; k < distinct.size(); ++k) {
+    if (!in_files_alone(k)) examine_document(k);
   }
   kept_.assign(requests_.size(), false);
   kept_copies_.assign(requests_.size(), FileFacts{});

@@ -141,4 +141,18 @@ void ordered_parallel_map(std::size_t count, unsigned thread_count, std::size_t 
   stop_and_join();
 }
 
+// job(i) for each i in 0..count-1, per_task items to a task, on up to thread_count threads
+// (0: all); returns once every item is done. For many small jobs whose results the caller
+// keeps where each job puts them: the items are not handed back one by one.
+template <typename Job>
+void parallel_for(std::size_t count, std::size_t per_task, unsigned thread_count, Job job) {
+  per_task = std::max<std::size_t>(per_task, 1);
+  ordered_parallel_map((count + per_task - 1) / per_task, resolve_thread_count(thread_count), 0, [] { return 0; },
+                       [&](int&, std::size_t task) {
+                         for (std::size_t i = task * per_task; i < std::min(count, (task + 1) * per_task); ++i) job(i);
+                         return 0;
+                       },
+                       [](std::size_t, int) {});
+}
+
 }  // namespace morwick

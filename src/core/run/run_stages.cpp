@@ -174,16 +174,8 @@ std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, 
 void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::string_view folder) {
   if (record.state() != CopyRecord::State::read) return;
   const std::size_t count = round.requests().size();
-  constexpr std::size_t kPerTask = 256;
   std::vector<std::optional<FileFacts>> copies_now(count);
-  ordered_parallel_map((count + kPerTask - 1) / kPerTask, resolve_thread_count(0), 0, [] { return 0; },
-                       [&](int&, std::size_t task) {
-                         for (std::size_t i = task * kPerTask; i < std::min(count, (task + 1) * kPerTask); ++i) {
-                           copies_now[i] = holds_its_bytes(round, i, record, folder);
-                         }
-                         return 0;
-                       },
-                       [](std::size_t, int) {});
+  parallel_for(count, 256, 0, [&](std::size_t i) { copies_now[i] = holds_its_bytes(round, i, record, folder); });
   for (std::size_t i = 0; i < count; ++i) {
     if (copies_now[i]) round.keep(i, *copies_now[i]);
   }
