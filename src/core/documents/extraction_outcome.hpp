@@ -23,6 +23,9 @@ struct ExtractionOutcome {
   // When extracted: the check of each signature beside it, in the order of its
   // StoredDocument's; empty when it has none or they were not checked.
   std::vector<SignatureCheck> signatures;
+  // When extracted and its signatures' checks were left for later (their digests taken): gives
+  // them; complete_signature_checks (seeker) moves them into signatures.
+  std::function<std::vector<SignatureCheck>()> signatures_to_check = {};
 };
 
 // The outcome of one reading: extracted with what read gives, or failed with the text of

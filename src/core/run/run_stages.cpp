@@ -101,9 +101,34 @@ struct RunContext {
 };
 
 // The documents of the run, and what of them could not be read.
+// Runs work on a thread of its own, or here when no thread can be had.
+template <typename Work>
+std::future<std::invoke_result_t<Work>> start_or_run(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    std::promise<std::invoke_result_t<Work>> done;
+    if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+      work();
+      done.set_value();
+    } else {
+      done.set_value(work());
+    }
+    return done.get_future();
+  }
+}
+
 struct FoundDocuments {
   DocumentList documents;
   std::vector<NamedFailure> skipped;  // the walk's faults first, then the documents' in list order
+  // The signatures' checks, made on a thread of their own once the documents are read (waited
+  // for, at the latest, when this is dropped: it goes before the documents).
+  std::shared_future<void> signature_checks = {};
+
+  // The documents' signatures are all checked once this returns; throws what the checks threw.
+  void wait_for_signature_checks() const {
+    if (signature_checks.valid()) signature_checks.get();
+  }
 };
 
 // Stage 1: the walk. The results folder and its copies are left out.
@@ -113,14 +138,19 @@ FoundDocuments walk(const RunContext& run) {
                                               {settings.all_files_dir, settings.output_directory},
                                               settings.read_archives,
                                               0,
-                                              settings.cancel_flag.get()});
+                                              settings.cancel_flag.get(),
+                                              true,
+                                              true});
   return {std::move(walked.documents), std::move(walked.skipped)};
 }
 
 // Stage 2: every document's numbers.
+// The signers' keys are checked on a thread of their own, while the copies are planned and made
+// (the digests were taken from the bytes read).
 void read(const RunContext& run, FoundDocuments& found) {
-  ReadingResult read = read_documents(found.documents, {0, run.settings.cancel_flag.get(), run.advance()});
+  ReadingResult read = read_documents(found.documents, {0, run.settings.cancel_flag.get(), run.advance(), true, true});
   found.skipped.insert(found.skipped.end(), read.skipped.begin(), read.skipped.end());
+  found.signature_checks = start_or_run([&documents = found.documents] { complete_signature_checks(documents); });
 }
 
 // The copies of one round: what was made and what was not.
@@ -574,21 +604,10 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
   }
 }
 
-// Runs work on a thread of its own, or here when no thread can be had.
-template <typename Work>
-std::future<std::invoke_result_t<Work>> start_or_run(Work work) {
-  try {
-    return std::async(std::launch::async, work);
-  } catch (const std::system_error&) {
-    std::promise<std::invoke_result_t<Work>> done;
-    done.set_value(work());
-    return done.get_future();
-  }
-}
-
 // The end of a run that found something: the summary and the report.
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
+  found.wait_for_signature_checks();
   std::vector<NamedFailure> output_failures;
   bool register_written = false;
   if (copying != nullptr) {

@@ -23,10 +23,10 @@ ReadingResult read_documents(DocumentList& documents, const DocumentReading& rea
   const unsigned threads = resolve_thread_count(reading.threads);
   ordered_parallel_map(
       total, threads, kOutcomesAheadPerThread * threads,
-      [threads, check = reading.check_signatures] {
+      [threads, check = reading.check_signatures, later = reading.signature_checks_later] {
         // A large document read while other threads read other files shares the processors
         // with them for that while; at the end of a run it has them to itself.
-        return ExtractionState(threads, check);
+        return ExtractionState(threads, check, later);
       },
       [&](ExtractionState& state, std::size_t i) {
         if (cancelled()) return ExtractionOutcome{};  // never stored: the consumer stops first
@@ -54,6 +54,14 @@ ReadingResult read_documents(DocumentList& documents, const DocumentReading& rea
   for (const Document& document : documents) records += document.numbers().size();
   write_diagnostic("Всего найдено кадастровых номеров: " + std::to_string(records));
   return result;
+}
+
+void complete_signature_checks(DocumentList& documents) {
+  for (Document& document : documents) {
+    if (!document.reading || !document.reading->signatures_to_check) continue;
+    document.reading->signatures = document.reading->signatures_to_check();
+    document.reading->signatures_to_check = nullptr;
+  }
 }
 
 }  // namespace morwick

@@ -19,6 +19,8 @@ struct DocumentReading {
   // done of total documents stored; called on the calling thread, in list order. May be empty.
   std::function<void(std::size_t done, std::size_t total)> progress;
   bool check_signatures = true;  // each document's signatures are checked as it is read
+  // Their digests are taken as it is read, the checks left for complete_signature_checks.
+  bool signature_checks_later = false;
 };
 
 struct ReadingResult {
@@ -32,5 +34,10 @@ struct ReadingResult {
 // that the counts of the rest stay true. Ends with the line "Всего найдено кадастровых
 // номеров: {N}", N the number-and-document pairs.
 ReadingResult read_documents(DocumentList& documents, const DocumentReading& reading);
+
+// The checks left for later of every document's signatures (signature_checks_later), made and
+// stored in its reading. Touches nothing else of the documents: the run makes them on a
+// thread of its own while it plans and makes the copies.
+void complete_signature_checks(DocumentList& documents);
 
 }  // namespace morwick

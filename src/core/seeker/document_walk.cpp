@@ -41,7 +41,9 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
   const unsigned threads = resolve_thread_count(walk.threads);
   ordered_parallel_map(
       walked.size(), threads, kListedAheadPerThread * threads,
-      [threads, check = walk.check_signatures] { return ExtractionState(threads, check); },
+      [threads, check = walk.check_signatures, later = walk.signature_checks_later] {
+        return ExtractionState(threads, check, later);
+      },
       [&](ExtractionState& state, std::size_t i) {
         return cancelled() ? WalkedDocuments{} : list_walked_file(walked[i], state);
       },

@@ -18,6 +18,7 @@ struct DocumentWalk {
   unsigned threads = 0;                            // archives are listed on this many threads; 0: all hardware threads
   const std::atomic<bool>* cancel_flag = nullptr;  // once set, the walk stops before its next file
   bool check_signatures = true;                    // small archives' documents have their signatures checked
+  bool signature_checks_later = false;             // their checks left for later (see DocumentReading)
 };
 
 struct WalkedDocumentList {

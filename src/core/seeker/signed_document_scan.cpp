@@ -79,18 +79,28 @@ ScannedDocument SignedDocumentScan::operator()(ByteSource& bytes) {
     return scan_cadastral_document(source, state_.search, xml_scan_path_from_environment(), state_.threads);
   };
   if (signature_bytes_.empty()) return scan(bytes);
-  DocumentSignatures signatures(signature_bytes_);
+  auto signatures = std::make_shared<DocumentSignatures>(signature_bytes_);
   // Signatures that cannot be read need no digest: the document is scanned as it comes.
   std::optional<DigestingSource> digesting;
-  if (signatures.needs_document()) digesting.emplace(bytes, signatures);
+  if (signatures->needs_document()) digesting.emplace(bytes, *signatures);
   ScannedDocument document = digesting ? scan(*digesting) : scan(bytes);
   if (digesting) digesting->read_to_end();
-  checks_ = signatures.finish();
+  if (state_.checks_later) {
+    signatures->finish_digests();
+    checks_later_ = std::move(signatures);
+  } else {
+    checks_ = signatures->finish();
+  }
   return document;
 }
 
 ExtractionOutcome SignedDocumentScan::with_checks(ExtractionOutcome outcome) {
-  if (outcome.status == ExtractionOutcome::Status::extracted) outcome.signatures = std::move(checks_);
+  if (outcome.status != ExtractionOutcome::Status::extracted) return outcome;
+  if (checks_later_) {
+    outcome.signatures_to_check = [signatures = std::move(checks_later_)] { return signatures->checks(); };
+  } else {
+    outcome.signatures = std::move(checks_);
+  }
   return outcome;
 }
 

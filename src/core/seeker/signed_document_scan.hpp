@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace morwick {
 
 struct ExtractionState;
+class DocumentSignatures;
 
 // Whether a run checks signatures: yes, unless the environment variable MORWICK_SIGNATURES is
 // "unchecked" (read once; for measuring what the check costs).
@@ -48,6 +50,7 @@ class SignedDocumentScan {
   std::vector<std::string> signature_bytes_;
   ExtractionState& state_;
   std::vector<SignatureCheck> checks_;
+  std::shared_ptr<DocumentSignatures> checks_later_;  // when the state leaves the checks for later
 };
 
 }  // namespace morwick

@@ -21,13 +21,17 @@ namespace morwick {
 struct ExtractionState {
   // check: whether documents' signatures are checked as they are read (and the environment
   // does not say otherwise: signatures_checked_from_environment).
-  explicit ExtractionState(unsigned threads_for_one_document = 1, bool check = true)
-      : threads(threads_for_one_document), check_signatures(check && signatures_checked_from_environment()) {}
+  // later: the checks are left for later, once the digests are taken (see ExtractionOutcome).
+  explicit ExtractionState(unsigned threads_for_one_document = 1, bool check = true, bool later = false)
+      : threads(threads_for_one_document),
+        check_signatures(check && signatures_checked_from_environment()),
+        checks_later(later) {}
 
   CadastralNumberSearch search;
   ArchiveReader archives;
   unsigned threads;  // the threads one large document may be read on
   bool check_signatures;
+  bool checks_later;
 };
 
 struct WalkedDocuments {

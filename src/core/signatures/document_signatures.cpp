@@ -37,7 +37,7 @@ void DocumentSignatures::restart() {
   ERR_clear_error();
 }
 
-std::vector<SignatureCheck> DocumentSignatures::finish() {
+void DocumentSignatures::finish_digests() {
   for (Digest& digest : digests_) {
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -45,6 +45,9 @@ std::vector<SignatureCheck> DocumentSignatures::finish() {
     digest.value.assign(reinterpret_cast<const char*>(value), size);
   }
   ERR_clear_error();
+}
+
+std::vector<SignatureCheck> DocumentSignatures::checks() const {
   const auto digest_of = [this](int nid) -> std::string_view {
     for (const Digest& digest : digests_) {
       if (digest.nid == nid) return digest.value;

@@ -27,7 +27,14 @@ class DocumentSignatures {
   void restart();
 
   // The check of each signature, in order, over the bytes added since the start.
-  std::vector<SignatureCheck> finish();
+  std::vector<SignatureCheck> finish() {
+    finish_digests();
+    return checks();
+  }
+  // The same in two steps: the digests of the bytes added since the start, and then, perhaps
+  // on another thread, the checks against them (the costly part: the signers' keys).
+  void finish_digests();
+  std::vector<SignatureCheck> checks() const;
 
  private:
   struct Digest {
