@@ -60,5 +60,16 @@ TEST(DetachedSignatureTest, NamesFollowTheDocumentAndItsCopy) {
             "21_04_0501002_37_report (2)_xml.sig");
 }
 
+TEST(DetachedSignatureTest, CapitalNamesChangeOnlyTheSuffix) {
+  // One string reused: a longer earlier name leaves nothing behind.
+  std::string name = "a much longer name than any written below.xml.sig";
+  write_signature_name("Отчет.XML", kSignatureSuffixes[0], true, name);
+  EXPECT_EQ(name, "Отчет.XML.SIG");
+  write_signature_name("Отчет.XML", kSignatureSuffixes[3], true, name);
+  EXPECT_EQ(name, "Отчет_XML.SIG");
+  write_signature_name("report.xml", kSignatureSuffixes[2], false, name);
+  EXPECT_EQ(name, "report.xml.p7s");
+}
+
 }  // namespace
 }  // namespace morwick

@@ -24,6 +24,7 @@ using testing::TempDir;
 TEST(Utf8Path, CyrillicTextSurvivesTheRoundTrip) {
   const std::string text = "Архив" + path_to_utf8(fs::path("/").make_preferred()) + "Выписка №1.xml";
   EXPECT_EQ(path_to_utf8(path_from_utf8(text)), text);
+  EXPECT_EQ(utf8_path_text(text), text);
   EXPECT_EQ(file_name_of(text), "Выписка №1.xml");
 }
 

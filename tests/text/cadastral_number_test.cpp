@@ -23,6 +23,12 @@ class WellFormedTest : public ::testing::TestWithParam<WellFormedCase> {};
 
 TEST_P(WellFormedTest, FollowsTheFourGroups) {
   EXPECT_EQ(is_well_formed_cadastral_number(GetParam().text), GetParam().well_formed) << GetParam().text;
+  // A reader's search gives the same answer with the buffer it keeps, after a match and after none.
+  CadastralNumberSearch search;
+  EXPECT_EQ(search.is_well_formed(GetParam().text), GetParam().well_formed) << GetParam().text;
+  EXPECT_TRUE(search.is_well_formed("21:04:0501002:37"));
+  EXPECT_FALSE(search.is_well_formed("21:04:0501002"));
+  EXPECT_EQ(search.is_well_formed(GetParam().text), GetParam().well_formed) << GetParam().text;
 }
 
 // Arabic-Indic digits (U+0660..U+0669) and fullwidth digits (U+FF10..U+FF19) are Nd.

@@ -7,7 +7,6 @@ namespace morwick {
 namespace {
 
 constexpr std::string_view kDocumentExtension = ".xml";
-constexpr std::string_view kStemSuffix = "_xml.sig";
 
 }  // namespace
 
@@ -15,25 +14,22 @@ std::string_view document_stem(std::string_view name) {
   return name.size() >= kDocumentExtension.size() ? name.substr(0, name.size() - kDocumentExtension.size()) : name;
 }
 
-std::vector<std::pair<std::string, SignatureForm>> signature_names(std::string_view document_name) {
-  std::vector<std::pair<std::string, SignatureForm>> names;
-  for (const std::string_view suffix : kSignatureNameEndings) {
-    names.emplace_back(std::string(document_name) + std::string(suffix), SignatureForm{std::string(suffix), false});
+void write_signature_name(std::string_view document_name, SignatureSuffix suffix, bool upper, std::string& name) {
+  name.assign(suffix.after_stem ? document_stem(document_name) : document_name);
+  const std::size_t suffix_start = name.size();
+  name.append(suffix.suffix);
+  if (!upper) return;
+  for (std::size_t i = suffix_start; i < name.size(); ++i) {
+    name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
   }
-  names.emplace_back(std::string(document_stem(document_name)) + std::string(kStemSuffix),
-                     SignatureForm{std::string(kStemSuffix), true});
-  return names;
 }
 
-std::vector<std::pair<std::string, SignatureForm>> signature_names_in_both_cases(std::string_view document_name) {
+std::vector<std::pair<std::string, SignatureForm>> signature_names(std::string_view document_name) {
   std::vector<std::pair<std::string, SignatureForm>> names;
-  for (auto& [name, form] : signature_names(document_name)) {
-    std::string upper_suffix = form.suffix;
-    for (char& c : upper_suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string upper_name = name.substr(0, name.size() - form.suffix.size()) + upper_suffix;
-    SignatureForm upper_form{std::move(upper_suffix), form.after_stem};
-    names.emplace_back(std::move(name), std::move(form));
-    names.emplace_back(std::move(upper_name), std::move(upper_form));
+  for (const SignatureSuffix suffix : kSignatureSuffixes) {
+    std::string name;
+    write_signature_name(document_name, suffix, false, name);
+    names.emplace_back(std::move(name), SignatureForm{std::string(suffix.suffix), suffix.after_stem});
   }
   return names;
 }

@@ -20,17 +20,28 @@ struct SignatureForm {
   friend bool operator==(const SignatureForm&, const SignatureForm&) = default;
 };
 
+// One way a signature's name is made from its document's: a suffix after the whole name,
+// or after the name's stem.
+struct SignatureSuffix {
+  std::string_view suffix;  // in lower case
+  bool after_stem = false;
+};
+
+// Every suffix, in the order signature_names gives them.
+inline constexpr std::array<SignatureSuffix, 4> kSignatureSuffixes = {
+    {{".sig", false}, {".sgn", false}, {".p7s", false}, {"_xml.sig", true}}};
+
 // The document's name without its ".xml" (of any letter case).
 std::string_view document_stem(std::string_view name);
+
+// Writes into name the name the signature with suffix of the document named document_name
+// has, the suffix in capitals where upper. The string's room is kept: a caller looking up
+// many names reuses one string.
+void write_signature_name(std::string_view document_name, SignatureSuffix suffix, bool upper, std::string& name);
 
 // The names a signature of the document named document_name (ending in ".xml" in any
 // letter case) may have, each with its form, in a fixed order.
 std::vector<std::pair<std::string, SignatureForm>> signature_names(std::string_view document_name);
-
-// The letter cases of each name of signature_names that a case-sensitive file system is
-// searched for: as signature_names gives it, and with its suffix in capitals
-// ("REPORT.XML.SIG" beside "REPORT.XML").
-std::vector<std::pair<std::string, SignatureForm>> signature_names_in_both_cases(std::string_view document_name);
 
 // form with its suffix in the letter case of found_name, a name that ends in the suffix in
 // any letter case: the copy keeps the signature's own spelling.

@@ -2,6 +2,13 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string_view>
 #endif
 
 #include "platform/utf8_path.hpp"
@@ -58,26 +65,64 @@ std::vector<DirectoryEntry> list_directory(const fs::path& folder, std::error_co
   return entries;
 }
 #else
-std::vector<DirectoryEntry> list_directory(const fs::path& folder, std::error_code& ec) {
-  std::vector<DirectoryEntry> entries;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    // The listing usually tells the entry's own kind (the entry's is_ calls use it; its
-    // symlink_status would ask the system again); only file systems that do not tell cost a
-    // system call.
-    std::error_code kind_error;
-    const fs::directory_entry& entry = *it;
-    EntryKind kind = EntryKind::other;
-    if (entry.is_symlink(kind_error)) {
-      kind = EntryKind::link;
-    } else if (!kind_error && entry.is_directory(kind_error)) {
-      kind = EntryKind::directory;
-    } else if (!kind_error && entry.is_regular_file(kind_error)) {
-      kind = EntryKind::file;
-    }
-    if (kind_error) kind = EntryKind::unknown;
-    entries.push_back({path_to_utf8(it->path().filename()), kind, kind_error});
+namespace {
+
+// The listing usually tells the entry's own kind; only file systems that do not tell cost a
+// system call (without following a link).
+EntryKind kind_of(int folder, const dirent& entry, std::error_code& kind_error) {
+  switch (entry.d_type) {
+    case DT_LNK:
+      return EntryKind::link;
+    case DT_DIR:
+      return EntryKind::directory;
+    case DT_REG:
+      return EntryKind::file;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return EntryKind::other;
   }
+  struct stat status {};
+  if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    kind_error.assign(errno, std::generic_category());
+    return EntryKind::unknown;
+  }
+  if (S_ISLNK(status.st_mode)) return EntryKind::link;
+  if (S_ISDIR(status.st_mode)) return EntryKind::directory;
+  if (S_ISREG(status.st_mode)) return EntryKind::file;
+  return EntryKind::other;
+}
+
+struct FolderStream {
+  DIR* stream;
+  ~FolderStream() {
+    if (stream != nullptr) closedir(stream);
+  }
+};
+
+}  // namespace
+
+// Through the C library's own listing: std::filesystem's iterator builds a whole path object
+// for every entry, of which only the name is wanted.
+std::vector<DirectoryEntry> list_directory(const fs::path& folder, std::error_code& ec) {
+  ec.clear();
+  std::vector<DirectoryEntry> entries;
+  const FolderStream listing{opendir(folder.c_str())};
+  if (listing.stream == nullptr) {
+    ec.assign(errno, std::generic_category());
+    return entries;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing.stream);
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    std::error_code kind_error;
+    const EntryKind kind = kind_of(dirfd(listing.stream), *entry, kind_error);
+    entries.push_back({std::string(name), kind, kind_error});
+  }
+  if (errno != 0) ec.assign(errno, std::generic_category());
   return entries;
 }
 #endif

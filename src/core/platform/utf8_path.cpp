@@ -70,7 +70,12 @@ std::filesystem::path system_path(const std::filesystem::path& path) { return pa
 #endif
 
 std::filesystem::path path_from_utf8(std::string_view utf8_text) {
+#ifdef _WIN32
   return std::filesystem::path(std::u8string(utf8_text.begin(), utf8_text.end()));
+#else
+  // The native narrow form is UTF-8 here: taken as it is, without a copy on the way.
+  return std::filesystem::path(utf8_text);
+#endif
 }
 
 std::filesystem::path folder_from_utf8(std::string_view utf8_text) {
@@ -101,6 +106,14 @@ std::string path_to_utf8(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
 #endif
   return std::string(text.begin(), text.end());
+}
+
+std::string utf8_path_text(std::string utf8_path) {
+#ifdef _WIN32
+  return path_to_utf8(path_from_utf8(utf8_path));
+#else
+  return utf8_path;
+#endif
 }
 
 std::string file_name_of(std::string_view utf8_path) { return path_to_utf8(path_from_utf8(utf8_path).filename()); }

@@ -37,6 +37,10 @@ std::string system_path_text(const std::filesystem::path& path);
 // the \\?\ prefix on Windows).
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// path_to_utf8(path_from_utf8(utf8_path)) without the path between: elsewhere than on
+// Windows the text itself.
+std::string utf8_path_text(std::string utf8_path);
+
 // The last component of a path given as UTF-8 text (the file name with its extension).
 std::string file_name_of(std::string_view utf8_path);
 

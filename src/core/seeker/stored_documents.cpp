@@ -1,7 +1,7 @@
 #include "seeker/stored_documents.hpp"
 
-#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "archive/archive_listing.hpp"
 #include "archive/detached_signature.hpp"
@@ -9,7 +9,6 @@
 #include "platform/utf8_path.hpp"
 #include "seeker/signed_document_scan.hpp"
 #include "seeker/xml_file_walker.hpp"
-#include "text/unicode_text.hpp"
 #include "xml/cadastral_xml_scanner.hpp"
 
 namespace fs = std::filesystem;
@@ -17,27 +16,33 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
-// neighbours (when known) rules out the names that cannot be there, which spares most
-// look-ups: a folder of documents seldom holds more than one spelling of their signatures.
+// Each suffix is looked for as written and in capitals ("REPORT.XML.SIG" beside "REPORT.XML")
+// on a case-sensitive file system; where letter case is ignored the first spelling finds the
+// file, and the second is not looked for. neighbours (when known) rules out the names that
+// cannot be there, which spares most look-ups: a folder of documents seldom holds more than
+// one spelling of their signatures. One string holds each name in turn, and a path is made
+// only for a name that may be there.
 std::vector<SignatureItem> signatures_beside(const fs::path& document, const SignatureNeighbours* neighbours) {
   std::vector<SignatureItem> signatures;
-  std::vector<std::string> found_suffixes;  // lower-cased: a file system that ignores case finds one file twice
-  for (auto& [name, form] : signature_names_in_both_cases(path_to_utf8(document.filename()))) {
-    const std::string lowered_suffix = to_lower_unicode(form.suffix);
-    if (std::find(found_suffixes.begin(), found_suffixes.end(), lowered_suffix) != found_suffixes.end()) continue;
-    if (neighbours != nullptr && !neighbours->may_hold(name)) continue;
-    const fs::path candidate = document.parent_path() / path_from_utf8(name);
-    try {
-      if (kind_following_links(candidate) == PathKind::regular_file) {
-        // Where letter case is ignored the first spelling tried finds the file: its copy keeps
-        // the file's own.
-        signatures.push_back(
-            {{path_to_utf8(candidate), {}}, signature_form_as_found(stored_file_name(candidate), form)});
-        found_suffixes.push_back(lowered_suffix);
+  const std::string document_name = path_to_utf8(document.filename());
+  std::string name;
+  for (const SignatureSuffix suffix : kSignatureSuffixes) {
+    for (const bool upper : {false, true}) {
+      write_signature_name(document_name, suffix, upper, name);
+      if (neighbours != nullptr && !neighbours->may_hold(name)) continue;
+      const fs::path candidate = document.parent_path() / path_from_utf8(name);
+      try {
+        if (kind_following_links(candidate) == PathKind::regular_file) {
+          // The copy keeps the file's own spelling.
+          signatures.push_back(
+              {{path_to_utf8(candidate), {}},
+               signature_form_as_found(stored_file_name(candidate), {std::string(suffix.suffix), suffix.after_stem})});
+          break;
+        }
+      } catch (const fs::filesystem_error&) {
+        // A name longer than the file system allows (beside a document of the longest name),
+        // or one that cannot be examined: no signature there to copy.
       }
-    } catch (const fs::filesystem_error&) {
-      // A name longer than the file system allows (beside a document of the longest name),
-      // or one that cannot be examined: no signature there to copy.
     }
   }
   return signatures;

@@ -70,19 +70,22 @@ const CompiledPattern& search_pattern() {
   return pattern;
 }
 
-// A match buffer per test, not per thread: a thread_local object with a destructor crashes
-// threads on mingw-w64, whose emulated TLS frees the storage before the destructor runs
-// (GCC bug 80816). The buffer is one small allocation.
+// A match buffer per free-standing test, not per thread: a thread_local object with a
+// destructor crashes threads on mingw-w64, whose emulated TLS frees the storage before the
+// destructor runs (GCC bug 80816). The buffer is one small allocation; the readers use the
+// one their CadastralNumberSearch keeps.
 struct MatchDataDeleter {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
+// The shortest number, 1:1:123456:1, has 12 characters; any text without a colon cannot match.
+bool may_be_well_formed(std::string_view text) { return text.size() >= 12 && text.find(':') != std::string_view::npos; }
+
 }  // namespace
 
 bool is_well_formed_cadastral_number(std::string_view text) {
-  // The shortest number, 1:1:123456:1, has 12 characters; any text without a colon cannot match.
-  if (text.size() < 12 || text.find(':') == std::string_view::npos) return false;
+  if (!may_be_well_formed(text)) return false;
   const MatchData match_data(well_formed_pattern().new_match_data());
   return well_formed_pattern().match(text, 0, match_data.get());
 }
@@ -92,21 +95,25 @@ bool is_well_formed_after_trim(std::string_view text) {
 }
 
 struct CadastralNumberSearch::MatchState {
-  pcre2_match_data* data = search_pattern().new_match_data();
-  ~MatchState() { pcre2_match_data_free(data); }
+  MatchData data{search_pattern().new_match_data()};
+  MatchData well_formed_data{well_formed_pattern().new_match_data()};
 };
 
 CadastralNumberSearch::CadastralNumberSearch() : state_(new MatchState) {}
 
 CadastralNumberSearch::~CadastralNumberSearch() { delete state_; }
 
+bool CadastralNumberSearch::is_well_formed(std::string_view text) {
+  return may_be_well_formed(text) && well_formed_pattern().match(text, 0, state_->well_formed_data.get());
+}
+
 bool CadastralNumberSearch::next_match(std::string_view text, std::size_t& offset, std::string_view& match) {
   // Most character data holds no colon at all; skip the matcher for it.
   if (offset >= text.size() || std::memchr(text.data() + offset, ':', text.size() - offset) == nullptr) {
     return false;
   }
-  if (!search_pattern().match(text, offset, state_->data)) return false;
-  const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(state_->data);
+  if (!search_pattern().match(text, offset, state_->data.get())) return false;
+  const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(state_->data.get());
   match = text.substr(bounds[0], bounds[1] - bounds[0]);
   offset = bounds[1];
   return true;

@@ -30,6 +30,10 @@ class CadastralNumberSearch {
   // thread_local: those crash threads on mingw-w64 (GCC bug 80816).
   std::vector<char>& read_buffer() { return read_buffer_; }
 
+  // is_well_formed_cadastral_number with this thread's match buffer: a reader tests every
+  // number element's text and attribute, and a buffer for each test is a heap allocation.
+  bool is_well_formed(std::string_view utf8_text);
+
   // Calls on_match(std::string_view) for each match, in text order.
   template <typename OnMatch>
   void for_each_match(std::string_view text, OnMatch&& on_match) {

@@ -66,7 +66,7 @@ void CadastralNumberCollector::attribute(std::string_view namespace_uri, std::st
                                          std::string_view value) {
   if (!is_cadastral_attribute_name(namespace_uri, local_name)) return;
   const std::string_view trimmed = trim_white_space(value);
-  if (is_well_formed_cadastral_number(trimmed)) _add_number(trimmed);
+  if (search_.is_well_formed(trimmed)) _add_number(trimmed);
 }
 
 void CadastralNumberCollector::character_data(std::string_view text) {
@@ -186,7 +186,7 @@ void CadastralNumberCollector::_finish_leading_text() {
   if (!capturing_leading_text_) return;
   capturing_leading_text_ = false;
   const std::string_view trimmed = trim_white_space(leading_text_);
-  if (is_well_formed_cadastral_number(trimmed)) _add_number(trimmed);
+  if (search_.is_well_formed(trimmed)) _add_number(trimmed);
 }
 
 }  // namespace morwick
