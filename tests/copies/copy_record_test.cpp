@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 namespace morwick {
 namespace {
 
-RecordedFile file(std::string name, std::string source, std::uint64_t inode) {
-  return {std::move(name), std::move(source), {{2049, inode}, 4096 + inode, 1700000000123456789}};
+// The texts are the test's literals, which outlive every record.
+RecordedFile file(std::string_view name, std::string_view source, std::uint64_t inode) {
+  return {name, source, {{2049, inode}, 4096 + inode, 1700000000123456789}};
 }
 
 TEST(CopyRecord, ReadsBackWhatItWroteWhateverTheNamesHold) {

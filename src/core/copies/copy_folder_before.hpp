@@ -13,6 +13,8 @@
 
 #include "copies/copy_record.hpp"
 #include "platform/failure_reason.hpp"
+#include "text/caseless_text.hpp"
+#include "text/text_arena.hpp"
 
 namespace morwick {
 
@@ -36,15 +38,17 @@ class CopyFolderBefore {
   // The files it held that are not among written (the names this run wrote there), in
   // order of their names: each as "{folder}/{name}" with what the record tells of it, or
   // nothing when it does not know it.
-  std::vector<NamedFailure> left_from_earlier(const std::vector<std::string>& written) const;
+  std::vector<NamedFailure> left_from_earlier(const std::vector<std::string_view>& written) const;
 
  private:
   std::filesystem::path folder_;
   std::string folder_name_;
   const CopyRecord& record_;
-  std::unordered_map<std::string, std::string> names_;  // lower-cased name -> the name as found
-  // lower-cased name of a recorded signature's copy -> the copy it lies beside
-  std::unordered_map<std::string, const RecordedCopy*> signature_owners_;
+  TextArena found_names_;  // the texts of names_
+  // The names of the files found, looked up without letter case.
+  std::unordered_set<std::string_view, CaselessHash, CaselessEqual> names_;
+  // name of a recorded signature's copy (without letter case) -> the copy it lies beside
+  std::unordered_map<std::string_view, const RecordedCopy*, CaselessHash, CaselessEqual> signature_owners_;
 };
 
 }  // namespace morwick

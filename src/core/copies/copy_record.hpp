@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "platform/file_identity.hpp"
+#include "text/caseless_text.hpp"
+#include "text/text_arena.hpp"
 
 namespace morwick {
 
@@ -22,9 +25,11 @@ inline constexpr std::string_view kCopyRecordName = ".morwick-copies";
 // A file a run wrote: its name, the source it was written from (CopySource::key: the file's or
 // archive's identity, size and modification time) and the file as written, so that the next run
 // can tell a copy that still holds those bytes.
+// The texts are views: of the texts the record keeps, or of what the run that made the copy
+// keeps to its end.
 struct RecordedFile {
-  std::string name;
-  std::string source;
+  std::string_view name;
+  std::string_view source;
   FileFacts written;
 
   friend bool operator==(const RecordedFile& a, const RecordedFile& b) {
@@ -34,10 +39,10 @@ struct RecordedFile {
 
 struct RecordedCopy {
   RecordedFile copy;                     // the copy, under its name
-  std::string document;                  // the document's place under the XML folder
+  std::string_view document;             // the document's place under the XML folder
   std::vector<RecordedFile> signatures;  // its signatures' copies beside it
 
-  const std::string& name() const { return copy.name; }
+  std::string_view name() const { return copy.name; }
   friend bool operator==(const RecordedCopy&, const RecordedCopy&) = default;
 };
 
@@ -63,14 +68,23 @@ class CopyRecord {
   std::size_t size() const;
   // The copy named name in folder (a copy folder's name), names compared without letter case.
   const RecordedCopy* find(std::string_view folder, std::string_view name) const;
-  void set(std::string_view folder, RecordedCopy copy);
+  // Records copy in folder in place of the one of its name, if any. The record keeps its own
+  // copy of the texts copy refers to.
+  void set(std::string_view folder, const RecordedCopy& copy);
   // Every copy with its folder, in no particular order.
   Copies copies() const;
 
  private:
+  using Folder = std::unordered_map<std::string_view, RecordedCopy, CaselessHash, CaselessEqual>;
+
+  void _insert(std::string_view folder, RecordedCopy copy);
+  // The text of an escaped field, kept in texts_; std::nullopt for an escape not of ours.
+  std::optional<std::string_view> _keep_field(std::string_view field);
+
   State state_ = State::absent;
-  // folder -> lower-cased name -> copy: a run looks up each of its copies' names.
-  std::map<std::string, std::unordered_map<std::string, RecordedCopy>, std::less<>> copies_;
+  TextArena texts_;  // the entries' texts
+  // folder -> name (without letter case) -> copy: a run looks up each of its copies' names.
+  std::map<std::string, Folder, std::less<>> copies_;
 };
 
 }  // namespace morwick

@@ -126,15 +126,15 @@ WrittenFiles CopyRound::_copy_document(std::size_t request, RunCopier& copier,
   return written;
 }
 
-std::string CopyRound::source_key(std::size_t request) const {
+std::string_view CopyRound::source_key(std::size_t request) const {
   const ItemCopy& copy = _planned(request).copy;
-  return copy.source ? copy.source->key : std::string();
+  return copy.source ? std::string_view(copy.source->key) : std::string_view();
 }
 
-std::vector<std::string> CopyRound::signature_source_keys(std::size_t request) const {
-  std::vector<std::string> keys;
+std::vector<std::string_view> CopyRound::signature_source_keys(std::size_t request) const {
+  std::vector<std::string_view> keys;
   for (const ItemCopy& signature : _planned(request).signatures) {
-    keys.push_back(signature.source ? signature.source->key : std::string());
+    keys.push_back(signature.source ? std::string_view(signature.source->key) : std::string_view());
   }
   return keys;
 }

@@ -66,9 +66,10 @@ class CopyRound {
   const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
   // The source key (CopySource::key) of the request's document and of each of its signatures,
-  // in the document's order; empty for one that could not be examined.
-  std::string source_key(std::size_t request) const;
-  std::vector<std::string> signature_source_keys(std::size_t request) const;
+  // in the document's order; empty for one that could not be examined. They refer to the
+  // round's examined sources, which stay as long as the round.
+  std::string_view source_key(std::size_t request) const;
+  std::vector<std::string_view> signature_source_keys(std::size_t request) const;
 
   // Marks the request's copy, and its signatures' copies beside it, as already holding their
   // sources' bytes, the copy as copy_now says: the round leaves them as they are, counts the

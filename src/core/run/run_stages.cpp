@@ -9,7 +9,6 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "seeker/seeker_statistics.hpp"
 #include "text/content_fingerprint.hpp"
 #include "text/number_set.hpp"
+#include "text/text_arena.hpp"
 
 namespace fs = std::filesystem;
 
@@ -161,7 +161,11 @@ struct MadeCopies {
   // Each copy made or kept, with the signatures' copies beside it, as the record will tell it:
   // one of written, or the earlier record's entry for a copy left as it was.
   std::vector<const RecordedCopy*> recorded = {};
-  std::deque<RecordedCopy> written = {};  // the entries of the copies this run wrote (a deque keeps them in place)
+  // The entries of the copies this run wrote (a deque keeps them in place). They refer to what
+  // the run keeps to its end (the documents' places, the plan's names and examined sources),
+  // and to signature_names for the names of their signatures' copies.
+  std::deque<RecordedCopy> written = {};
+  TextArena signature_names = {};
   std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
@@ -181,12 +185,12 @@ std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, 
   const std::string& name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
   if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return std::nullopt;
-  const auto unchanged = [](const RecordedFile& file, const std::string& source, const fs::path& path) {
+  const auto unchanged = [](const RecordedFile& file, std::string_view source, const fs::path& path) {
     return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
   };
   if (!unchanged(recorded->copy, round.source_key(i), round.destination_of(request))) return std::nullopt;
   const std::vector<std::string> names = signature_copy_names(document, name);
-  const std::vector<std::string> sources = round.signature_source_keys(i);
+  const std::vector<std::string_view> sources = round.signature_source_keys(i);
   if (recorded->signatures.size() != names.size()) return std::nullopt;
   for (std::size_t s = 0; s < names.size(); ++s) {
     const RecordedFile& signature = recorded->signatures[s];
@@ -213,6 +217,7 @@ void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::stri
 
 // Each copy of result for the record, into made: a kept one as the record had it, a written one
 // with its sources and the files as written (its signatures' copies that could not be written left out).
+// The entries refer to round, to its documents and to record, which all stay until the run's end.
 void record_copies_made(const CopyRound& round, const CopyRoundResult& result, const CopyRecord& record,
                         std::string_view folder, MadeCopies& made) {
   for (std::size_t k = 0; k < result.copied.size(); ++k) {
@@ -226,10 +231,11 @@ void record_copies_made(const CopyRound& round, const CopyRoundResult& result, c
     const WrittenFiles& written = result.written[k];
     const Document& document = round.document_of(request);
     RecordedCopy copy{{name, round.source_key(i), written.copy}, document.place, {}};
-    const std::vector<std::string> sources = round.signature_source_keys(i);
-    std::vector<std::string> names = signature_copy_names(document, name);
+    const std::vector<std::string_view> sources = round.signature_source_keys(i);
+    const std::vector<std::string> names = signature_copy_names(document, name);
     for (std::size_t s = 0; s < names.size() && s < written.signatures.size(); ++s) {
-      if (written.signatures[s]) copy.signatures.push_back({std::move(names[s]), sources[s], *written.signatures[s]});
+      if (!written.signatures[s]) continue;
+      copy.signatures.push_back({made.signature_names.keep(names[s]), sources[s], *written.signatures[s]});
     }
     made.recorded.push_back(&made.written.emplace_back(std::move(copy)));
   }
@@ -415,8 +421,8 @@ void copy_all(const RunContext& run, const DocumentList& documents, const FirstD
 }
 
 // The names this run wrote into one copy folder: its copies and their signatures' copies.
-std::vector<std::string> written_names(const MadeCopies& made) {
-  std::vector<std::string> names;
+std::vector<std::string_view> written_names(const MadeCopies& made) {
+  std::vector<std::string_view> names;
   for (const RecordedCopy* copy : made.recorded) {
     names.push_back(copy->name());
     for (const RecordedFile& signature : copy->signatures) names.push_back(signature.name);
@@ -455,17 +461,21 @@ EndOutput record_copies(const RunContext& run, const Copying& copying, const Wri
                                                                    {kMatchingCopiesFolder, &copying.made.matching}};
   // The earlier entries that this run's copies stand in place of: those of copies left as they
   // were, and those of the names written again.
-  std::unordered_set<const RecordedCopy*> replaced;
+  // (Sorted, to be searched: a set would take a node for each.)
+  std::vector<const RecordedCopy*> replaced;
   for (const auto& [folder, made] : rounds) {
-    replaced.insert(made->recorded.begin(), made->recorded.end());
+    replaced.insert(replaced.end(), made->recorded.begin(), made->recorded.end());
     for (const RecordedCopy& copy : made->written) {
-      if (const RecordedCopy* before = copying.record.find(folder, copy.name())) replaced.insert(before);
+      if (const RecordedCopy* before = copying.record.find(folder, copy.name())) replaced.push_back(before);
     }
   }
+  std::sort(replaced.begin(), replaced.end(), std::less<>());
   CopyRecord::Copies next;
   for (const auto& [folder, copy] : copying.record.copies()) {
     const CopyFolderBefore& before = folder == kAllCopiesFolder ? copying.all_before : copying.matching_before;
-    if (!replaced.contains(copy) && before.held(copy->name())) next.emplace_back(folder, copy);
+    if (!std::binary_search(replaced.begin(), replaced.end(), copy, std::less<>()) && before.held(copy->name())) {
+      next.emplace_back(folder, copy);
+    }
   }
   bool wrote_copies = false;
   for (const auto& [folder, made] : rounds) {

@@ -36,32 +36,39 @@ void append_escaped_field(std::string& line, std::string_view text) {
 
 std::optional<std::string> unescaped_field(std::string_view field) {
   if (field.find('\\') == std::string_view::npos) return std::string(field);
-  std::string text;
-  text.reserve(field.size());
+  std::string text(field.size(), '\0');
+  const std::optional<std::size_t> size = write_unescaped_field(field, text.data());
+  if (!size) return std::nullopt;
+  text.resize(*size);
+  return text;
+}
+
+std::optional<std::size_t> write_unescaped_field(std::string_view field, char* out) {
+  std::size_t size = 0;
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] != '\\') {
-      text += field[i];
+      out[size++] = field[i];
       continue;
     }
     if (++i == field.size()) return std::nullopt;
     switch (field[i]) {
       case 't':
-        text += '\t';
+        out[size++] = '\t';
         break;
       case 'n':
-        text += '\n';
+        out[size++] = '\n';
         break;
       case 'r':
-        text += '\r';
+        out[size++] = '\r';
         break;
       case '\\':
-        text += '\\';
+        out[size++] = '\\';
         break;
       default:
         return std::nullopt;
     }
   }
-  return text;
+  return size;
 }
 
 }  // namespace morwick
