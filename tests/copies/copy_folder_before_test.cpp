@@ -16,18 +16,24 @@ namespace {
 
 using testing::TempDir;
 
-// all_xml_files after earlier runs: one recorded copy with its signature, one recorded without,
-// a copy no record knows with a signature beside it, and a user's own file.
+// all_xml_files after earlier runs: recorded copies with their signatures (one of them with a
+// Cyrillic name), one recorded without, copies no record knows with a signature beside them
+// (one in other letters), and a user's own file.
 class CopyFolderBeforeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"21_04_0501002_37_a.xml", "21_04_0501002_37_a.xml.sig", "21_04_0501002_4_b.xml",
-                             "21_04_0501002_4_c.xml", "21_04_0501002_4_c_xml.sig", "notes.txt"}) {
+    for (const char* name :
+         {"21_04_0501002_37_a.xml", "21_04_0501002_37_a.xml.sig", "21_04_0501002_4_b.xml", "21_04_0501002_4_c.xml",
+          "21_04_0501002_4_c_xml.sig", "21_04_0501002_5_Выписка.xml", "21_04_0501002_5_Выписка.xml.sig",
+          "21_04_0501002_6_Дом.xml", "21_04_0501002_6_ДОМ.XML.SIG", "notes.txt"}) {
       dir.write(std::string("all_xml_files/") + name, name);
     }
     record.set("all_xml_files",
                {{"21_04_0501002_37_a.xml", "", {}}, "sub1/a.xml", {{"21_04_0501002_37_a.xml.sig", "", {}}}});
     record.set("all_xml_files", {{"21_04_0501002_4_b.xml", "", {}}, "b.xml", {}});
+    record.set(
+        "all_xml_files",
+        {{"21_04_0501002_5_Выписка.xml", "", {}}, "в/Выписка.xml", {{"21_04_0501002_5_Выписка.xml.sig", "", {}}}});
   }
 
   TempDir dir;
@@ -68,14 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "21_04_0501002_4_c.xml",
                  "c.xml",
                  {"21_04_0501002_4_c.xml.sig"},
-                 false}),
+                 false},
+        TakeCase{"ItsOwnCyrillicNameInAnotherCase", "21_04_0501002_5_ВЫПИСКА.XML", "в/Выписка.xml", {}, true},
+        TakeCase{"AnotherDocumentsCyrillicName", "21_04_0501002_5_выписка.xml", "другой/Выписка.xml", {}, false},
+        TakeCase{"AnUnknownCopyBesideASignatureInOtherLetters", "21_04_0501002_6_дом.xml", "дом.xml", {}, false},
+        TakeCase{"AnUnknownCopyWhoseSignatureInOtherLettersThisCopyReplaces",
+                 "21_04_0501002_6_Дом.xml",
+                 "дом.xml",
+                 {"21_04_0501002_6_Дом.xml.sig"},
+                 true}),
     testing::name_of_case<TakeCase>);
 
 TEST_F(CopyFolderBeforeTest, TellsWhatEarlierRunsLeftAndWhatEachWas) {
   const CopyFolderBefore folder(dir.path() / "all_xml_files", "all_xml_files", record);
   EXPECT_TRUE(folder.held_files());
   const std::vector<NamedFailure> left =
-      folder.left_from_earlier({"21_04_0501002_4_C.xml", "21_04_0501002_4_c_xml.sig"});
+      folder.left_from_earlier({"21_04_0501002_4_C.xml", "21_04_0501002_4_c_xml.sig", "21_04_0501002_5_ВЫПИСКА.xml",
+                                "21_04_0501002_5_выписка.XML.SIG"});
   const auto in_folder = [](const char* name) {
     return path_to_utf8(path_from_utf8("all_xml_files") / path_from_utf8(name));
   };
@@ -85,6 +100,8 @@ TEST_F(CopyFolderBeforeTest, TellsWhatEarlierRunsLeftAndWhatEachWas) {
           {in_folder("21_04_0501002_37_a.xml"), "копия документа sub1/a.xml"},
           {in_folder("21_04_0501002_37_a.xml.sig"), "подпись к копии 21_04_0501002_37_a.xml документа sub1/a.xml"},
           {in_folder("21_04_0501002_4_b.xml"), "копия документа b.xml"},
+          {in_folder("21_04_0501002_6_ДОМ.XML.SIG"), ""},
+          {in_folder("21_04_0501002_6_Дом.xml"), ""},
           {in_folder("notes.txt"), ""},
       }));
 }
