@@ -165,5 +165,30 @@ TEST(CopyRecord, AResultsFolderWithoutOneHasNoRecord) {
   EXPECT_NE(record.find("all_xml_files", "a.xml"), nullptr);
 }
 
+// The record is read a piece at a time: lines that straddle two pieces are read whole, and a
+// record cut short is still told.
+TEST(CopyRecord, ARecordOfManyPiecesIsReadWholeAndOneCutShortIsDamaged) {
+  CopyRecord written;
+  std::vector<std::string> names;
+  for (int i = 0; i < 12000; ++i) {
+    names.push_back("21_04_0501002_" + std::to_string(i) + "_Выписка из ЕГРН о земельном участке.xml");
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    written.set("all_xml_files", {file(names[i], "file:2049:7:4103:17", i), "Выписки/2024/одна и та же.xml", {}});
+  }
+  const std::string text = written.text();
+  ASSERT_GT(text.size(), std::size_t{2} << 20);
+
+  testing::TempDir dir;
+  dir.write(std::string(kCopyRecordName), text);
+  const CopyRecord read = CopyRecord::read(dir.path());
+  EXPECT_EQ(read.state(), CopyRecord::State::read);
+  EXPECT_EQ(read.size(), names.size());
+  EXPECT_EQ(read.text(), text);
+
+  dir.write(std::string(kCopyRecordName), std::string_view(text).substr(0, text.size() - 1));
+  EXPECT_EQ(CopyRecord::read(dir.path()).state(), CopyRecord::State::damaged);
+}
+
 }  // namespace
 }  // namespace morwick

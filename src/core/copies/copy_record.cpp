@@ -5,7 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <optional>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
@@ -65,74 +65,48 @@ std::optional<RecordedFile> file_of(const std::vector<std::string_view>& fields,
 
 }  // namespace
 
-CopyRecord CopyRecord::read(const fs::path& results_directory) {
-  const fs::path path = results_directory / path_from_utf8(kCopyRecordName);
-  CopyRecord record;
-  try {
-    if (!exists_following_links(path)) return record;
-    std::ifstream file(system_path(path), std::ios::binary | std::ios::ate);
-    std::string content;
-    if (file) {
-      content.resize(static_cast<std::size_t>(file.tellg()));
-      file.seekg(0);
-      file.read(content.data(), static_cast<std::streamsize>(content.size()));
-    }
-    // A file that changed size while read does not end where its record should.
-    if (!file || file.peek() != std::char_traits<char>::eof()) {
-      record.state_ = State::damaged;
-      return record;
-    }
-    return parse(content);
-  } catch (const std::exception&) {
-    record.state_ = State::damaged;
-    return record;
-  }
-}
+class CopyRecord::LineReader {
+ public:
+  explicit LineReader(CopyRecord& record) : record_(record) {}
 
-CopyRecord CopyRecord::parse(std::string_view text) {
-  CopyRecord record;
-  record.state_ = State::damaged;
-  // Written whole or not at all (through a temporary name): a record without its last line
-  // break, or without its first line, was not written by a run.
-  if (!text.starts_with(kFirstLine) || !text.ends_with('\n')) return record;
-  std::size_t start = kFirstLine.size() + 1;
-  if (start > text.size() || text[kFirstLine.size()] != '\n') return record;
-  // The entries keep only their texts, not the line they were read from: the numbers and the
-  // folder's name on each line are left behind.
-  CopyRecord parsed;
-  // A document's place and sources stand on the line of each of its copies: each is kept once
-  // (field as read -> as kept).
-  std::unordered_map<std::string_view, std::string_view> kept_once;
-  const auto keep_once = [&](std::string_view field) -> std::optional<std::string_view> {
-    if (const auto kept = kept_once.find(field); kept != kept_once.end()) return kept->second;
-    const std::optional<std::string_view> kept = parsed._keep_field(field);
-    if (kept) kept_once.emplace(field, *kept);
-    return kept;
-  };
-  std::vector<std::string_view> fields;
-  std::string folder;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    split_fields(text.substr(start, end - start), fields);
-    // The folder and the document, then the copy and each signature's copy as six fields.
-    if (fields.size() < 2 + kFileFields || (fields.size() - 2) % kFileFields != 0) return record;
-    // Nearly every line names one of two folders, which need no copy of their own.
-    if (fields[0].find('\\') == std::string_view::npos) {
-      folder = fields[0];
-    } else if (std::optional<std::string> unescaped = unescaped_field(fields[0])) {
-      folder = std::move(*unescaped);
-    } else {
-      return record;
+  // Reads the whole lines at the start of text into the record: the bytes they take, or
+  // std::nullopt for a line that is not one of a record.
+  std::optional<std::size_t> read_lines(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+      if (!_read_line(text.substr(start, end - start))) return std::nullopt;
     }
-    const std::optional<std::string_view> document = keep_once(fields[1]);
-    if (!document) return record;
+    return start;
+  }
+  // Whether the record began as one: its first line is this kind's.
+  bool began() const { return began_; }
+
+ private:
+  bool _read_line(std::string_view line) {
+    if (!began_) {
+      began_ = line == kFirstLine;
+      return began_;
+    }
+    split_fields(line, fields_);
+    // The folder and the document, then the copy and each signature's copy as six fields.
+    if (fields_.size() < 2 + kFileFields || (fields_.size() - 2) % kFileFields != 0) return false;
+    // Nearly every line names one of two folders, which need no copy of their own.
+    if (fields_[0].find('\\') == std::string_view::npos) {
+      folder_ = fields_[0];
+    } else if (std::optional<std::string> unescaped = unescaped_field(fields_[0])) {
+      folder_ = std::move(*unescaped);
+    } else {
+      return false;
+    }
+    const std::optional<std::string_view> document = _keep_once(fields_[1]);
+    if (!document) return false;
     RecordedCopy copy;
     copy.document = *document;
-    for (std::size_t f = 2; f < fields.size(); f += kFileFields) {
-      std::optional<RecordedFile> file = file_of(fields, f);
-      const std::optional<std::string_view> name = parsed._keep_field(fields[f]);
-      const std::optional<std::string_view> source = keep_once(fields[f + 1]);
-      if (!file || !name || !source || name->empty()) return record;
+    for (std::size_t f = 2; f < fields_.size(); f += kFileFields) {
+      std::optional<RecordedFile> file = file_of(fields_, f);
+      const std::optional<std::string_view> name = record_._keep_field(fields_[f]);
+      const std::optional<std::string_view> source = _keep_once(fields_[f + 1]);
+      if (!file || !name || !source || name->empty()) return false;
       file->name = *name;
       file->source = *source;
       if (f == 2) {
@@ -141,11 +115,74 @@ CopyRecord CopyRecord::parse(std::string_view text) {
         copy.signatures.push_back(*file);
       }
     }
-    parsed._insert(folder, std::move(copy));
-    start = end + 1;
+    record_._insert(folder_, std::move(copy));
+    return true;
   }
-  parsed.state_ = State::read;
-  return parsed;
+
+  // A document's place and sources stand on the line of each of its copies: each is kept once.
+  // (A field with escapes, which is rare, is kept each time.)
+  std::optional<std::string_view> _keep_once(std::string_view field) {
+    if (field.find('\\') != std::string_view::npos) return record_._keep_field(field);
+    if (const auto kept = kept_once_.find(field); kept != kept_once_.end()) return *kept;
+    return *kept_once_.insert(record_.texts_.keep(field)).first;
+  }
+
+  CopyRecord& record_;
+  bool began_ = false;
+  std::vector<std::string_view> fields_;  // of the line read, as they stand
+  std::string folder_;                    // of the line read
+  std::unordered_set<std::string_view> kept_once_;
+};
+
+CopyRecord CopyRecord::read(const fs::path& results_directory) {
+  const fs::path path = results_directory / path_from_utf8(kCopyRecordName);
+  CopyRecord damaged;
+  damaged.state_ = State::damaged;
+  try {
+    if (!exists_following_links(path)) return CopyRecord();
+    std::ifstream file(system_path(path), std::ios::binary | std::ios::ate);
+    if (!file) return damaged;
+    const auto size = static_cast<std::size_t>(file.tellg());
+    file.seekg(0);
+    // Read a megabyte or so at a time: the entries keep their texts, not the record's.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    CopyRecord record;
+    LineReader reader(record);
+    std::string text;  // the line not yet whole, then the next piece
+    for (std::size_t left = size; left > 0;) {
+      const std::size_t pending = text.size();
+      const std::size_t piece = std::min(left, kPiece);
+      text.resize(pending + piece);
+      file.read(text.data() + pending, static_cast<std::streamsize>(piece));
+      if (!file) return damaged;
+      left -= piece;
+      const std::optional<std::size_t> read = reader.read_lines(text);
+      if (!read) return damaged;
+      text.erase(0, *read);
+    }
+    // Written whole or not at all (through a temporary name): a record without its last line
+    // break, or without its first line, was not written by a run. A file that changed size while
+    // read does not end where its record should.
+    if (!text.empty() || !reader.began() || file.peek() != std::char_traits<char>::eof()) return damaged;
+    record.state_ = State::read;
+    return record;
+  } catch (const std::exception&) {
+    return damaged;
+  }
+}
+
+CopyRecord CopyRecord::parse(std::string_view text) {
+  CopyRecord record;
+  LineReader reader(record);
+  const std::optional<std::size_t> read = reader.read_lines(text);
+  // As read() tells a record whole.
+  if (!read || *read != text.size() || !reader.began()) {
+    CopyRecord damaged;
+    damaged.state_ = State::damaged;
+    return damaged;
+  }
+  record.state_ = State::read;
+  return record;
 }
 
 std::string CopyRecord::text() const {

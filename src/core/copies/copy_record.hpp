@@ -75,6 +75,7 @@ class CopyRecord {
   Copies copies() const;
 
  private:
+  class LineReader;  // a record's lines, read into it one at a time
   using Folder = std::unordered_map<std::string_view, RecordedCopy, CaselessHash, CaselessEqual>;
 
   void _insert(std::string_view folder, RecordedCopy copy);
