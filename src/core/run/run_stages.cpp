@@ -163,9 +163,9 @@ struct MadeCopies {
   std::vector<const RecordedCopy*> recorded = {};
   // The entries of the copies this run wrote (a deque keeps them in place). They refer to what
   // the run keeps to its end (the documents' places, the plan's names and examined sources),
-  // and to signature_names for the names of their signatures' copies.
+  // and to written_texts for what was made for them alone: their signatures' copies' names.
   std::deque<RecordedCopy> written = {};
-  TextArena signature_names = {};
+  TextArena written_texts = {};
   std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
@@ -235,7 +235,7 @@ void record_copies_made(const CopyRound& round, const CopyRoundResult& result, c
     const std::vector<std::string> names = signature_copy_names(document, name);
     for (std::size_t s = 0; s < names.size() && s < written.signatures.size(); ++s) {
       if (!written.signatures[s]) continue;
-      copy.signatures.push_back({made.signature_names.keep(names[s]), sources[s], *written.signatures[s]});
+      copy.signatures.push_back({made.written_texts.keep(names[s]), sources[s], *written.signatures[s]});
     }
     made.recorded.push_back(&made.written.emplace_back(std::move(copy)));
   }
