@@ -17,7 +17,9 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
     : folder_(folder), folder_name_(std::move(folder_name)), record_(record) {
   std::error_code ec;
   for (DirectoryEntry& entry : list_directory(folder, ec)) {
-    if (entry.kind == EntryKind::directory || temporary_name_owner(entry.name)) continue;
+    // What a killed run left half-written goes while the folder is listed anyway: the results
+    // folder's lock keeps any live run out.
+    if (entry.kind == EntryKind::directory || remove_if_stale_temporary(folder, entry)) continue;
     std::string lowered = to_lower_unicode(entry.name);
     names_.emplace(std::move(lowered), std::move(entry.name));
   }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "copies/fitting_copy_name.hpp"
+#include "text/caseless_text.hpp"
 
 namespace morwick {
 
@@ -24,11 +25,15 @@ class CopyNameRegistry {
                      std::size_t limit = kFileNameLimit,
                      const std::function<bool(std::string_view name)>& may_take = {}) const;
 
+  // Whether this round wrote name from no other source than source_path so far.
+  bool free_for(std::string_view name, std::string_view source_path) const;
+
   // Records that name was written from source_path in this round.
   void mark_written(const std::string& name, const std::string& source_path);
 
  private:
-  std::unordered_map<std::string, std::string> written_;  // lower-cased name -> source path
+  // name (letter case aside) -> source path
+  std::unordered_map<std::string, std::string, CaselessHash, CaselessEqual> written_;
 };
 
 }  // namespace morwick

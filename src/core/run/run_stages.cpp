@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -635,6 +636,10 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
 
 RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   const RunContext run{settings, progress};
+  // What earlier runs left in the results folder does not depend on the documents: it is read
+  // while they are (on a re-run into a large folder, a part of the run as long as the reading).
+  std::future<std::unique_ptr<Copying>> copying_later =
+      start_or_run([&settings] { return std::make_unique<Copying>(settings); });
   run.progress.show_stage(kSearching);
   run.progress.show_stage(kAnalysing);
   FoundDocuments found = walk(run);
@@ -662,7 +667,8 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   }
 
   ListOutcome list;
-  Copying copying(settings);
+  const std::unique_ptr<Copying> copying_read = copying_later.get();
+  Copying& copying = *copying_read;
   // Tested again here, as the list may have appeared or gone during the reading.
   if (names_something(settings.excel_file_path)) {
     list_stages_guarded(run, found.documents, first_documents, list, copying);
