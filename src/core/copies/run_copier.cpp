@@ -50,9 +50,9 @@ FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination)
   return *facts;
 }
 
-void RunCopier::adopt(const CopySource& source, const fs::path& copy, const FileFacts& copy_now) {
-  if (source.key.empty()) return;
-  first_copies_.try_emplace(source.key, FirstCopy{copy.native(), copy_now});
+void RunCopier::adopt(const CopySource& source, const fs::path::string_type& copy, const FileFacts& copy_now) {
+  if (source.key.empty() || first_copies_.contains(source.key)) return;
+  first_copies_.emplace(source.key, FirstCopy{copy, copy_now});
 }
 
 std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {

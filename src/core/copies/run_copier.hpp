@@ -45,7 +45,7 @@ class RunCopier {
   // Takes copy, a file that already holds source's bytes (left as it is by this run) and is
   // as copy_now says, as the first copy of its key, so that later copies of the same source
   // may link to it.
-  void adopt(const CopySource& source, const std::filesystem::path& copy, const FileFacts& copy_now);
+  void adopt(const CopySource& source, const std::filesystem::path::string_type& copy, const FileFacts& copy_now);
 
   // The bytes that copies of sources into folder will add to the disk, each rounded up to a
   // whole block: where folder takes links, a key already copied in this run or met earlier

@@ -246,7 +246,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   MadeCopies made;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    made.copies.emplace_back(request.number, path_to_utf8(round.destination_of(request)));
+    made.copies.emplace_back(request.number, round.destination_text_of(request));
   }
   made.renamed = renamed_copies_of(round, result);
   record_copies_made(round, result, record, folder, made);
@@ -552,10 +552,10 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
   }
 }
 
-// Stage 9: the summary of what was done (the whole run, or a cancelled one so far).
-// output_failures: the record of the copies and the register, when not written.
+// Stage 9: the summary of what was done (the whole run, or a cancelled one so far); the
+// outputs of the run's end that could not be written are added once they are.
 RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
-                     const ListOutcome& list, const std::vector<NamedFailure>& output_failures) {
+                     const ListOutcome& list) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
@@ -575,7 +575,6 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   findings.list = list.findings;
   findings.renamed_copies = all_copies.renamed;
   findings.workbook_failure = list.workbook_failure;
-  findings.failed_writes.insert(findings.failed_writes.end(), output_failures.begin(), output_failures.end());
   findings.documents_by_kind = documents_by_kind(found.documents);
   findings.signatures = signature_findings(found.documents);
   if (copying != nullptr) tell_earlier_copies(*copying, findings);
@@ -585,14 +584,27 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   return summary;
 }
 
+// An output of the run's end (the record of the copies, the register) that could not be written.
+void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
+  summary.findings.failed_writes.push_back(failure);
+  summary.failed_files = summary.findings.failed_writes.size();
+}
+
 // Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
 void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
   try {
-    NumberSet unique_numbers;
+    // Sorted first, so that each goes in at the set's end without a search.
+    std::vector<std::string_view> numbers;
     for (const Document& document : documents)
-      unique_numbers.insert(document.numbers().begin(), document.numbers().end());
+      numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+    std::sort(numbers.begin(), numbers.end());
+    NumberSet unique_numbers;
+    for (const std::string_view number : numbers) {
+      if (unique_numbers.empty() || *unique_numbers.rbegin() != number)
+        unique_numbers.emplace_hint(unique_numbers.end(), number);
+    }
     create_report(path_to_utf8(run.settings.output_directory), summary.stats, unique_numbers, copies,
                   summary.excel_updated, run.settings.excel_file_path, summary.matching_files_count,
                   summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
@@ -609,26 +621,27 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
-  std::vector<NamedFailure> output_failures;
-  bool register_written = false;
+  RunSummary summary;
   if (copying != nullptr) {
     const WrittenOutputs earlier = WrittenOutputs::read(run.settings.output_directory);
     // The register takes longest to write (its workbook is compressed); the record is written
-    // meanwhile. Both only read what the run made.
+    // and the summary made meanwhile. All of them only read what the run made.
     std::future<EndOutput> register_later =
         start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
     const EndOutput record = record_copies(run, *copying, earlier);
+    summary = summarise(run, found, copying, list);
     const EndOutput documents_register = register_later.get();
     for (const EndOutput* output : {&record, &documents_register}) {
-      if (output->failure) output_failures.push_back(*output->failure);
+      if (output->failure) add_failed_write(summary, *output->failure);
     }
-    register_written = !documents_register.failure;
+    summary.findings.register_written = !documents_register.failure;
     record_end_outputs(run, earlier, {record, documents_register});
+  } else {
+    summary = summarise(run, found, nullptr, list);
   }
-  RunSummary summary = summarise(run, found, copying, list, output_failures);
-  summary.findings.register_written = register_written;
   run.progress.show_stage(kWritingReport);
-  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : CopyList{}, summary);
+  static const CopyList kNoCopies;
+  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : kNoCopies, summary);
   return RunOutcome::done_with(std::move(summary));
 }
 
