@@ -63,6 +63,8 @@ constexpr Stage kWritingReport{"Создание отчета...", 95, 100};
 // report would have: the person has nothing else to read.
 constexpr std::size_t kSkippedNamedInWarning = 10;
 
+constexpr std::string_view kUpdatedWorkbookName = "updated_cadastral_list.xlsx";
+
 std::string with_skipped_inputs(std::string_view warning, const std::vector<NamedFailure>& skipped) {
   std::string text(warning);
   if (skipped.empty()) return text;
@@ -255,6 +257,15 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   return made;
 }
 
+// An output of the run (the updated workbook, the record of the copies, the register) that an
+// earlier run may have written with the same content.
+struct EndOutput {
+  std::string_view name;      // in the results folder
+  std::uint64_t fingerprint;  // of what this run would write
+  bool written = false;       // false: left as it was, or not written
+  std::optional<NamedFailure> failure = std::nullopt;
+};
+
 // What the list gave and what was made of it.
 struct ListOutcome {
   bool excel_updated = false;
@@ -262,18 +273,36 @@ struct ListOutcome {
   std::optional<ListFindings> findings;
   std::optional<WorkbookFailure> workbook_failure;
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
-  std::optional<ExcelProcessor> workbook = std::nullopt;  // the list read, to be written updated
+  std::optional<ExcelProcessor> workbook = std::nullopt;    // the list read, to be written updated
+  std::optional<EndOutput> workbook_output = std::nullopt;  // once written, or found as it would be
 };
+
+// The list as read, with whether its numbers could be taken from it.
+struct ReadList {
+  ExcelProcessor workbook;
+  bool loaded = false;
+};
+
+// The list does not depend on the documents: it is read while they are.
+std::future<ReadList> start_reading_list(const RunSettings& settings) {
+  return start_or_run([&settings] {
+    ReadList read{ExcelProcessor(settings.excel_file_path)};
+    read.loaded = read.workbook.load_excel_file();
+    return read;
+  });
+}
 
 // Stage 3, with a list: its numbers matched against those found. Ends by showing the stage of
 // the copies that follow, unless cancelled.
-void match_list(const RunContext& run, const FirstDocuments& first_documents, ListOutcome& list) {
+void match_list(const RunContext& run, const FirstDocuments& first_documents, std::future<ReadList>& list_read,
+                ListOutcome& list) {
   const RunSettings& settings = run.settings;
-  ExcelProcessor& excel_processor = list.workbook.emplace(settings.excel_file_path);
+  ReadList read = list_read.get();
+  ExcelProcessor& excel_processor = list.workbook.emplace(std::move(read.workbook));
   NumberSet matching_numbers;
   ListFindings& findings = list.findings.emplace();
   findings.file_name = last_path_component(settings.excel_file_path);
-  if (excel_processor.load_excel_file()) {
+  if (read.loaded) {
     findings.column = excel_processor.cadastral_column_title();
     for (const std::string& number : excel_processor.get_cadastral_numbers()) {
       ++findings.numbers;
@@ -298,16 +327,26 @@ void match_list(const RunContext& run, const FirstDocuments& first_documents, Li
 }
 
 // Stage 5, with a list that matched: the updated workbook, each found file's cell opening the
-// number's copy in "matching_cadastral_files" where one was made.
+// number's copy in "matching_cadastral_files" where one was made. A workbook that an earlier
+// run wrote with this very content, and that nobody has changed since, is left as it is.
 void write_updated_workbook(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                            const CopyList& matching_copies, ListOutcome& list) {
+                            const CopyList& matching_copies, const WrittenOutputs& earlier, ListOutcome& list) {
   CadastralToFileMap copy_paths;
   for (const auto& [number, copy_path] : matching_copies) {
     copy_paths.set(number, std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
   }
-  const fs::path output_excel_path = run.settings.output_directory / path_from_utf8("updated_cadastral_list.xlsx");
-  list.excel_updated = list.workbook->update_excel_with_file_info(first_documents.to_file_map(documents),
-                                                                  path_to_utf8(output_excel_path), &copy_paths);
+  const fs::path& folder = run.settings.output_directory;
+  const fs::path output_excel_path = folder / path_from_utf8(kUpdatedWorkbookName);
+  const std::optional<std::uint64_t> fingerprint =
+      list.workbook->prepare_update(first_documents.to_file_map(documents), &copy_paths);
+  if (fingerprint && earlier.holds(folder, kUpdatedWorkbookName, *fingerprint)) {
+    write_diagnostic("Обновленный Excel файл не изменился: " + path_to_utf8(output_excel_path));
+    list.excel_updated = true;
+    list.workbook_output = EndOutput{kUpdatedWorkbookName, *fingerprint};
+  } else if (fingerprint) {
+    list.excel_updated = list.workbook->write_prepared_update(path_to_utf8(output_excel_path));
+    if (list.excel_updated) list.workbook_output = EndOutput{kUpdatedWorkbookName, *fingerprint, true};
+  }
   if (!list.excel_updated) {
     list.workbook_failure = list.workbook->update_failure().value_or(WriteFailure{"не удалось записать", false});
     list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
@@ -331,12 +370,14 @@ struct RunCopies {
 // runs recorded of them, the plan, and the copies made.
 struct Copying {
   explicit Copying(const RunSettings& settings)
-      : record(CopyRecord::read(settings.output_directory)),
+      : earlier_outputs(WrittenOutputs::read(settings.output_directory)),
+        record(CopyRecord::read(settings.output_directory)),
         all_before(settings.all_files_dir, std::string(kAllCopiesFolder), record),
         matching_before(settings.matching_files_dir, std::string(kMatchingCopiesFolder), record) {}
   Copying(const Copying&) = delete;  // the folders refer to the record
   Copying& operator=(const Copying&) = delete;
 
+  WrittenOutputs earlier_outputs;  // what earlier runs recorded of the outputs they wrote
   CopyRecord record;
   CopyFolderBefore all_before;
   CopyFolderBefore matching_before;
@@ -371,14 +412,14 @@ CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const
 // Stages 3 to 5 with a list: its numbers, both rounds of copies planned, the matching copies
 // made and the updated workbook. Ends by showing the stage of the copies of all, unless cancelled.
 void list_stages(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                 ListOutcome& list, Copying& copying) {
-  match_list(run, first_documents, list);
+                 std::future<ReadList>& list_read, ListOutcome& list, Copying& copying) {
+  match_list(run, first_documents, list_read, list);
   if (list.matching_numbers.empty()) return;
   const CopyPlan& plan =
       copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
   copying.made.matching = copy_round(run, *plan.matching, copying.copier,
                                      "Файл скопирован в matching: ", copying.record, kMatchingCopiesFolder);
-  write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, list);
+  write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs, list);
   run.progress.show_stage(kCopyingAllAfterList);
 }
 
@@ -386,17 +427,18 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
 // on with the copies of all, the updated workbook still written when the list matched; only
 // copies that cannot fit on the disk end the run.
 void list_stages_guarded(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                         ListOutcome& list, Copying& copying) {
+                         std::future<ReadList>& list_read, ListOutcome& list, Copying& copying) {
   run.progress.show_stage(kReadingList);
   const auto recover = [&](const std::string& error) {
     write_diagnostic("Ошибка при обработке Excel: " + error);
     if (list.workbook && !list.matching_numbers.empty()) {
-      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, list);
+      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs,
+                             list);
     }
     run.progress.show_stage(kCopyingAll);
   };
   try {
-    list_stages(run, documents, first_documents, list, copying);
+    list_stages(run, documents, first_documents, list_read, list, copying);
   } catch (const NotEnoughSpaceError&) {
     throw;
   } catch (const std::exception& failure) {
@@ -424,14 +466,6 @@ std::vector<std::string> written_names(const MadeCopies& made) {
   }
   return names;
 }
-
-// An output of the run's end that an earlier run may have written with the same content.
-struct EndOutput {
-  std::string_view name;      // in the results folder
-  std::uint64_t fingerprint;  // of what this run would write
-  bool written = false;       // false: left as it was, or not written
-  std::optional<NamedFailure> failure = std::nullopt;
-};
 
 // Writes the output named output.name with write(path), unless the one there is what earlier
 // holds for the same content. A failure is a diagnostic line and the output's failure.
@@ -623,7 +657,7 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
   found.wait_for_signature_checks();
   RunSummary summary;
   if (copying != nullptr) {
-    const WrittenOutputs earlier = WrittenOutputs::read(run.settings.output_directory);
+    const WrittenOutputs& earlier = copying->earlier_outputs;
     // The register takes longest to write (its workbook is compressed); the record is written
     // and the summary made meanwhile. All of them only read what the run made.
     std::future<EndOutput> register_later =
@@ -635,7 +669,9 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
       if (output->failure) add_failed_write(summary, *output->failure);
     }
     summary.findings.register_written = !documents_register.failure;
-    record_end_outputs(run, earlier, {record, documents_register});
+    std::vector<EndOutput> outputs = {record, documents_register};
+    if (list.workbook_output) outputs.push_back(*list.workbook_output);
+    record_end_outputs(run, earlier, outputs);
   } else {
     summary = summarise(run, found, nullptr, list);
   }
@@ -653,6 +689,9 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   // while they are (on a re-run into a large folder, a part of the run as long as the reading).
   std::future<std::unique_ptr<Copying>> copying_later =
       start_or_run([&settings] { return std::make_unique<Copying>(settings); });
+  // The list too, when one is given (the start was refused if it was missing).
+  std::future<ReadList> list_read;
+  if (names_something(settings.excel_file_path)) list_read = start_reading_list(settings);
   run.progress.show_stage(kSearching);
   run.progress.show_stage(kAnalysing);
   FoundDocuments found = walk(run);
@@ -669,7 +708,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
     return RunOutcome::warning_with(with_skipped_inputs("XML файлы не найдены в указанной директории", found.skipped));
   }
 
-  run.progress.show_stage(names_something(settings.excel_file_path) ? kExtractingBeforeList : kExtracting);
+  run.progress.show_stage(list_read.valid() ? kExtractingBeforeList : kExtracting);
   read(run, found);
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
@@ -682,9 +721,8 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   ListOutcome list;
   const std::unique_ptr<Copying> copying_read = copying_later.get();
   Copying& copying = *copying_read;
-  // Tested again here, as the list may have appeared or gone during the reading.
-  if (names_something(settings.excel_file_path)) {
-    list_stages_guarded(run, found.documents, first_documents, list, copying);
+  if (list_read.valid()) {
+    list_stages_guarded(run, found.documents, first_documents, list_read, list, copying);
   } else {
     run.progress.show_stage(kCopyingAll);
   }
