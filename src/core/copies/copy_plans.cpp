@@ -35,7 +35,8 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
   struct FirstName {
     const std::string* number;
     std::string name;
-    bool free_before = false;
+    std::size_t hash;  // of name, without letter case
+    bool free_before;
   };
   std::vector<std::vector<FirstName>> first_names(documents.size());
   parallel_for(documents.size(), 64, 0, [&](std::size_t d) {
@@ -45,25 +46,32 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
     for (const std::string& number : document.numbers()) {
       if (numbers != nullptr && !numbers->contains(number)) continue;
       std::string name = fitting_copy_name(number, source_name, 1, limit);
+      const std::size_t hash = CopyNameRegistry::name_of(name).hash;
       const bool free_before = may_take(before, document, name);
-      first_names[d].push_back({&number, std::move(name), free_before});
+      first_names[d].push_back({&number, std::move(name), hash, free_before});
     }
   });
-  std::vector<CopyRequest> requests;
+  // The registry holds views of the names: they stay in first_names until every name is chosen.
   CopyNameRegistry names;
+  std::size_t count = 0;
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
     const Document& document = documents[d];
     const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
     for (FirstName& first : first_names[d]) {
-      const std::string& number = *first.number;
-      std::string name = first.free_before && names.free_for(first.name, document.display_path)
-                             ? std::move(first.name)
-                             : names.choose(number, file_name_of(document.display_path), document.display_path,
-                                            copy_name_limit(document.stored), free_for_document);
+      CopyNameRegistry::Name name{first.name, first.hash};
+      if (!first.free_before || !names.free_for(name, document.display_path)) {
+        first.name = names.choose(*first.number, file_name_of(document.display_path), document.display_path,
+                                  copy_name_limit(document.stored), free_for_document);
+        name = CopyNameRegistry::name_of(first.name);
+      }
       names.mark_written(name, document.display_path);
-      requests.push_back({number, d, std::move(name)});
+      ++count;
     }
-    first_names[d] = {};
+  }
+  std::vector<CopyRequest> requests;
+  requests.reserve(count);
+  for (DocumentIndex d = 0; d < documents.size(); ++d) {
+    for (FirstName& first : first_names[d]) requests.push_back({*first.number, d, std::move(first.name)});
   }
   return requests;
 }
