@@ -275,6 +275,13 @@ struct ListOutcome {
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
   std::optional<ExcelProcessor> workbook = std::nullopt;    // the list read, to be written updated
   std::optional<EndOutput> workbook_output = std::nullopt;  // once written, or found as it would be
+  // The workbook, written while the copies of all are made; waited for before the summary (and
+  // when this is dropped, which must come before what it reads).
+  std::future<void> workbook_written = {};
+
+  void wait_for_workbook() const {
+    if (workbook_written.valid()) workbook_written.wait();
+  }
 };
 
 // The list as read, with whether its numbers could be taken from it.
@@ -354,6 +361,16 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
   list.workbook.reset();
 }
 
+// The updated workbook not written for a failure outside its writing (memory, most likely).
+void workbook_not_written(const RunContext& run, const std::string& error, ListOutcome& list) {
+  write_diagnostic("Ошибка при обработке Excel: " + error);
+  const fs::path path = run.settings.output_directory / path_from_utf8(kUpdatedWorkbookName);
+  list.excel_updated = false;
+  list.workbook_failure = WriteFailure{"не удалось записать", false};
+  list.failed_writes.push_back({path_to_utf8(path), list.workbook_failure->reason});
+  list.workbook.reset();
+}
+
 // The run's rounds of copies.
 struct CopyPlan {
   std::optional<CopyRound> matching;  // when the list matched
@@ -419,7 +436,17 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
       copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
   copying.made.matching = copy_round(run, *plan.matching, copying.copier,
                                      "Файл скопирован в matching: ", copying.record, kMatchingCopiesFolder);
-  write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs, list);
+  // It reads only what the run found and the matching copies made.
+  list.workbook_written = start_or_run([&run, &documents, &first_documents, &copying, &list] {
+    try {
+      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs,
+                             list);
+    } catch (const std::exception& failure) {
+      workbook_not_written(run, describe_failure(failure), list);
+    } catch (...) {
+      workbook_not_written(run, "неизвестная ошибка", list);
+    }
+  });
   run.progress.show_stage(kCopyingAllAfterList);
 }
 
@@ -431,7 +458,8 @@ void list_stages_guarded(const RunContext& run, const DocumentList& documents, c
   run.progress.show_stage(kReadingList);
   const auto recover = [&](const std::string& error) {
     write_diagnostic("Ошибка при обработке Excel: " + error);
-    if (list.workbook && !list.matching_numbers.empty()) {
+    // Unless it is being written already.
+    if (!list.workbook_written.valid() && list.workbook && !list.matching_numbers.empty()) {
       write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs,
                              list);
     }
@@ -655,6 +683,7 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
+  list.wait_for_workbook();
   RunSummary summary;
   if (copying != nullptr) {
     const WrittenOutputs& earlier = copying->earlier_outputs;
@@ -718,9 +747,9 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
 
-  ListOutcome list;
   const std::unique_ptr<Copying> copying_read = copying_later.get();
   Copying& copying = *copying_read;
+  ListOutcome list;  // after the copies: its workbook, written on a thread, reads them
   if (list_read.valid()) {
     list_stages_guarded(run, found.documents, first_documents, list_read, list, copying);
   } else {
