@@ -84,24 +84,13 @@ std::string CopyRound::destination_text_of(const CopyRequest& request) const {
   return text;
 }
 
-fs::path::string_type CopyRound::destination_native_of(const CopyRequest& request) const {
-  fs::path::string_type text = folder_.native();
-  text += fs::path::preferred_separator;
-#ifdef _WIN32
-  text += path_from_utf8(request.name).native();
-#else
-  text += request.name;  // the system's narrow form is UTF-8 here
-#endif
-  return text;
-}
-
 CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events) const {
   CopyRoundResult result;
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
     if (kept_[i]) {
-      copier.adopt(*_planned(i).copy.source, destination_native_of(request), kept_copies_[i]);
+      copier.adopt(*_planned(i).copy.source, folder_, request.name, kept_copies_[i]);
       result.copied.push_back(i);
       result.written.emplace_back();
       if (events.progress) events.progress(i + 1, requests_.size());

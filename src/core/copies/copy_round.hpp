@@ -63,10 +63,9 @@ class CopyRound {
   // Where the request's copy goes; made when asked, so that a round of many copies holds
   // their names alone.
   std::filesystem::path destination_of(const CopyRequest& request) const;
-  // The same as text: UTF-8 as path_to_utf8 gives it, or the system's own form, each without
-  // building a path (a look at each of many copies left as they are costs little else).
+  // The same as UTF-8 text, as path_to_utf8 gives it, without building the path (a look at
+  // each of many copies left as they are costs little else).
   std::string destination_text_of(const CopyRequest& request) const;
-  std::filesystem::path::string_type destination_native_of(const CopyRequest& request) const;
   const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
   // The source key (CopySource::key) of the request's document and of each of its signatures,
