@@ -17,19 +17,19 @@ TEST(CopyNameRegistry, NameTakenByAnotherSourceGetsTheFirstFreeNumber) {
   const std::string name = "21_04_0501002_37_a.xml";
 
   EXPECT_EQ(names.choose(N, "a.xml", "x/a.xml"), name);
-  names.mark_written(name, "x/a.xml");
+  names.mark_written(CopyNameRegistry::name_of(name), "x/a.xml");
   EXPECT_EQ(names.choose(N, "a.xml", "x/a.xml"), name);  // the same source writes over its own copy
 
   EXPECT_EQ(names.choose(N, "a.xml", "y/a.xml"), "21_04_0501002_37_a (2).xml");
-  names.mark_written("21_04_0501002_37_a (2).xml", "y/a.xml");
+  names.mark_written(CopyNameRegistry::name_of("21_04_0501002_37_a (2).xml"), "y/a.xml");
   EXPECT_EQ(names.choose(N, "a.xml", "z/a.xml"), "21_04_0501002_37_a (3).xml");
 }
 
 TEST(CopyNameRegistry, SkipsNumberedNamesAlreadyWritten) {
   CopyNameRegistry names;
-  names.mark_written("21_04_0501002_37_a.xml", "x/a.xml");
+  names.mark_written(CopyNameRegistry::name_of("21_04_0501002_37_a.xml"), "x/a.xml");
   // A source really named "a (2).xml" took the first numbered name by itself.
-  names.mark_written("21_04_0501002_37_a (2).xml", "x/a (2).xml");
+  names.mark_written(CopyNameRegistry::name_of("21_04_0501002_37_a (2).xml"), "x/a (2).xml");
 
   EXPECT_EQ(names.choose(N, "a.xml", "y/a.xml"), "21_04_0501002_37_a (3).xml");
   EXPECT_EQ(names.choose(N, "a (2).xml", "y/a (2).xml"), "21_04_0501002_37_a (2) (2).xml");
@@ -37,7 +37,7 @@ TEST(CopyNameRegistry, SkipsNumberedNamesAlreadyWritten) {
 
 TEST(CopyNameRegistry, NumberGoesBeforeTheLastExtensionOnly) {
   CopyNameRegistry names;
-  names.mark_written("21_04_0501002_37_a.b.XML", "x/a.b.XML");
+  names.mark_written(CopyNameRegistry::name_of("21_04_0501002_37_a.b.XML"), "x/a.b.XML");
 
   EXPECT_EQ(names.choose(N, "a.b.XML", "y/a.b.XML"), "21_04_0501002_37_a.b (2).XML");
 }
@@ -57,8 +57,9 @@ class NamesDifferingInLetterCase : public ::testing::TestWithParam<LetterCaseCas
 TEST_P(NamesDifferingInLetterCase, AreOneNameOnEveryPlatform) {
   const LetterCaseCase& c = GetParam();
   CopyNameRegistry names;
-  const std::string first = names.choose(N, c.first_source, std::string("x/") + c.first_source);
-  names.mark_written(first, std::string("x/") + c.first_source);
+  const std::string first_source = std::string("x/") + c.first_source;
+  const std::string first = names.choose(N, c.first_source, first_source);
+  names.mark_written(CopyNameRegistry::name_of(first), first_source);
 
   EXPECT_EQ(names.choose(N, c.second_source, std::string("y/") + c.second_source), c.second_copy);
 }

@@ -160,6 +160,30 @@ TEST(RunCopier, BytesNeededCountEachSourceOnceWhereLinksWork) {
   EXPECT_EQ(copier.bytes_needed({CopySource{"", 1, {}}, CopySource{"", 1, {}}}, out), 8192u);
 }
 
+// A copy that an earlier run left as it is serves as the first copy of its source: a copy of
+// the same source written later in the run is a link to it, and needs no room.
+TEST(RunCopier, AnAdoptedCopyIsTheFirstCopyOfItsSource) {
+  TempDir dir;
+  const fs::path plan = dir.write("in/plan.xml", std::string(5000, 'p'));
+  const fs::path out = dir.make_dir("out");
+  RunCopier copier;
+  ASSERT_TRUE(copier.links_work_in(out));
+  const CopySource source = file_copy_source(plan);
+  const std::string kept_name = "1_Выписка.xml";
+  copier.copy(source, out / path_from_utf8(kept_name));
+
+  RunCopier next_run;
+  ASSERT_TRUE(next_run.links_work_in(out));
+  std::error_code error;
+  const std::optional<FileFacts> kept = file_facts(out / path_from_utf8(kept_name), error);
+  ASSERT_TRUE(kept);
+  next_run.adopt(source, out, kept_name, *kept);
+  EXPECT_EQ(next_run.bytes_needed({source}, out), 0u);
+  next_run.copy(source, out / "2_plan.xml");
+  EXPECT_TRUE(fs::equivalent(out / path_from_utf8(kept_name), out / "2_plan.xml"));
+  EXPECT_EQ(testing::link_count(out / "2_plan.xml"), 2u);
+}
+
 struct SizeCase {
   const char* name;
   std::uintmax_t bytes;

@@ -28,6 +28,16 @@ TEST(Utf8Path, CyrillicTextSurvivesTheRoundTrip) {
   EXPECT_EQ(file_name_of(text), "Выписка №1.xml");
 }
 
+// Copy names are made of file names: the short way must agree with the path type's on every
+// shape of path a document can have.
+TEST(Utf8Path, FileNameAgreesWithThePathType) {
+  for (const std::string text :
+       {"a.xml", "sub/a.xml", "sub//a.xml", "архив.zip/inner.zip/Выписка.xml", "sub/", "/", "", "a b (2).XML",
+        "/abs/path/a.xml", "sub\\a.xml", "C:a.xml", "C:\\sub\\a.xml", "\\\\server\\share\\a.xml"}) {
+    EXPECT_EQ(file_name_of(text), path_to_utf8(path_from_utf8(text).filename())) << text;
+  }
+}
+
 // 320 characters of folders, well past MAX_PATH (260): the files are written, copied and read,
 // and the text form of the path is the one the user would type (no \\?\ prefix).
 TEST(Utf8Path, PathsLongerThanMaxPathWork) {

@@ -12,6 +12,7 @@
 #include "copies/copy_record.hpp"
 #include "list_workbook.hpp"
 #include "no_progress.hpp"
+#include "number_list/excel_processor.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/file_identity.hpp"
 #include "platform/utf8_path.hpp"
@@ -224,6 +225,34 @@ TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunLeavesTheRegisterAndTheRecordAsThe
   EXPECT_TRUE(second.findings.failed_writes.empty());
   EXPECT_TRUE(same_file_state(*file_facts_of(register_path), *register_before));
   EXPECT_TRUE(same_file_state(*file_facts_of(record_path), *record_before));
+}
+
+// The updated workbook too, as long as the list, the copies it opens and the file itself are as
+// they were: a changed list or a workbook saved over by another program is written again.
+TEST_F(ResultsAcrossRunsTest, TheUpdatedWorkbookIsWrittenAgainOnlyWhenItWouldChange) {
+  testing::write_input_tree(dir);
+  testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber4});
+  run(true);
+  const fs::path workbook = results() / "updated_cadastral_list.xlsx";
+  const std::optional<FileFacts> first = file_facts_of(workbook);
+  ASSERT_TRUE(first);
+
+  const RunSummary unchanged = run(true);
+  EXPECT_TRUE(unchanged.excel_updated);
+  EXPECT_TRUE(same_file_state(*file_facts_of(workbook), *first));
+
+  const auto listed_in_workbook = [&] {
+    ExcelProcessor updated(path_to_utf8(workbook));
+    updated.load_excel_file();
+    return updated.get_cadastral_numbers();
+  };
+  dir.write("results/updated_cadastral_list.xlsx", "saved over by another program");
+  EXPECT_TRUE(run(true).excel_updated);
+  EXPECT_EQ(listed_in_workbook(), (NumberSet{kNumber4}));
+
+  testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber4, kNumber37});
+  EXPECT_TRUE(run(true).excel_updated);
+  EXPECT_EQ(listed_in_workbook(), (NumberSet{kNumber4, kNumber37}));
 }
 
 }  // namespace

@@ -216,5 +216,33 @@ TEST(XlsxWriter, ReplacesAnEarlierWorkbook) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+// A workbook is left as it is only when the one it would write shows the same: any cell's value
+// or kind, a label, a row or a link changes the fingerprint.
+TEST(XlsxWriter, ContentFingerprintTellsEveryChangeOfWhatIsShown) {
+  const std::uint64_t base = spreadsheet::xlsx_content_fingerprint(typed_table());
+  EXPECT_EQ(spreadsheet::xlsx_content_fingerprint(typed_table()), base);
+  const std::vector<spreadsheet::CellLink> link = {{1, 0, "external:matching_cadastral_files/a.xml"}};
+  const std::uint64_t linked = spreadsheet::xlsx_content_fingerprint(typed_table(), link);
+  EXPECT_NE(linked, base);
+  EXPECT_NE(spreadsheet::xlsx_content_fingerprint(typed_table(), {{1, 0, "external:matching_cadastral_files/b.xml"}}),
+            linked);
+
+  struct Change {
+    const char* what;
+    void (*apply)(Table&);
+  };
+  const Change changes[] = {
+      {"a text", [](Table& t) { t.set_text(0, 0, t.add_text("Текст2")); }},
+      {"a number as text", [](Table& t) { t.set_text(0, 1, t.add_text("7")); }},
+      {"an empty cell filled", [](Table& t) { t.set_text(2, 0, t.add_text("новое")); }},
+      {"a column added", [](Table& t) { t.set_column_text("Найденные файлы", ""); }},
+  };
+  for (const Change& change : changes) {
+    Table table = typed_table();
+    change.apply(table);
+    EXPECT_NE(spreadsheet::xlsx_content_fingerprint(table), base) << change.what;
+  }
+}
+
 }  // namespace
 }  // namespace morwick::testing

@@ -32,7 +32,9 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
   };
   std::error_code ec;
   for (const DirectoryEntry& entry : list_directory(folder, ec)) {
-    if (entry.kind == EntryKind::directory || temporary_name_owner(entry.name)) continue;
+    // What a killed run left half-written goes while the folder is listed anyway: the results
+    // folder's lock keeps any live run out.
+    if (entry.kind == EntryKind::directory || remove_if_stale_temporary(folder, entry)) continue;
     if (!names_.contains(entry.name)) names_.insert(as_recorded(entry.name));
   }
 }

@@ -21,7 +21,8 @@ namespace morwick {
 class CopyFolderBefore {
  public:
   // Lists folder, the copy folder named folder_name; record (which must outlive this) tells
-  // what earlier runs wrote there. A folder that cannot be listed is taken as empty.
+  // what earlier runs wrote there. A folder that cannot be listed is taken as empty. The
+  // temporary files of runs no longer running are removed from it.
   CopyFolderBefore(const std::filesystem::path& folder, std::string folder_name, const CopyRecord& record);
 
   const std::string& folder_name() const { return folder_name_; }

@@ -5,30 +5,50 @@
 // Linux too. Names too long for the file system are shortened (fitting_copy_name).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "copies/fitting_copy_name.hpp"
+#include "text/caseless_text.hpp"
 
 namespace morwick {
 
 class CopyNameRegistry {
  public:
+  // A name with its hash without letter case (CaselessHash), which a round's planning makes
+  // for many names at once, on all cores.
+  struct Name {
+    std::string_view text;
+    std::size_t hash;
+  };
+  static Name name_of(std::string_view text) { return {text, CaselessHash{}(text)}; }
+
   // The name under which to write the copy of source_path (whose file name is source_name)
   // made for number: its copy name unless this round already wrote that name from
   // another source. The name is at most limit bytes long.
   // may_take (when given) passes over the names that earlier runs' copies hold for others.
-  std::string choose(std::string_view number, std::string_view source_name, const std::string& source_path,
+  std::string choose(std::string_view number, std::string_view source_name, std::string_view source_path,
                      std::size_t limit = kFileNameLimit,
                      const std::function<bool(std::string_view name)>& may_take = {}) const;
 
-  // Records that name was written from source_path in this round.
-  void mark_written(const std::string& name, const std::string& source_path);
+  // Whether this round wrote name from no other source than source_path so far.
+  bool free_for(const Name& name, std::string_view source_path) const;
+
+  // Records that name was written from source_path in this round. The registry keeps views:
+  // both texts must stay as they are while it is used.
+  void mark_written(const Name& name, std::string_view source_path);
 
  private:
-  std::unordered_map<std::string, std::string> written_;  // lower-cased name -> source path
+  struct NameHash {
+    std::size_t operator()(const Name& name) const { return name.hash; }
+  };
+  struct SameName {
+    bool operator()(const Name& a, const Name& b) const { return CaselessEqual{}(a.text, b.text); }
+  };
+  std::unordered_map<Name, std::string_view, NameHash, SameName> written_;  // name -> source path
 };
 
 }  // namespace morwick

@@ -3,6 +3,7 @@
 #include "copies/copy_name_registry.hpp"
 #include "copies/fitting_copy_name.hpp"
 #include "copies/signature_copy_name.hpp"
+#include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace fs = std::filesystem;
@@ -28,19 +29,49 @@ std::vector<std::string> signature_copy_names(const Document& document, std::str
 
 std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
                                             const CopyFolderBefore* before) {
-  std::vector<CopyRequest> requests;
-  CopyNameRegistry names;
-  for (DocumentIndex d = 0; d < documents.size(); ++d) {
+  // Each document's first name for each of its numbers, and whether the folder as found lets it
+  // take that name, made on all cores: a name is a few strings and a look-up or two, and most
+  // documents keep their first names. Which names this round took is settled after, in order.
+  struct FirstName {
+    const std::string* number;
+    std::string name;
+    std::size_t hash;  // of name, without letter case
+    bool free_before;
+  };
+  std::vector<std::vector<FirstName>> first_names(documents.size());
+  parallel_for(documents.size(), 64, 0, [&](std::size_t d) {
     const Document& document = documents[d];
-    const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
     const std::string source_name = file_name_of(document.display_path);
     const std::size_t limit = copy_name_limit(document.stored);
     for (const std::string& number : document.numbers()) {
       if (numbers != nullptr && !numbers->contains(number)) continue;
-      const std::string name = names.choose(number, source_name, document.display_path, limit, free_for_document);
-      names.mark_written(name, document.display_path);
-      requests.push_back({number, d, name});
+      std::string name = fitting_copy_name(number, source_name, 1, limit);
+      const std::size_t hash = CopyNameRegistry::name_of(name).hash;
+      const bool free_before = may_take(before, document, name);
+      first_names[d].push_back({&number, std::move(name), hash, free_before});
     }
+  });
+  // The registry holds views of the names: they stay in first_names until every name is chosen.
+  CopyNameRegistry names;
+  std::size_t count = 0;
+  for (DocumentIndex d = 0; d < documents.size(); ++d) {
+    const Document& document = documents[d];
+    const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
+    for (FirstName& first : first_names[d]) {
+      CopyNameRegistry::Name name{first.name, first.hash};
+      if (!first.free_before || !names.free_for(name, document.display_path)) {
+        first.name = names.choose(*first.number, file_name_of(document.display_path), document.display_path,
+                                  copy_name_limit(document.stored), free_for_document);
+        name = CopyNameRegistry::name_of(first.name);
+      }
+      names.mark_written(name, document.display_path);
+      ++count;
+    }
+  }
+  std::vector<CopyRequest> requests;
+  requests.reserve(count);
+  for (DocumentIndex d = 0; d < documents.size(); ++d) {
+    for (FirstName& first : first_names[d]) requests.push_back({*first.number, d, std::move(first.name)});
   }
   return requests;
 }

@@ -26,7 +26,10 @@ fs::path signature_copy_path(const fs::path& document_copy, const SignatureItem&
 }  // namespace
 
 CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const DocumentList& documents)
-    : folder_(std::move(folder)), requests_(std::move(requests)), documents_(&documents) {
+    : folder_(std::move(folder)),
+      folder_text_(path_to_utf8(folder_)),
+      requests_(std::move(requests)),
+      documents_(&documents) {
   const auto archives = std::make_shared<ArchiveReader>();
   const auto examine = [&archives](const StoredItem& item) {
     ItemCopy planned;
@@ -74,13 +77,20 @@ CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const D
 
 fs::path CopyRound::destination_of(const CopyRequest& request) const { return folder_ / path_from_utf8(request.name); }
 
+std::string CopyRound::destination_text_of(const CopyRequest& request) const {
+  std::string text = folder_text_;
+  text += static_cast<char>(fs::path::preferred_separator);
+  text += request.name;
+  return text;
+}
+
 CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events) const {
   CopyRoundResult result;
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
     if (kept_[i]) {
-      copier.adopt(*_planned(i).copy.source, destination_of(request), kept_copies_[i]);
+      copier.adopt(*_planned(i).copy.source, folder_, request.name, kept_copies_[i]);
       result.copied.push_back(i);
       result.written.emplace_back();
       if (events.progress) events.progress(i + 1, requests_.size());
@@ -126,9 +136,10 @@ WrittenFiles CopyRound::_copy_document(std::size_t request, RunCopier& copier,
   return written;
 }
 
-std::string_view CopyRound::source_key(std::size_t request) const {
+const std::string& CopyRound::source_key(std::size_t request) const {
+  static const std::string kNone;
   const ItemCopy& copy = _planned(request).copy;
-  return copy.source ? std::string_view(copy.source->key) : std::string_view();
+  return copy.source ? copy.source->key : kNone;
 }
 
 std::vector<std::string_view> CopyRound::signature_source_keys(std::size_t request) const {
@@ -159,7 +170,7 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
       last_renamed_source.reset();
       if (windows_safe_name(source_name) != source_name) last_renamed_source = std::move(source_name);
     }
-    if (last_renamed_source) renamed.push_back({path_to_utf8(round.destination_of(request)), *last_renamed_source});
+    if (last_renamed_source) renamed.push_back({round.destination_text_of(request), *last_renamed_source});
   }
   return renamed;
 }

@@ -63,12 +63,15 @@ class CopyRound {
   // Where the request's copy goes; made when asked, so that a round of many copies holds
   // their names alone.
   std::filesystem::path destination_of(const CopyRequest& request) const;
+  // The same as UTF-8 text, as path_to_utf8 gives it, without building the path (a look at
+  // each of many copies left as they are costs little else).
+  std::string destination_text_of(const CopyRequest& request) const;
   const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
   // The source key (CopySource::key) of the request's document and of each of its signatures,
   // in the document's order; empty for one that could not be examined. They refer to the
   // round's examined sources, which stay as long as the round.
-  std::string_view source_key(std::size_t request) const;
+  const std::string& source_key(std::size_t request) const;
   std::vector<std::string_view> signature_source_keys(std::size_t request) const;
 
   // Marks the request's copy, and its signatures' copies beside it, as already holding their
@@ -103,6 +106,7 @@ class CopyRound {
   WrittenFiles _copy_document(std::size_t request, RunCopier& copier, std::vector<NamedFailure>& failures) const;
 
   std::filesystem::path folder_;
+  std::string folder_text_;  // folder_ in UTF-8
   std::vector<CopyRequest> requests_;
   const DocumentList* documents_;
   // A document's sources are examined once, however many of its numbers ask for a copy.

@@ -35,6 +35,7 @@ CopySource file_copy_source(const fs::path& file) {
 }
 
 FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination) {
+  _take_adopted();
   if (!source.key.empty()) {
     if (const std::optional<FileFacts> linked = _link_to_first_copy(source.key, destination)) return *linked;
   }
@@ -50,9 +51,25 @@ FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination)
   return *facts;
 }
 
-void RunCopier::adopt(const CopySource& source, const fs::path& copy, const FileFacts& copy_now) {
+void RunCopier::adopt(const CopySource& source, const fs::path& folder, const std::string& name,
+                      const FileFacts& copy_now) {
   if (source.key.empty()) return;
-  first_copies_.try_emplace(source.key, FirstCopy{copy.native(), copy_now});
+  if (adopted_folders_.empty() || adopted_folders_.back().native() != folder.native()) {
+    adopted_folders_.push_back(folder);
+  }
+  adopted_.push_back({&source, adopted_folders_.size() - 1, &name, copy_now});
+}
+
+void RunCopier::_take_adopted() {
+  for (const Adopted& adopted : adopted_) {
+    if (first_copies_.contains(adopted.source->key)) continue;
+    fs::path::string_type path = adopted_folders_[adopted.folder].native();
+    path += fs::path::preferred_separator;
+    path += path_from_utf8(*adopted.name).native();
+    first_copies_.emplace(adopted.source->key, FirstCopy{std::move(path), adopted.facts});
+  }
+  adopted_.clear();
+  adopted_folders_.clear();
 }
 
 std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, const fs::path& destination) {
@@ -82,6 +99,7 @@ std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, 
 }
 
 std::uintmax_t RunCopier::bytes_needed(const std::vector<CopySource>& sources, const fs::path& folder) {
+  _take_adopted();
   const bool links = links_work_in(folder);
   std::unordered_set<std::string> counted;
   std::uintmax_t bytes = 0;

@@ -42,10 +42,13 @@ class RunCopier {
   // destination is then unchanged.
   FileFacts copy(const CopySource& source, const std::filesystem::path& destination);
 
-  // Takes copy, a file that already holds source's bytes (left as it is by this run) and is
-  // as copy_now says, as the first copy of its key, so that later copies of the same source
-  // may link to it.
-  void adopt(const CopySource& source, const std::filesystem::path& copy, const FileFacts& copy_now);
+  // Takes the file named name in folder, which already holds source's bytes (left as it is by
+  // this run) and is as copy_now says, as the first copy of its key, so that later copies of
+  // the same source may link to it. Looked at only when the copier is next asked for a copy
+  // or for the bytes copies need (a re-run that writes nothing never does): source and name
+  // must stay as they are until then.
+  void adopt(const CopySource& source, const std::filesystem::path& folder, const std::string& name,
+             const FileFacts& copy_now);
 
   // The bytes that copies of sources into folder will add to the disk, each rounded up to a
   // whole block: where folder takes links, a key already copied in this run or met earlier
@@ -58,12 +61,22 @@ class RunCopier {
 
  private:
   std::optional<FileFacts> _link_to_first_copy(const std::string& key, const std::filesystem::path& destination);
+  // Takes the files adopted since last asked as first copies (the first of each key wins).
+  void _take_adopted();
 
   struct FirstCopy {
     std::filesystem::path::string_type path;  // the text alone, as for a source
     FileFacts facts;                          // as written: a link is made only while they hold
   };
   std::unordered_map<std::string, FirstCopy> first_copies_;
+  struct Adopted {
+    const CopySource* source;
+    std::size_t folder;  // in adopted_folders_
+    const std::string* name;
+    FileFacts facts;
+  };
+  std::vector<Adopted> adopted_;
+  std::vector<std::filesystem::path> adopted_folders_;
   std::map<std::filesystem::path, bool> links_work_;
 };
 

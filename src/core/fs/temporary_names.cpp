@@ -85,14 +85,19 @@ bool process_is_running(long pid) {
 #endif
 }
 
-void remove_stale_temporaries(const fs::path& folder) {
-  std::error_code ec;
-  for (const DirectoryEntry& entry : list_directory(folder, ec)) {
-    const std::optional<long> owner = temporary_name_owner(entry.name);
-    if (entry.kind != EntryKind::file || !owner || *owner == own_process_id() || process_is_running(*owner)) continue;
+bool remove_if_stale_temporary(const fs::path& folder, const DirectoryEntry& entry) {
+  const std::optional<long> owner = temporary_name_owner(entry.name);
+  if (!owner) return false;
+  if (entry.kind == EntryKind::file && *owner != own_process_id() && !process_is_running(*owner)) {
     std::error_code ignored;
     fs::remove(system_path(folder / path_from_utf8(entry.name)), ignored);
   }
+  return true;
+}
+
+void remove_stale_temporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (const DirectoryEntry& entry : list_directory(folder, ec)) remove_if_stale_temporary(folder, entry);
 }
 
 }  // namespace morwick

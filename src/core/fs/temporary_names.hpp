@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_listing.hpp"
+
 namespace morwick {
 
 // ".morwick-{pid}-{counter}.tmp", new on each call within this process.
@@ -22,5 +24,9 @@ bool process_is_running(long pid);
 // Removes from folder (not below it) the temporary files whose process is no longer
 // running; every other file stays. Failures are passed over: a leftover costs only space.
 void remove_stale_temporaries(const std::filesystem::path& folder);
+
+// The same for one entry of folder's listing, for a folder listed for another reason: whether
+// the entry is a temporary file (removed when stale) rather than a file of the folder's own.
+bool remove_if_stale_temporary(const std::filesystem::path& folder, const DirectoryEntry& entry);
 
 }  // namespace morwick

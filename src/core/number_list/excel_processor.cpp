@@ -389,18 +389,40 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
 bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                                  const std::optional<std::string>& output_file_path,
                                                  const CadastralToFileMap* copy_paths) {
+  return prepare_update(cadastral_to_file_map, copy_paths) && write_prepared_update(output_file_path);
+}
+
+std::optional<std::uint64_t> ExcelProcessor::prepare_update(const CadastralToFileMap& cadastral_to_file_map,
+                                                            const CadastralToFileMap* copy_paths) {
   update_failure_.reset();
+  prepared_links_.reset();
   try {
     if (!df_ || !cadastral_column_) {
       write_diagnostic("Excel файл не загружен или не найдена колонка с номерами");
       update_failure_ = WriteFailure{"не удалось записать", false};
+      return std::nullopt;
+    }
+    prepared_links_ = _update_table(cadastral_to_file_map, copy_paths);
+    return spreadsheet::xlsx_content_fingerprint(*df_, *prepared_links_);
+  } catch (const std::exception& failure) {
+    write_diagnostic("Ошибка при обновлении Excel файла: " + describe_failure(failure));
+    update_failure_ = write_failure_of(failure);
+    return std::nullopt;
+  }
+}
+
+bool ExcelProcessor::write_prepared_update(const std::optional<std::string>& output_file_path) {
+  update_failure_.reset();
+  try {
+    if (!df_ || !prepared_links_) {
+      write_diagnostic("Excel файл не загружен или не найдена колонка с номерами");
+      update_failure_ = WriteFailure{"не удалось записать", false};
       return false;
     }
-    const std::vector<spreadsheet::CellLink> links = _update_table(cadastral_to_file_map, copy_paths);
     const std::string output_path = output_file_path && !output_file_path->empty()
                                         ? *output_file_path
                                         : _default_output_path(path_to_utf8(excel_file_path_), kPathSeparators);
-    spreadsheet::write_xlsx_file(*df_, path_from_utf8(output_path), links);
+    spreadsheet::write_xlsx_file(*df_, path_from_utf8(output_path), *prepared_links_);
     write_diagnostic("Обновленный Excel файл сохранен: " + output_path);
     return true;
   } catch (const std::exception& failure) {

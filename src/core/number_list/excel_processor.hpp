@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -56,6 +57,13 @@ class ExcelProcessor {
   bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
                                    const std::optional<std::string>& output_file_path = std::nullopt,
                                    const CadastralToFileMap* copy_paths = nullptr);
+  // The same in two steps, so that a workbook that would be written again as it is can be
+  // left: prepare_update fills the added columns and gives the fingerprint of the workbook
+  // (spreadsheet::xlsx_content_fingerprint), or nothing on failure; write_prepared_update
+  // writes it. Neither throws; a failure is update_failure().
+  std::optional<std::uint64_t> prepare_update(const CadastralToFileMap& cadastral_to_file_map,
+                                              const CadastralToFileMap* copy_paths = nullptr);
+  bool write_prepared_update(const std::optional<std::string>& output_file_path = std::nullopt);
 
   // The chosen column as a person names it: its label, or, for a column without one (a
   // title row above the header), its first text that is not a number.
@@ -117,6 +125,7 @@ class ExcelProcessor {
   std::optional<std::size_t> header_row_;  // below a title row
   std::optional<std::string> load_problem_;
   std::optional<WriteFailure> update_failure_;
+  std::optional<std::vector<spreadsheet::CellLink>> prepared_links_;  // of the update prepared
 };
 
 }  // namespace morwick

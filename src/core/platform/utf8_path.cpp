@@ -1,5 +1,7 @@
 #include "platform/utf8_path.hpp"
 
+#include "platform/last_path_component.hpp"
+
 namespace morwick {
 namespace {
 
@@ -116,6 +118,7 @@ std::string utf8_path_text(std::string utf8_path) {
 #endif
 }
 
-std::string file_name_of(std::string_view utf8_path) { return path_to_utf8(path_from_utf8(utf8_path).filename()); }
+// The same as the path type's file name, without building the path: a run asks it of every copy.
+std::string file_name_of(std::string_view utf8_path) { return last_path_component(utf8_path); }
 
 }  // namespace morwick

@@ -150,9 +150,8 @@ RunOutcome run_worker(const RunSettings& settings, RunObserver& observer) {
   bool began = false;
   try {
     // What a killed run left half-written; the results folder's lock keeps any live run out.
-    for (const fs::path* folder : {&settings.output_directory, &settings.all_files_dir, &settings.matching_files_dir}) {
-      remove_stale_temporaries(*folder);
-    }
+    // The copy folders' are removed when the run lists them.
+    remove_stale_temporaries(settings.output_directory);
     observer.run_began();
     began = true;
     StageProgress progress(observer);

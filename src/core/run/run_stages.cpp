@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -61,6 +62,8 @@ constexpr Stage kWritingReport{"Создание отчета...", 95, 100};
 // A warning that ends the run without a report names what could not be read, as the
 // report would have: the person has nothing else to read.
 constexpr std::size_t kSkippedNamedInWarning = 10;
+
+constexpr std::string_view kUpdatedWorkbookName = "updated_cadastral_list.xlsx";
 
 std::string with_skipped_inputs(std::string_view warning, const std::vector<NamedFailure>& skipped) {
   std::string text(warning);
@@ -251,7 +254,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   MadeCopies made;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    made.copies.emplace_back(request.number, path_to_utf8(round.destination_of(request)));
+    made.copies.emplace_back(request.number, round.destination_text_of(request));
   }
   made.renamed = renamed_copies_of(round, result);
   record_copies_made(round, result, record, folder, made);
@@ -260,6 +263,15 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   return made;
 }
 
+// An output of the run (the updated workbook, the record of the copies, the register) that an
+// earlier run may have written with the same content.
+struct EndOutput {
+  std::string_view name;      // in the results folder
+  std::uint64_t fingerprint;  // of what this run would write
+  bool written = false;       // false: left as it was, or not written
+  std::optional<NamedFailure> failure = std::nullopt;
+};
+
 // What the list gave and what was made of it.
 struct ListOutcome {
   bool excel_updated = false;
@@ -267,18 +279,43 @@ struct ListOutcome {
   std::optional<ListFindings> findings;
   std::optional<WorkbookFailure> workbook_failure;
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
-  std::optional<ExcelProcessor> workbook = std::nullopt;  // the list read, to be written updated
+  std::optional<ExcelProcessor> workbook = std::nullopt;    // the list read, to be written updated
+  std::optional<EndOutput> workbook_output = std::nullopt;  // once written, or found as it would be
+  // The workbook, written while the copies of all are made; waited for before the summary (and
+  // when this is dropped, which must come before what it reads).
+  std::future<void> workbook_written = {};
+
+  void wait_for_workbook() const {
+    if (workbook_written.valid()) workbook_written.wait();
+  }
 };
+
+// The list as read, with whether its numbers could be taken from it.
+struct ReadList {
+  ExcelProcessor workbook;
+  bool loaded = false;
+};
+
+// The list does not depend on the documents: it is read while they are.
+std::future<ReadList> start_reading_list(const RunSettings& settings) {
+  return start_or_run([&settings] {
+    ReadList read{ExcelProcessor(settings.excel_file_path)};
+    read.loaded = read.workbook.load_excel_file();
+    return read;
+  });
+}
 
 // Stage 3, with a list: its numbers matched against those found. Ends by showing the stage of
 // the copies that follow, unless cancelled.
-void match_list(const RunContext& run, const FirstDocuments& first_documents, ListOutcome& list) {
+void match_list(const RunContext& run, const FirstDocuments& first_documents, std::future<ReadList>& list_read,
+                ListOutcome& list) {
   const RunSettings& settings = run.settings;
-  ExcelProcessor& excel_processor = list.workbook.emplace(settings.excel_file_path);
+  ReadList read = list_read.get();
+  ExcelProcessor& excel_processor = list.workbook.emplace(std::move(read.workbook));
   NumberSet matching_numbers;
   ListFindings& findings = list.findings.emplace();
   findings.file_name = last_path_component(settings.excel_file_path);
-  if (excel_processor.load_excel_file()) {
+  if (read.loaded) {
     findings.column = excel_processor.cadastral_column_title();
     for (const std::string& number : excel_processor.get_cadastral_numbers()) {
       ++findings.numbers;
@@ -303,20 +340,40 @@ void match_list(const RunContext& run, const FirstDocuments& first_documents, Li
 }
 
 // Stage 5, with a list that matched: the updated workbook, each found file's cell opening the
-// number's copy in "matching_cadastral_files" where one was made.
+// number's copy in "matching_cadastral_files" where one was made. A workbook that an earlier
+// run wrote with this very content, and that nobody has changed since, is left as it is.
 void write_updated_workbook(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                            const CopyList& matching_copies, ListOutcome& list) {
+                            const CopyList& matching_copies, const WrittenOutputs& earlier, ListOutcome& list) {
   CadastralToFileMap copy_paths;
   for (const auto& [number, copy_path] : matching_copies) {
     copy_paths.set(number, std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
   }
-  const fs::path output_excel_path = run.settings.output_directory / path_from_utf8("updated_cadastral_list.xlsx");
-  list.excel_updated = list.workbook->update_excel_with_file_info(first_documents.to_file_map(documents),
-                                                                  path_to_utf8(output_excel_path), &copy_paths);
+  const fs::path& folder = run.settings.output_directory;
+  const fs::path output_excel_path = folder / path_from_utf8(kUpdatedWorkbookName);
+  const std::optional<std::uint64_t> fingerprint =
+      list.workbook->prepare_update(first_documents.to_file_map(documents), &copy_paths);
+  if (fingerprint && earlier.holds(folder, kUpdatedWorkbookName, *fingerprint)) {
+    write_diagnostic("Обновленный Excel файл не изменился: " + path_to_utf8(output_excel_path));
+    list.excel_updated = true;
+    list.workbook_output = EndOutput{kUpdatedWorkbookName, *fingerprint};
+  } else if (fingerprint) {
+    list.excel_updated = list.workbook->write_prepared_update(path_to_utf8(output_excel_path));
+    if (list.excel_updated) list.workbook_output = EndOutput{kUpdatedWorkbookName, *fingerprint, true};
+  }
   if (!list.excel_updated) {
     list.workbook_failure = list.workbook->update_failure().value_or(WriteFailure{"не удалось записать", false});
     list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
   }
+  list.workbook.reset();
+}
+
+// The updated workbook not written for a failure outside its writing (memory, most likely).
+void workbook_not_written(const RunContext& run, const std::string& error, ListOutcome& list) {
+  write_diagnostic("Ошибка при обработке Excel: " + error);
+  const fs::path path = run.settings.output_directory / path_from_utf8(kUpdatedWorkbookName);
+  list.excel_updated = false;
+  list.workbook_failure = WriteFailure{"не удалось записать", false};
+  list.failed_writes.push_back({path_to_utf8(path), list.workbook_failure->reason});
   list.workbook.reset();
 }
 
@@ -336,12 +393,14 @@ struct RunCopies {
 // runs recorded of them, the plan, and the copies made.
 struct Copying {
   explicit Copying(const RunSettings& settings)
-      : record(CopyRecord::read(settings.output_directory)),
+      : earlier_outputs(WrittenOutputs::read(settings.output_directory)),
+        record(CopyRecord::read(settings.output_directory)),
         all_before(settings.all_files_dir, std::string(kAllCopiesFolder), record),
         matching_before(settings.matching_files_dir, std::string(kMatchingCopiesFolder), record) {}
   Copying(const Copying&) = delete;  // the folders refer to the record
   Copying& operator=(const Copying&) = delete;
 
+  WrittenOutputs earlier_outputs;  // what earlier runs recorded of the outputs they wrote
   CopyRecord record;
   CopyFolderBefore all_before;
   CopyFolderBefore matching_before;
@@ -376,14 +435,24 @@ CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const
 // Stages 3 to 5 with a list: its numbers, both rounds of copies planned, the matching copies
 // made and the updated workbook. Ends by showing the stage of the copies of all, unless cancelled.
 void list_stages(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                 ListOutcome& list, Copying& copying) {
-  match_list(run, first_documents, list);
+                 std::future<ReadList>& list_read, ListOutcome& list, Copying& copying) {
+  match_list(run, first_documents, list_read, list);
   if (list.matching_numbers.empty()) return;
   const CopyPlan& plan =
       copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
   copying.made.matching = copy_round(run, *plan.matching, copying.copier,
                                      "Файл скопирован в matching: ", copying.record, kMatchingCopiesFolder);
-  write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, list);
+  // It reads only what the run found and the matching copies made.
+  list.workbook_written = start_or_run([&run, &documents, &first_documents, &copying, &list] {
+    try {
+      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs,
+                             list);
+    } catch (const std::exception& failure) {
+      workbook_not_written(run, describe_failure(failure), list);
+    } catch (...) {
+      workbook_not_written(run, "неизвестная ошибка", list);
+    }
+  });
   run.progress.show_stage(kCopyingAllAfterList);
 }
 
@@ -391,17 +460,19 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
 // on with the copies of all, the updated workbook still written when the list matched; only
 // copies that cannot fit on the disk end the run.
 void list_stages_guarded(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                         ListOutcome& list, Copying& copying) {
+                         std::future<ReadList>& list_read, ListOutcome& list, Copying& copying) {
   run.progress.show_stage(kReadingList);
   const auto recover = [&](const std::string& error) {
     write_diagnostic("Ошибка при обработке Excel: " + error);
-    if (list.workbook && !list.matching_numbers.empty()) {
-      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, list);
+    // Unless it is being written already.
+    if (!list.workbook_written.valid() && list.workbook && !list.matching_numbers.empty()) {
+      write_updated_workbook(run, documents, first_documents, copying.made.matching.copies, copying.earlier_outputs,
+                             list);
     }
     run.progress.show_stage(kCopyingAll);
   };
   try {
-    list_stages(run, documents, first_documents, list, copying);
+    list_stages(run, documents, first_documents, list_read, list, copying);
   } catch (const NotEnoughSpaceError&) {
     throw;
   } catch (const std::exception& failure) {
@@ -429,14 +500,6 @@ std::vector<std::string_view> written_names(const MadeCopies& made) {
   }
   return names;
 }
-
-// An output of the run's end that an earlier run may have written with the same content.
-struct EndOutput {
-  std::string_view name;      // in the results folder
-  std::uint64_t fingerprint;  // of what this run would write
-  bool written = false;       // false: left as it was, or not written
-  std::optional<NamedFailure> failure = std::nullopt;
-};
 
 // Writes the output named output.name with write(path), unless the one there is what earlier
 // holds for the same content. A failure is a diagnostic line and the output's failure.
@@ -561,10 +624,10 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
   }
 }
 
-// Stage 9: the summary of what was done (the whole run, or a cancelled one so far).
-// output_failures: the record of the copies and the register, when not written.
+// Stage 9: the summary of what was done (the whole run, or a cancelled one so far); the
+// outputs of the run's end that could not be written are added once they are.
 RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
-                     const ListOutcome& list, const std::vector<NamedFailure>& output_failures) {
+                     const ListOutcome& list) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
@@ -584,7 +647,6 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   findings.list = list.findings;
   findings.renamed_copies = all_copies.renamed;
   findings.workbook_failure = list.workbook_failure;
-  findings.failed_writes.insert(findings.failed_writes.end(), output_failures.begin(), output_failures.end());
   findings.documents_by_kind = documents_by_kind(found.documents);
   findings.signatures = signature_findings(found.documents);
   if (copying != nullptr) tell_earlier_copies(*copying, findings);
@@ -594,14 +656,27 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const C
   return summary;
 }
 
+// An output of the run's end (the record of the copies, the register) that could not be written.
+void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
+  summary.findings.failed_writes.push_back(failure);
+  summary.failed_files = summary.findings.failed_writes.size();
+}
+
 // Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
 void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
   try {
-    NumberSet unique_numbers;
+    // Sorted first, so that each goes in at the set's end without a search.
+    std::vector<std::string_view> numbers;
     for (const Document& document : documents)
-      unique_numbers.insert(document.numbers().begin(), document.numbers().end());
+      numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+    std::sort(numbers.begin(), numbers.end());
+    NumberSet unique_numbers;
+    for (const std::string_view number : numbers) {
+      if (unique_numbers.empty() || *unique_numbers.rbegin() != number)
+        unique_numbers.emplace_hint(unique_numbers.end(), number);
+    }
     create_report(path_to_utf8(run.settings.output_directory), summary.stats, unique_numbers, copies,
                   summary.excel_updated, run.settings.excel_file_path, summary.matching_files_count,
                   summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
@@ -618,26 +693,30 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
-  std::vector<NamedFailure> output_failures;
-  bool register_written = false;
+  list.wait_for_workbook();
+  RunSummary summary;
   if (copying != nullptr) {
-    const WrittenOutputs earlier = WrittenOutputs::read(run.settings.output_directory);
+    const WrittenOutputs& earlier = copying->earlier_outputs;
     // The register takes longest to write (its workbook is compressed); the record is written
-    // meanwhile. Both only read what the run made.
+    // and the summary made meanwhile. All of them only read what the run made.
     std::future<EndOutput> register_later =
         start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
     const EndOutput record = record_copies(run, *copying, earlier);
+    summary = summarise(run, found, copying, list);
     const EndOutput documents_register = register_later.get();
     for (const EndOutput* output : {&record, &documents_register}) {
-      if (output->failure) output_failures.push_back(*output->failure);
+      if (output->failure) add_failed_write(summary, *output->failure);
     }
-    register_written = !documents_register.failure;
-    record_end_outputs(run, earlier, {record, documents_register});
+    summary.findings.register_written = !documents_register.failure;
+    std::vector<EndOutput> outputs = {record, documents_register};
+    if (list.workbook_output) outputs.push_back(*list.workbook_output);
+    record_end_outputs(run, earlier, outputs);
+  } else {
+    summary = summarise(run, found, nullptr, list);
   }
-  RunSummary summary = summarise(run, found, copying, list, output_failures);
-  summary.findings.register_written = register_written;
   run.progress.show_stage(kWritingReport);
-  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : CopyList{}, summary);
+  static const CopyList kNoCopies;
+  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : kNoCopies, summary);
   return RunOutcome::done_with(std::move(summary));
 }
 
@@ -645,6 +724,13 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
 
 RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   const RunContext run{settings, progress};
+  // What earlier runs left in the results folder does not depend on the documents: it is read
+  // while they are (on a re-run into a large folder, a part of the run as long as the reading).
+  std::future<std::unique_ptr<Copying>> copying_later =
+      start_or_run([&settings] { return std::make_unique<Copying>(settings); });
+  // The list too, when one is given (the start was refused if it was missing).
+  std::future<ReadList> list_read;
+  if (names_something(settings.excel_file_path)) list_read = start_reading_list(settings);
   run.progress.show_stage(kSearching);
   run.progress.show_stage(kAnalysing);
   FoundDocuments found = walk(run);
@@ -661,7 +747,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
     return RunOutcome::warning_with(with_skipped_inputs("XML файлы не найдены в указанной директории", found.skipped));
   }
 
-  run.progress.show_stage(names_something(settings.excel_file_path) ? kExtractingBeforeList : kExtracting);
+  run.progress.show_stage(list_read.valid() ? kExtractingBeforeList : kExtracting);
   read(run, found);
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
@@ -671,11 +757,11 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
 
-  ListOutcome list;
-  Copying copying(settings);
-  // Tested again here, as the list may have appeared or gone during the reading.
-  if (names_something(settings.excel_file_path)) {
-    list_stages_guarded(run, found.documents, first_documents, list, copying);
+  const std::unique_ptr<Copying> copying_read = copying_later.get();
+  Copying& copying = *copying_read;
+  ListOutcome list;  // after the copies: its workbook, written on a thread, reads them
+  if (list_read.valid()) {
+    list_stages_guarded(run, found.documents, first_documents, list_read, list, copying);
   } else {
     run.progress.show_stage(kCopyingAll);
   }

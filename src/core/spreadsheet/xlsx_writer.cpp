@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx_writer.hpp"
 
+#include <bit>
 #include <queue>
 #include <string>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "spreadsheet/date_time.hpp"
 #include "spreadsheet/spreadsheet_error.hpp"
 #include "spreadsheet/table_builder.hpp"
+#include "text/content_fingerprint.hpp"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +27,9 @@ constexpr std::size_t kZip64Threshold = std::size_t{1} << 31;
 constexpr std::size_t kMaxUrlCharacters = 2079;
 // Texts at least this long are prepared once for a run of cells that share them.
 constexpr std::size_t kLongText = 1024;
+// Changes whenever what the workbook shows of a table does (formats, sizes, cut texts), so
+// that a workbook of the layout before is written again.
+constexpr std::string_view kWorkbookLayout = "table workbook, layout 1";
 
 void check(lxw_error error) {
   if (error != LXW_NO_ERROR) throw SpreadsheetError(std::string("книга не записана: ") + lxw_strerror(error));
@@ -243,6 +248,36 @@ void write_xlsx_file(const Table& table, const fs::path& target, const std::vect
   // Closing assembles the package; its result is the only word on whether it is complete.
   check(workbook_close(workbook.release()));
   temporary.commit();
+}
+
+std::uint64_t xlsx_content_fingerprint(const Table& table, const std::vector<CellLink>& links) {
+  ContentFingerprint fingerprint;
+  const auto add_value = [&fingerprint](const CellValue& value) {
+    fingerprint.add(static_cast<std::uint64_t>(value.kind));
+    if (value.kind == CellKind::text) {
+      fingerprint.add(value.text);
+    } else {
+      fingerprint.add(std::bit_cast<std::uint64_t>(value.number));
+    }
+  };
+  fingerprint.add(kWorkbookLayout);
+  fingerprint.add(static_cast<std::uint64_t>(table.row_count()));
+  fingerprint.add(static_cast<std::uint64_t>(table.column_count()));
+  for (std::size_t column = 0; column < table.column_count(); ++column) {
+    add_value(table.label(column));
+    const Column& cells = table.column(column);
+    for (std::size_t entry = 0; entry < cells.entry_count(); ++entry) {
+      if (cells.kind_of(entry) == CellKind::missing || cells.row_of(entry) >= table.row_count()) continue;
+      fingerprint.add(static_cast<std::uint64_t>(cells.row_of(entry)));
+      add_value(table.value_of(cells, entry));
+    }
+  }
+  for (const CellLink& link : links) {
+    fingerprint.add(static_cast<std::uint64_t>(link.row));
+    fingerprint.add(static_cast<std::uint64_t>(link.column));
+    fingerprint.add(link.url);
+  }
+  return fingerprint.value();
 }
 
 }  // namespace morwick::spreadsheet

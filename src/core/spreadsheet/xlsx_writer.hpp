@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,5 +33,10 @@ struct CellLink {
 // or SpreadsheetError (a table no worksheet can hold, the writer's own failures).
 // links: in order of row, then column; a link on a cell that holds no text is not written.
 void write_xlsx_file(const Table& table, const std::filesystem::path& target, const std::vector<CellLink>& links = {});
+
+// A fingerprint of what write_xlsx_file writes of table and links: every label, cell and link,
+// and the writer's layout. Two calls give the same value exactly when the workbooks they would
+// write show the same (whatever the time of writing they carry).
+std::uint64_t xlsx_content_fingerprint(const Table& table, const std::vector<CellLink>& links = {});
 
 }  // namespace morwick::spreadsheet
