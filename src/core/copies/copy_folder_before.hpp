@@ -45,7 +45,7 @@ class CopyFolderBefore {
   std::filesystem::path folder_;
   std::string folder_name_;
   const CopyRecord& record_;
-  TextArena found_names_;  // the texts of names_
+  TextArena found_names_;  // the texts of the names in names_ that the record does not hold
   // The names of the files found, looked up without letter case.
   std::unordered_set<std::string_view, CaselessHash, CaselessEqual> names_;
   // name of a recorded signature's copy (without letter case) -> the copy it lies beside
