@@ -158,7 +158,7 @@ void read(const RunContext& run, FoundDocuments& found) {
 
 // The copies of one round: what was made and what was not.
 struct MadeCopies {
-  CopyList copies;                         // (number, copy path), in the order made
+  CopyList copies;                         // (number, copy name) of the round's requests, in the order made
   std::vector<NamedFailure> failures;      // copies and signatures' copies not written
   std::vector<NamedFailure> renamed = {};  // copies named otherwise than their document
   // Each copy made or kept, with the signatures' copies beside it, as the record will tell it:
@@ -248,7 +248,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   MadeCopies made;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    made.copies.emplace_back(request.number, round.destination_text_of(request));
+    made.copies.emplace_back(request.number, request.name);
   }
   made.renamed = renamed_copies_of(round, result);
   record_copies_made(round, result, record, folder, made);
@@ -340,7 +340,7 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
                             const CopyList& matching_copies, const WrittenOutputs& earlier, ListOutcome& list) {
   CadastralToFileMap copy_paths;
   for (const auto& [number, copy_path] : matching_copies) {
-    copy_paths.set(number, std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
+    copy_paths.set(std::string(number), std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
   }
   const fs::path& folder = run.settings.output_directory;
   const fs::path output_excel_path = folder / path_from_utf8(kUpdatedWorkbookName);
