@@ -77,10 +77,12 @@ CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const D
 
 fs::path CopyRound::destination_of(const CopyRequest& request) const { return folder_ / path_from_utf8(request.name); }
 
-std::string CopyRound::destination_text_of(const CopyRequest& request) const {
+std::string CopyRound::destination_text_of(const CopyRequest& request) const { return text_in_folder(request.name); }
+
+std::string CopyRound::text_in_folder(std::string_view name) const {
   std::string text = folder_text_;
   text += static_cast<char>(fs::path::preferred_separator);
-  text += request.name;
+  text += name;
   return text;
 }
 

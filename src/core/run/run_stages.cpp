@@ -168,10 +168,10 @@ struct MadeCopies {
   std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
-// The state of the file at path now; zeros (which match no file) when it cannot be examined.
-FileFacts facts_of(const fs::path& path) {
+// The state of the file at path (UTF-8) now; zeros (which match no file) when it cannot be examined.
+FileFacts facts_of(const std::string& path) {
   std::error_code ec;
-  return file_facts(path, ec).value_or(FileFacts{});
+  return file_facts_at(path, ec).value_or(FileFacts{});
 }
 
 // Whether the request's copy, and its signatures' copies, still hold the bytes the record says
@@ -184,16 +184,16 @@ std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, 
   const std::string& name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
   if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return std::nullopt;
-  const auto unchanged = [](const RecordedFile& file, const std::string& source, const fs::path& path) {
+  const auto unchanged = [](const RecordedFile& file, const std::string& source, const std::string& path) {
     return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
   };
-  if (!unchanged(recorded->copy, round.source_key(i), round.destination_of(request))) return std::nullopt;
+  if (!unchanged(recorded->copy, round.source_key(i), round.destination_text_of(request))) return std::nullopt;
   const std::vector<std::string> names = signature_copy_names(document, name);
   const std::vector<std::string> sources = round.signature_source_keys(i);
   if (recorded->signatures.size() != names.size()) return std::nullopt;
   for (std::size_t s = 0; s < names.size(); ++s) {
     const RecordedFile& signature = recorded->signatures[s];
-    if (signature.name != names[s] || !unchanged(signature, sources[s], round.folder() / path_from_utf8(names[s]))) {
+    if (signature.name != names[s] || !unchanged(signature, sources[s], round.text_in_folder(names[s]))) {
       return std::nullopt;
     }
   }
