@@ -275,6 +275,8 @@ struct ListOutcome {
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
   std::optional<ExcelProcessor> workbook = std::nullopt;    // the list read, to be written updated
   std::optional<EndOutput> workbook_output = std::nullopt;  // once written, or found as it would be
+  // Each number's first file, as the workbook tells it: made while the copies are planned.
+  std::future<CadastralToFileMap> file_map = {};
   // The workbook, written while the copies of all are made; waited for before the summary (and
   // when this is dropped, which must come before what it reads).
   std::future<void> workbook_written = {};
@@ -344,8 +346,8 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
   }
   const fs::path& folder = run.settings.output_directory;
   const fs::path output_excel_path = folder / path_from_utf8(kUpdatedWorkbookName);
-  const std::optional<std::uint64_t> fingerprint =
-      list.workbook->prepare_update(first_documents.to_file_map(documents), &copy_paths);
+  const std::optional<std::uint64_t> fingerprint = list.workbook->prepare_update(
+      list.file_map.valid() ? list.file_map.get() : first_documents.to_file_map(documents), &copy_paths);
   if (fingerprint && earlier.holds(folder, kUpdatedWorkbookName, *fingerprint)) {
     write_diagnostic("Обновленный Excel файл не изменился: " + path_to_utf8(output_excel_path));
     list.excel_updated = true;
@@ -751,6 +753,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   Copying& copying = *copying_read;
   ListOutcome list;  // after the copies: its workbook, written on a thread, reads them
   if (list_read.valid()) {
+    list.file_map = start_or_run([&] { return first_documents.to_file_map(found.documents); });
     list_stages_guarded(run, found.documents, first_documents, list_read, list, copying);
   } else {
     run.progress.show_stage(kCopyingAll);
