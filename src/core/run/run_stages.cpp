@@ -618,13 +618,14 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
 
 // Stage 9: the summary of what was done (the whole run, or a cancelled one so far); the
 // outputs of the run's end that could not be written are added once they are.
-RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
-                     const ListOutcome& list) {
+RunSummary summarise(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
+                     const Copying* copying, const ListOutcome& list) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
   RunSummary summary;
-  summary.stats = statistics_of(found.documents);
+  summary.stats = first_documents != nullptr ? statistics_of(found.documents, first_documents->size())
+                                             : statistics_of(found.documents);
   summary.unique_count = summary.stats.unique_cadastral_numbers;
   summary.total_moved = all_copies.copies.size();
   summary.excel_updated = list.excel_updated;
@@ -656,13 +657,18 @@ void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
 
 // Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
-void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
+void write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
+                  const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
   try {
     // Sorted first, so that each goes in at the set's end without a search.
     std::vector<std::string_view> numbers;
-    for (const Document& document : documents)
-      numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+    if (first_documents != nullptr) {
+      for (const auto& [number, document] : first_documents->entries()) numbers.push_back(number);
+    } else {
+      for (const Document& document : documents)
+        numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+    }
     std::sort(numbers.begin(), numbers.end());
     NumberSet unique_numbers;
     for (const std::string_view number : numbers) {
@@ -682,7 +688,9 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 }
 
 // The end of a run that found something: the summary and the report.
-RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
+// first_documents and copying: null when the run was cancelled before them.
+RunOutcome finish(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
+                  const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
   list.wait_for_workbook();
@@ -694,7 +702,7 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
     std::future<EndOutput> register_later =
         start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
     const EndOutput record = record_copies(run, *copying, earlier);
-    summary = summarise(run, found, copying, list);
+    summary = summarise(run, found, first_documents, copying, list);
     const EndOutput documents_register = register_later.get();
     for (const EndOutput* output : {&record, &documents_register}) {
       if (output->failure) add_failed_write(summary, *output->failure);
@@ -704,11 +712,12 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
     if (list.workbook_output) outputs.push_back(*list.workbook_output);
     record_end_outputs(run, earlier, outputs);
   } else {
-    summary = summarise(run, found, nullptr, list);
+    summary = summarise(run, found, first_documents, nullptr, list);
   }
   run.progress.show_stage(kWritingReport);
   static const CopyList kNoCopies;
-  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : kNoCopies, summary);
+  write_report(run, found.documents, first_documents, copying != nullptr ? copying->made.all.copies : kNoCopies,
+               summary);
   return RunOutcome::done_with(std::move(summary));
 }
 
@@ -728,7 +737,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   FoundDocuments found = walk(run);
   if (run.cancelled()) {
     for (Document& document : found.documents) document.reading.reset();  // listed, not read
-    return finish(run, found, nullptr, {});
+    return finish(run, found, nullptr, nullptr, {});
   }
   if (found.documents.empty()) {
     if (lies_in(folder_from_utf8(settings.xml_directory), settings.output_directory)) {
@@ -743,7 +752,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   read(run, found);
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
-  if (run.cancelled()) return finish(run, found, nullptr, {});
+  if (run.cancelled()) return finish(run, found, nullptr, nullptr, {});
   const FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
@@ -760,7 +769,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   }
   // Its stage was shown by the way taken above.
   copy_all(run, found.documents, first_documents, copying);
-  return finish(run, found, &copying, list);
+  return finish(run, found, &first_documents, &copying, list);
 }
 
 }  // namespace morwick
