@@ -170,7 +170,7 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
       last_document = request.document;
       std::string source_name = file_name_of(round.document_of(request).display_path);
       last_renamed_source.reset();
-      if (windows_safe_name(source_name) != source_name) last_renamed_source = std::move(source_name);
+      if (!is_windows_safe_name(source_name)) last_renamed_source = std::move(source_name);
     }
     if (last_renamed_source) renamed.push_back({round.destination_text_of(request), *last_renamed_source});
   }
