@@ -62,6 +62,9 @@ class SafeCopyName : public ::testing::TestWithParam<SafeCase> {};
 // on every system.
 TEST_P(SafeCopyName, ReplacesWhatWindowsCannotHold) {
   EXPECT_EQ(fitting_copy_name(N, GetParam().source_name), GetParam().expected);
+  // The quick test says the same as the replacement (a renamed copy is told in the report).
+  EXPECT_EQ(is_windows_safe_name(GetParam().source_name),
+            windows_safe_name(GetParam().source_name) == GetParam().source_name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -31,7 +31,7 @@ TEST(FirstDocuments, EachNumberGoesToTheFirstDocumentInListOrderThatHoldsIt) {
   documents.push_back(read_document("in/a.xml", {"21:04:0501002:37", "21:04:0501000:5"}));
 
   const FirstDocuments first(documents);
-  EXPECT_EQ(first.entries(), (std::vector<std::pair<std::string, DocumentIndex>>{
+  EXPECT_EQ(first.entries(), (std::vector<std::pair<std::string_view, DocumentIndex>>{
                                  {"21:04:0501002:37", 0}, {"21:04:0501002:4", 0}, {"21:04:0501000:5", 3}}));
   EXPECT_EQ(first.find("21:04:0501002:37"), 0u);
   EXPECT_FALSE(first.find("21:04:0501002:38").has_value());

@@ -203,7 +203,8 @@ TEST(Report, WithoutNumbersOrCopiesEndsWithTheNumbersHeading) {
 TEST(CreateReport, WritesTheComposedTextWithoutByteOrderMark) {
   TempDir dir;
   const SeekerStatistics stats{1, 1, 1, 1};
-  const CopyList moved = copies({{"21:04:0501002:37", dir.text("21_04_0501002_37_a.xml")}});
+  const std::string copy_path = dir.text("21_04_0501002_37_a.xml");
+  const CopyList moved = copies({{"21:04:0501002:37", copy_path}});
   create_report(dir.text(), stats, {"21:04:0501002:37"}, moved, false, "", 0);
 
   const std::string written = read_file(dir.path() / "processing_report.txt");

@@ -78,19 +78,24 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
 
 std::vector<CopyRequest> plan_matching_copies(const DocumentList& documents, const FirstDocuments& first_documents,
                                               const NumberSet& matching_numbers, const CopyFolderBefore* before) {
-  std::vector<CopyRequest> requests;
+  std::vector<const std::string*> numbers;
   for (const std::string& number : matching_numbers) {
-    const std::optional<DocumentIndex> d = first_documents.find(number);
-    if (!d) continue;
-    const Document& document = documents[*d];
-    // Each number's names begin with the number: numbers never share one.
+    if (first_documents.contains(number)) numbers.push_back(&number);
+  }
+  // Each number's names begin with the number: numbers never share one, so that each is
+  // named on its own, on all cores.
+  std::vector<CopyRequest> requests(numbers.size());
+  parallel_for(numbers.size(), 64, 0, [&](std::size_t k) {
+    const std::string& number = *numbers[k];
+    const DocumentIndex d = *first_documents.find(number);
+    const Document& document = documents[d];
     std::string name;
     for (unsigned long n = 1;; ++n) {
       name = fitting_copy_name(number, file_name_of(document.display_path), n, copy_name_limit(document.stored));
       if (may_take(before, document, name)) break;
     }
-    requests.push_back({number, *d, std::move(name)});
-  }
+    requests[k] = {number, d, std::move(name)};
+  });
   return requests;
 }
 

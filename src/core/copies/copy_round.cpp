@@ -77,10 +77,12 @@ CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const D
 
 fs::path CopyRound::destination_of(const CopyRequest& request) const { return folder_ / path_from_utf8(request.name); }
 
-std::string CopyRound::destination_text_of(const CopyRequest& request) const {
+std::string CopyRound::destination_text_of(const CopyRequest& request) const { return text_in_folder(request.name); }
+
+std::string CopyRound::text_in_folder(std::string_view name) const {
   std::string text = folder_text_;
   text += static_cast<char>(fs::path::preferred_separator);
-  text += request.name;
+  text += name;
   return text;
 }
 
@@ -168,7 +170,7 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
       last_document = request.document;
       std::string source_name = file_name_of(round.document_of(request).display_path);
       last_renamed_source.reset();
-      if (windows_safe_name(source_name) != source_name) last_renamed_source = std::move(source_name);
+      if (!is_windows_safe_name(source_name)) last_renamed_source = std::move(source_name);
     }
     if (last_renamed_source) renamed.push_back({round.destination_text_of(request), *last_renamed_source});
   }

@@ -66,6 +66,8 @@ class CopyRound {
   // The same as UTF-8 text, as path_to_utf8 gives it, without building the path (a look at
   // each of many copies left as they are costs little else).
   std::string destination_text_of(const CopyRequest& request) const;
+  // The path of the file named name in the round's folder, as UTF-8 text.
+  std::string text_in_folder(std::string_view name) const;
   const Document& document_of(const CopyRequest& request) const { return (*documents_)[request.document]; }
 
   // The source key (CopySource::key) of the request's document and of each of its signatures,

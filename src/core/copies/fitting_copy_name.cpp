@@ -1,5 +1,7 @@
 #include "copies/fitting_copy_name.hpp"
 
+#include <algorithm>
+
 #include "text/cadastral_number.hpp"
 
 namespace morwick {
@@ -39,13 +41,22 @@ std::string_view tail_within(std::string_view text, std::size_t budget) {
   return text.substr(start);
 }
 
+bool is_unsafe_on_windows(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F || std::string_view(R"(\/:*?"<>|)").find(c) != std::string_view::npos;
+}
+
 }  // namespace
+
+bool is_windows_safe_name(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), is_unsafe_on_windows) &&
+         (name.empty() || (name.back() != '.' && name.back() != ' '));
+}
 
 std::string windows_safe_name(std::string_view name) {
   std::string safe(name);
   for (char& c : safe) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || std::string_view(R"(\/:*?"<>|)").find(c) != std::string_view::npos) c = '_';
+    if (is_unsafe_on_windows(c)) c = '_';
   }
   // Windows drops these from the end of a name, so that the name written is not the one asked for.
   while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();

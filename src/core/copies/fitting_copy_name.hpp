@@ -19,6 +19,8 @@ inline constexpr std::size_t kFileNameLimit = 255;
 // dropped. (A copy name begins with its number, so it is never a reserved device name
 // such as CON or LPT1.)
 std::string windows_safe_name(std::string_view name);
+// Whether windows_safe_name leaves name as it is.
+bool is_windows_safe_name(std::string_view name);
 
 // make_copy_name(number, windows_safe_name(source_name)), with " ({copy_number})" before the extension when
 // copy_number > 1. When that is longer than limit bytes, the middle of the source's own name

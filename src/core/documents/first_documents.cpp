@@ -5,13 +5,11 @@ namespace morwick {
 FirstDocuments::FirstDocuments(const DocumentList& documents) {
   std::size_t count = 0;
   for (const Document& document : documents) count += document.numbers().size();
-  // The views in index_ must not move: entries_ is never reallocated after this.
   entries_.reserve(count);
+  index_.reserve(count);
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
     for (const std::string& number : documents[d].numbers()) {
-      if (index_.contains(number)) continue;
-      entries_.emplace_back(number, d);
-      index_.emplace(entries_.back().first, entries_.size() - 1);
+      if (index_.try_emplace(number, entries_.size()).second) entries_.emplace_back(number, d);
     }
   }
 }
@@ -24,13 +22,14 @@ std::optional<DocumentIndex> FirstDocuments::find(std::string_view number) const
 
 NumberSet FirstDocuments::numbers() const {
   NumberSet numbers;
-  for (const auto& entry : entries_) numbers.insert(entry.first);
+  for (const auto& entry : entries_) numbers.emplace(entry.first);
   return numbers;
 }
 
 CadastralToFileMap FirstDocuments::to_file_map(const DocumentList& documents) const {
   CadastralToFileMap map;
-  for (const auto& [number, document] : entries_) map.insert_if_absent(number, documents[document].display_path);
+  for (const auto& [number, document] : entries_)
+    map.insert_if_absent(std::string(number), documents[document].display_path);
   return map;
 }
 

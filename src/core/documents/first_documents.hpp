@@ -17,9 +17,9 @@ namespace morwick {
 
 class FirstDocuments {
  public:
-  // The numbers of documents taken in list order.
+  // The numbers of documents taken in list order. It holds views of the documents' numbers:
+  // documents must outlive it, their numbers unchanged.
   explicit FirstDocuments(const DocumentList& documents);
-  // Its index holds views of its own numbers: moved, never copied.
   FirstDocuments(const FirstDocuments&) = delete;
   FirstDocuments& operator=(const FirstDocuments&) = delete;
   FirstDocuments(FirstDocuments&&) = default;
@@ -28,7 +28,7 @@ class FirstDocuments {
   std::optional<DocumentIndex> find(std::string_view number) const;
   bool contains(std::string_view number) const { return find(number).has_value(); }
   // (number, document) in the order the numbers were first found.
-  const std::vector<std::pair<std::string, DocumentIndex>>& entries() const { return entries_; }
+  const std::vector<std::pair<std::string_view, DocumentIndex>>& entries() const { return entries_; }
   std::size_t size() const { return entries_.size(); }
   // Every number found, in code-point order.
   NumberSet numbers() const;
@@ -36,8 +36,8 @@ class FirstDocuments {
   CadastralToFileMap to_file_map(const DocumentList& documents) const;
 
  private:
-  std::vector<std::pair<std::string, DocumentIndex>> entries_;
-  std::unordered_map<std::string_view, std::size_t> index_;  // views into entries_' numbers
+  std::vector<std::pair<std::string_view, DocumentIndex>> entries_;
+  std::unordered_map<std::string_view, std::size_t> index_;  // number -> its entry
 };
 
 }  // namespace morwick

@@ -44,9 +44,11 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::erro
 
 #else
 
-std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& ec) {
+namespace {
+
+std::optional<FileFacts> file_facts_of(const char* path, std::error_code& ec) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
+  if (::stat(path, &status) != 0) {
     ec = std::error_code(errno, std::generic_category());
     return std::nullopt;
   }
@@ -59,7 +61,21 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::erro
   return facts;
 }
 
+}  // namespace
+
+std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& ec) {
+  return file_facts_of(path.c_str(), ec);
+}
+
 #endif
+
+std::optional<FileFacts> file_facts_at(const std::string& utf8_path, std::error_code& ec) {
+#ifdef _WIN32
+  return file_facts(path_from_utf8(utf8_path), ec);
+#else
+  return file_facts_of(utf8_path.c_str(), ec);  // the system's narrow form is UTF-8 here
+#endif
+}
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
   std::error_code ec;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace morwick {
@@ -33,6 +34,9 @@ inline bool same_file_state(const FileFacts& a, const FileFacts& b) {
 // The facts of what path names after following links; std::nullopt with ec set when it
 // cannot be examined (ec is no_such_file_or_directory when nothing is there).
 std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& ec);
+// The same for a path given as UTF-8 text, without building the path where the system takes
+// the text as it is: a re-run looks at each of its copies.
+std::optional<FileFacts> file_facts_at(const std::string& utf8_path, std::error_code& ec);
 
 // The identity alone, or std::nullopt when the path cannot be examined.
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path);

@@ -23,14 +23,18 @@ std::size_t windows_drive_length(std::string_view path) {
 }  // namespace
 
 std::string last_path_component(std::string_view path_text, PathRules rules) {
+  return std::string(last_path_component_view(path_text, rules));
+}
+
+std::string_view last_path_component_view(std::string_view path_text, PathRules rules) {
   if (rules == PathRules::posix) {
     const std::size_t slash = path_text.rfind('/');
-    return std::string(slash == std::string_view::npos ? path_text : path_text.substr(slash + 1));
+    return slash == std::string_view::npos ? path_text : path_text.substr(slash + 1);
   }
   std::string_view rest = path_text.substr(windows_drive_length(path_text));
   const std::size_t separator = rest.find_last_of("\\/");
   if (separator != std::string_view::npos) rest.remove_prefix(separator + 1);
-  return std::string(rest);
+  return rest;
 }
 
 }  // namespace morwick

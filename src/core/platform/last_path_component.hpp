@@ -19,5 +19,7 @@ inline constexpr PathRules kPlatformPathRules = PathRules::posix;
 // taken off first, then the text after the last "\" or "/". A path that ends in a
 // separator gives an empty name.
 std::string last_path_component(std::string_view path_text, PathRules rules = kPlatformPathRules);
+// The same, as a view of path_text.
+std::string_view last_path_component_view(std::string_view path_text, PathRules rules = kPlatformPathRules);
 
 }  // namespace morwick

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "fs/atomic_file.hpp"
@@ -23,6 +24,11 @@ class LineWriter {
 
   void line(std::string_view text = {}) {
     text_ += text;
+    _end_line();
+  }
+  // A line of several pieces, put together in place: the report has a line for every copy.
+  void line(std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) text_ += piece;
     _end_line();
   }
   void line(std::string_view label, std::size_t count) {
@@ -178,12 +184,13 @@ void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const Nu
   out.line();
 
   out.line("Найденные кадастровые номера:");
-  for (const std::string& number : unique_numbers) out.line("- " + number);
+  for (const std::string& number : unique_numbers) out.line({"- ", number});
 
   if (!moved_files.empty()) {
     out.line();
     out.line("Скопированные файлы:");
-    for (const auto& [number, copy_path] : moved_files) out.line("- " + number + ": " + last_path_component(copy_path));
+    for (const auto& [number, copy_path] : moved_files)
+      out.line({"- ", number, ": ", last_path_component_view(copy_path)});
   }
   write_findings(out, findings);
 }

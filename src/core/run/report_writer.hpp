@@ -23,8 +23,9 @@ inline constexpr std::string_view kPlatformLineBreak = "\r\n";
 inline constexpr std::string_view kPlatformLineBreak = "\n";
 #endif
 
-// Every copy made in "all_xml_files": its number and its path, in the order made.
-using CopyList = std::vector<std::pair<std::string, std::string>>;
+// Every copy made in "all_xml_files": its number and its path (or its name alone), in the
+// order made; views of texts the caller keeps (the run's plan of its copies).
+using CopyList = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // The whole text of the report. Numbers in code-point order, copies in the order made;
 // the spreadsheet section only when excel_updated and a non-empty path was given; the line

@@ -158,7 +158,7 @@ void read(const RunContext& run, FoundDocuments& found) {
 
 // The copies of one round: what was made and what was not.
 struct MadeCopies {
-  CopyList copies;                         // (number, copy path), in the order made
+  CopyList copies;                         // (number, copy name) of the round's requests, in the order made
   std::vector<NamedFailure> failures;      // copies and signatures' copies not written
   std::vector<NamedFailure> renamed = {};  // copies named otherwise than their document
   // Each copy made or kept, with the signatures' copies beside it, as the record will tell it:
@@ -172,10 +172,10 @@ struct MadeCopies {
   std::vector<std::size_t> made_requests = {};  // the round's requests each of recorded was made for
 };
 
-// The state of the file at path now; zeros (which match no file) when it cannot be examined.
-FileFacts facts_of(const fs::path& path) {
+// The state of the file at path (UTF-8) now; zeros (which match no file) when it cannot be examined.
+FileFacts facts_of(const std::string& path) {
   std::error_code ec;
-  return file_facts(path, ec).value_or(FileFacts{});
+  return file_facts_at(path, ec).value_or(FileFacts{});
 }
 
 // Whether the request's copy, and its signatures' copies, still hold the bytes the record says
@@ -188,16 +188,16 @@ std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, 
   const std::string& name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
   if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return std::nullopt;
-  const auto unchanged = [](const RecordedFile& file, std::string_view source, const fs::path& path) {
+  const auto unchanged = [](const RecordedFile& file, std::string_view source, const std::string& path) {
     return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
   };
-  if (!unchanged(recorded->copy, round.source_key(i), round.destination_of(request))) return std::nullopt;
+  if (!unchanged(recorded->copy, round.source_key(i), round.destination_text_of(request))) return std::nullopt;
   const std::vector<std::string> names = signature_copy_names(document, name);
   const std::vector<std::string_view> sources = round.signature_source_keys(i);
   if (recorded->signatures.size() != names.size()) return std::nullopt;
   for (std::size_t s = 0; s < names.size(); ++s) {
     const RecordedFile& signature = recorded->signatures[s];
-    if (signature.name != names[s] || !unchanged(signature, sources[s], round.folder() / path_from_utf8(names[s]))) {
+    if (signature.name != names[s] || !unchanged(signature, sources[s], round.text_in_folder(names[s]))) {
       return std::nullopt;
     }
   }
@@ -254,7 +254,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   MadeCopies made;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    made.copies.emplace_back(request.number, round.destination_text_of(request));
+    made.copies.emplace_back(request.number, request.name);
   }
   made.renamed = renamed_copies_of(round, result);
   record_copies_made(round, result, record, folder, made);
@@ -281,6 +281,8 @@ struct ListOutcome {
   NumberSet matching_numbers;  // listed and found: each gets a copy in "matching_cadastral_files"
   std::optional<ExcelProcessor> workbook = std::nullopt;    // the list read, to be written updated
   std::optional<EndOutput> workbook_output = std::nullopt;  // once written, or found as it would be
+  // Each number's first file, as the workbook tells it: made while the copies are planned.
+  std::future<CadastralToFileMap> file_map = {};
   // The workbook, written while the copies of all are made; waited for before the summary (and
   // when this is dropped, which must come before what it reads).
   std::future<void> workbook_written = {};
@@ -346,12 +348,12 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
                             const CopyList& matching_copies, const WrittenOutputs& earlier, ListOutcome& list) {
   CadastralToFileMap copy_paths;
   for (const auto& [number, copy_path] : matching_copies) {
-    copy_paths.set(number, std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
+    copy_paths.set(std::string(number), std::string(kMatchingCopiesFolder) + "/" + last_path_component(copy_path));
   }
   const fs::path& folder = run.settings.output_directory;
   const fs::path output_excel_path = folder / path_from_utf8(kUpdatedWorkbookName);
-  const std::optional<std::uint64_t> fingerprint =
-      list.workbook->prepare_update(first_documents.to_file_map(documents), &copy_paths);
+  const std::optional<std::uint64_t> fingerprint = list.workbook->prepare_update(
+      list.file_map.valid() ? list.file_map.get() : first_documents.to_file_map(documents), &copy_paths);
   if (fingerprint && earlier.holds(folder, kUpdatedWorkbookName, *fingerprint)) {
     write_diagnostic("Обновленный Excel файл не изменился: " + path_to_utf8(output_excel_path));
     list.excel_updated = true;
@@ -626,13 +628,14 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
 
 // Stage 9: the summary of what was done (the whole run, or a cancelled one so far); the
 // outputs of the run's end that could not be written are added once they are.
-RunSummary summarise(const RunContext& run, const FoundDocuments& found, const Copying* copying,
-                     const ListOutcome& list) {
+RunSummary summarise(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
+                     const Copying* copying, const ListOutcome& list) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
   RunSummary summary;
-  summary.stats = statistics_of(found.documents);
+  summary.stats = first_documents != nullptr ? statistics_of(found.documents, first_documents->size())
+                                             : statistics_of(found.documents);
   summary.unique_count = summary.stats.unique_cadastral_numbers;
   summary.total_moved = all_copies.copies.size();
   summary.excel_updated = list.excel_updated;
@@ -664,13 +667,18 @@ void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
 
 // Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
-void write_report(const RunContext& run, const DocumentList& documents, const CopyList& copies, RunSummary& summary) {
+void write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
+                  const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
   try {
     // Sorted first, so that each goes in at the set's end without a search.
     std::vector<std::string_view> numbers;
-    for (const Document& document : documents)
-      numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+    if (first_documents != nullptr) {
+      for (const auto& [number, document] : first_documents->entries()) numbers.push_back(number);
+    } else {
+      for (const Document& document : documents)
+        numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+    }
     std::sort(numbers.begin(), numbers.end());
     NumberSet unique_numbers;
     for (const std::string_view number : numbers) {
@@ -690,7 +698,9 @@ void write_report(const RunContext& run, const DocumentList& documents, const Co
 }
 
 // The end of a run that found something: the summary and the report.
-RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copying* copying, const ListOutcome& list) {
+// first_documents and copying: null when the run was cancelled before them.
+RunOutcome finish(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
+                  const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
   list.wait_for_workbook();
@@ -702,7 +712,7 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
     std::future<EndOutput> register_later =
         start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
     const EndOutput record = record_copies(run, *copying, earlier);
-    summary = summarise(run, found, copying, list);
+    summary = summarise(run, found, first_documents, copying, list);
     const EndOutput documents_register = register_later.get();
     for (const EndOutput* output : {&record, &documents_register}) {
       if (output->failure) add_failed_write(summary, *output->failure);
@@ -712,11 +722,12 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Copy
     if (list.workbook_output) outputs.push_back(*list.workbook_output);
     record_end_outputs(run, earlier, outputs);
   } else {
-    summary = summarise(run, found, nullptr, list);
+    summary = summarise(run, found, first_documents, nullptr, list);
   }
   run.progress.show_stage(kWritingReport);
   static const CopyList kNoCopies;
-  write_report(run, found.documents, copying != nullptr ? copying->made.all.copies : kNoCopies, summary);
+  write_report(run, found.documents, first_documents, copying != nullptr ? copying->made.all.copies : kNoCopies,
+               summary);
   return RunOutcome::done_with(std::move(summary));
 }
 
@@ -736,7 +747,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   FoundDocuments found = walk(run);
   if (run.cancelled()) {
     for (Document& document : found.documents) document.reading.reset();  // listed, not read
-    return finish(run, found, nullptr, {});
+    return finish(run, found, nullptr, nullptr, {});
   }
   if (found.documents.empty()) {
     if (lies_in(folder_from_utf8(settings.xml_directory), settings.output_directory)) {
@@ -751,7 +762,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   read(run, found);
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
-  if (run.cancelled()) return finish(run, found, nullptr, {});
+  if (run.cancelled()) return finish(run, found, nullptr, nullptr, {});
   const FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
@@ -761,13 +772,14 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   Copying& copying = *copying_read;
   ListOutcome list;  // after the copies: its workbook, written on a thread, reads them
   if (list_read.valid()) {
+    list.file_map = start_or_run([&] { return first_documents.to_file_map(found.documents); });
     list_stages_guarded(run, found.documents, first_documents, list_read, list, copying);
   } else {
     run.progress.show_stage(kCopyingAll);
   }
   // Its stage was shown by the way taken above.
   copy_all(run, found.documents, first_documents, copying);
-  return finish(run, found, &copying, list);
+  return finish(run, found, &first_documents, &copying, list);
 }
 
 }  // namespace morwick

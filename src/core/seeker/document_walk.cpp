@@ -38,6 +38,8 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
   const std::vector<WalkedFile> walked =
       walk_xml_files(walk.base_directory, walk.left_out, walk.read_archives, &result.skipped);
   // Archives are listed on all threads; their documents and fault lines are taken in walk order.
+  // A file is a document or an archive of a few: the list rarely grows past its first room.
+  result.documents.reserve(walked.size());
   const unsigned threads = resolve_thread_count(walk.threads);
   ordered_parallel_map(
       walked.size(), threads, kListedAheadPerThread * threads,
@@ -61,6 +63,8 @@ WalkedDocumentList walk_documents(const DocumentWalk& walk) {
           document.place = place_under(document.display_path, base_text);
         }
       });
+  // The list is kept to the run's end: without room it does not use.
+  result.documents.shrink_to_fit();
   write_diagnostic("Найдено XML файлов: " + std::to_string(result.documents.size()));
   return result;
 }

@@ -5,18 +5,22 @@
 
 namespace morwick {
 
-SeekerStatistics statistics_of(const DocumentList& documents) {
+SeekerStatistics statistics_of(const DocumentList& documents, std::size_t distinct_numbers) {
   SeekerStatistics statistics;
   statistics.total_xml_files = documents.size();
-  std::unordered_set<std::string_view> distinct;
   for (const Document& document : documents) {
     const NumberSet& numbers = document.numbers();
     if (!numbers.empty()) ++statistics.files_with_numbers;
     statistics.total_cadastral_numbers += numbers.size();
-    distinct.insert(numbers.begin(), numbers.end());
   }
-  statistics.unique_cadastral_numbers = distinct.size();
+  statistics.unique_cadastral_numbers = distinct_numbers;
   return statistics;
+}
+
+SeekerStatistics statistics_of(const DocumentList& documents) {
+  std::unordered_set<std::string_view> distinct;
+  for (const Document& document : documents) distinct.insert(document.numbers().begin(), document.numbers().end());
+  return statistics_of(documents, distinct.size());
 }
 
 }  // namespace morwick

@@ -30,5 +30,7 @@ struct SeekerStatistics {
 // The counts of documents: every document listed, those whose numbers were read, their
 // number-and-document pairs and distinct numbers.
 SeekerStatistics statistics_of(const DocumentList& documents);
+// The same when the distinct numbers are counted already (FirstDocuments::size()).
+SeekerStatistics statistics_of(const DocumentList& documents, std::size_t distinct_numbers);
 
 }  // namespace morwick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,20 @@ class OrderedTextMap {
  public:
   using Entry = std::pair<std::string, std::string>;
 
+  OrderedTextMap() = default;
+  // The index holds views of the entries' keys, which a deque keeps in place as it grows and
+  // as it moves: a copy makes its own index.
+  OrderedTextMap(const OrderedTextMap& other) : entries_(other.entries_) { _index_all(); }
+  OrderedTextMap& operator=(const OrderedTextMap& other) {
+    if (this != &other) {
+      entries_ = other.entries_;
+      _index_all();
+    }
+    return *this;
+  }
+  OrderedTextMap(OrderedTextMap&&) noexcept = default;
+  OrderedTextMap& operator=(OrderedTextMap&&) noexcept = default;
+
   // Sets the value of key; a new key goes to the end, an existing one keeps its place.
   void set(std::string key, std::string value) {
     const auto found = index_.find(key);
@@ -22,23 +37,24 @@ class OrderedTextMap {
       entries_[found->second].second = std::move(value);
       return;
     }
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    index_.emplace(entries_.back().first, entries_.size() - 1);
   }
 
   // Inserts only when the key is absent; returns whether it inserted.
-  bool insert_if_absent(const std::string& key, const std::string& value) {
+  bool insert_if_absent(std::string_view key, std::string_view value) {
     if (index_.contains(key)) return false;
-    set(key, value);
+    entries_.emplace_back(std::string(key), std::string(value));
+    index_.emplace(entries_.back().first, entries_.size() - 1);
     return true;
   }
 
-  const std::string* find(const std::string& key) const {
+  const std::string* find(std::string_view key) const {
     const auto found = index_.find(key);
     return found == index_.end() ? nullptr : &entries_[found->second].second;
   }
 
-  bool contains(const std::string& key) const { return index_.contains(key); }
+  bool contains(std::string_view key) const { return index_.contains(key); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }
@@ -47,8 +63,13 @@ class OrderedTextMap {
   friend bool operator==(const OrderedTextMap& a, const OrderedTextMap& b) { return a.entries_ == b.entries_; }
 
  private:
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  void _index_all() {
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  }
+
+  std::deque<Entry> entries_;
+  std::unordered_map<std::string_view, std::size_t> index_;  // views of entries_' keys
 };
 
 // Each number found, to the path of the first file (in record order) that holds it.
