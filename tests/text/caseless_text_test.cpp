@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "text/unicode_text.hpp"
 
@@ -30,6 +31,10 @@ const CaselessCase kCases[] = {
     {"a\xFF", "A\xFF"},                       // bytes that are not UTF-8 stay as they are
     {"a\xFF", "a\xFE"},
     {"file (2).xml", "FILE (2).XML.sig"},
+    // Eight ASCII letters against a sign that lowers to one (U+212A, the kelvin): taken whole in
+    // one and letter by letter in the other.
+    {"21_04_0501002_37_ABCDEFGk_xyz.xml", "21_04_0501002_37_abcdefg\xE2\x84\xAA_XYZ.XML"},
+    {"Выписка из ЕГРН 21_04_0501002_37 (2).XML", "выписка из егрн 21_04_0501002_37 (2).xml"},
 };
 
 TEST(CaselessText, AgreesWithTheLowerCasing) {
@@ -40,6 +45,26 @@ TEST(CaselessText, AgreesWithTheLowerCasing) {
     EXPECT_EQ(CaselessEqual{}(c.b, c.a), alike);
     if (alike) {
       EXPECT_EQ(CaselessHash{}(c.a), CaselessHash{}(c.b));
+    }
+  }
+}
+
+// Every letter of the scripts a name may hold (Latin, Greek, Cyrillic and their extensions)
+// compares and hashes like its lower-casing.
+TEST(CaselessText, EveryLetterIsTakenAsItsLowerCasing) {
+  for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x80, 0x58F},
+                                    {0x1E00, 0x1FFF},
+                                    {0x2C00, 0x2C7F},
+                                    {0xA640, 0xA69F},
+                                    {0x10400, 0x1044F}}) {
+    for (char32_t c = first; c <= last; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      std::string text = "A_";
+      append_utf8(text, c);
+      text += ".XML";
+      const std::string lowered = to_lower_unicode(text);
+      ASSERT_TRUE(CaselessEqual{}(text, lowered)) << std::hex << static_cast<unsigned>(c);
+      ASSERT_EQ(CaselessHash{}(text), CaselessHash{}(lowered)) << std::hex << static_cast<unsigned>(c);
     }
   }
 }

@@ -31,7 +31,9 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
     return found_names_.keep(name);
   };
   std::error_code ec;
-  for (const DirectoryEntry& entry : list_directory(folder, ec)) {
+  const std::vector<DirectoryEntry> entries = list_directory(folder, ec);
+  names_.reserve(entries.size());  // a table that grows hashes every name again
+  for (const DirectoryEntry& entry : entries) {
     // What a killed run left half-written goes while the folder is listed anyway: the results
     // folder's lock keeps any live run out.
     if (entry.kind == EntryKind::directory || remove_if_stale_temporary(folder, entry)) continue;
@@ -57,7 +59,8 @@ bool CopyFolderBefore::may_take(std::string_view name, std::string_view place,
 }
 
 std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<std::string_view>& written) const {
-  const std::unordered_set<std::string_view, CaselessHash, CaselessEqual> written_names(written.begin(), written.end());
+  const std::unordered_set<std::string_view, CaselessHash, CaselessEqual> written_names(written.begin(), written.end(),
+                                                                                        written.size());
   std::vector<NamedFailure> left;
   for (const std::string_view name : names_) {
     if (written_names.contains(name)) continue;
