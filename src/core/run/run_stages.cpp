@@ -667,24 +667,32 @@ void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
 
 // Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
+// Every number found, in the order the report lists them.
+NumberSet numbers_in_order(const DocumentList& documents, const FirstDocuments* first_documents) {
+  // Sorted first, so that each goes in at the set's end without a search.
+  std::vector<std::string_view> numbers;
+  if (first_documents != nullptr) {
+    for (const auto& [number, document] : first_documents->entries()) numbers.push_back(number);
+  } else {
+    for (const Document& document : documents)
+      numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
+  }
+  std::sort(numbers.begin(), numbers.end());
+  NumberSet unique_numbers;
+  for (const std::string_view number : numbers) {
+    if (unique_numbers.empty() || *unique_numbers.rbegin() != number)
+      unique_numbers.emplace_hint(unique_numbers.end(), number);
+  }
+  return unique_numbers;
+}
+
 void write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
-                  const CopyList& copies, RunSummary& summary) {
+                  std::future<NumberSet>* numbers_later, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
   try {
-    // Sorted first, so that each goes in at the set's end without a search.
-    std::vector<std::string_view> numbers;
-    if (first_documents != nullptr) {
-      for (const auto& [number, document] : first_documents->entries()) numbers.push_back(number);
-    } else {
-      for (const Document& document : documents)
-        numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
-    }
-    std::sort(numbers.begin(), numbers.end());
-    NumberSet unique_numbers;
-    for (const std::string_view number : numbers) {
-      if (unique_numbers.empty() || *unique_numbers.rbegin() != number)
-        unique_numbers.emplace_hint(unique_numbers.end(), number);
-    }
+    const NumberSet unique_numbers = numbers_later != nullptr && numbers_later->valid()
+                                         ? numbers_later->get()
+                                         : numbers_in_order(documents, first_documents);
     create_report(path_to_utf8(run.settings.output_directory), summary.stats, unique_numbers, copies,
                   summary.excel_updated, run.settings.excel_file_path, summary.matching_files_count,
                   summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
@@ -700,7 +708,7 @@ void write_report(const RunContext& run, const DocumentList& documents, const Fi
 // The end of a run that found something: the summary and the report.
 // first_documents and copying: null when the run was cancelled before them.
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
-                  const Copying* copying, const ListOutcome& list) {
+                  std::future<NumberSet>* numbers_later, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
   list.wait_for_workbook();
@@ -726,8 +734,8 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Firs
   }
   run.progress.show_stage(kWritingReport);
   static const CopyList kNoCopies;
-  write_report(run, found.documents, first_documents, copying != nullptr ? copying->made.all.copies : kNoCopies,
-               summary);
+  write_report(run, found.documents, first_documents, numbers_later,
+               copying != nullptr ? copying->made.all.copies : kNoCopies, summary);
   return RunOutcome::done_with(std::move(summary));
 }
 
@@ -747,7 +755,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   FoundDocuments found = walk(run);
   if (run.cancelled()) {
     for (Document& document : found.documents) document.reading.reset();  // listed, not read
-    return finish(run, found, nullptr, nullptr, {});
+    return finish(run, found, nullptr, nullptr, nullptr, {});
   }
   if (found.documents.empty()) {
     if (lies_in(folder_from_utf8(settings.xml_directory), settings.output_directory)) {
@@ -762,11 +770,14 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   read(run, found);
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
-  if (run.cancelled()) return finish(run, found, nullptr, nullptr, {});
+  if (run.cancelled()) return finish(run, found, nullptr, nullptr, nullptr, {});
   const FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
+  // The report's list of the numbers, put in order while the copies are made.
+  std::future<NumberSet> numbers_later =
+      start_or_run([&] { return numbers_in_order(found.documents, &first_documents); });
 
   const std::unique_ptr<Copying> copying_read = copying_later.get();
   Copying& copying = *copying_read;
@@ -779,7 +790,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   }
   // Its stage was shown by the way taken above.
   copy_all(run, found.documents, first_documents, copying);
-  return finish(run, found, &first_documents, &copying, list);
+  return finish(run, found, &first_documents, &numbers_later, &copying, list);
 }
 
 }  // namespace morwick
