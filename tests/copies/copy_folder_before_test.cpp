@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/utf8_path.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
 
 namespace morwick {
 namespace {
@@ -104,6 +108,26 @@ TEST_F(CopyFolderBeforeTest, TellsWhatEarlierRunsLeftAndWhatEachWas) {
           {in_folder("21_04_0501002_6_Дом.xml"), ""},
           {in_folder("notes.txt"), ""},
       }));
+}
+
+// On a file system that tells letter case apart, an earlier Morwick may have left names that
+// differ in it alone: each one this run did not write is told.
+TEST(CopyFolderBefore, TellsEachOfNamesThatDifferInLetterCaseAlone) {
+  TempDir dir;
+  for (const char* name : {"21_04_0501002_9_a (5).xml", "21_04_0501002_9_A (5).XML"}) {
+    dir.write(std::string("all_xml_files/") + name, name);
+  }
+  const CopyRecord record;
+  const CopyFolderBefore folder(dir.path() / "all_xml_files", "all_xml_files", record);
+  const std::vector<NamedFailure> left = folder.left_from_earlier({"21_04_0501002_9_a (5).xml"});
+  const auto files = std::distance(fs::directory_iterator(dir.path() / "all_xml_files"), fs::directory_iterator());
+  if (files == 1) {
+    EXPECT_TRUE(left.empty());  // one file for both names: the one this run wrote
+  } else {
+    EXPECT_EQ(left,
+              (std::vector<NamedFailure>{
+                  {path_to_utf8(path_from_utf8("all_xml_files") / path_from_utf8("21_04_0501002_9_A (5).XML")), ""}}));
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
     // What a killed run left half-written goes while the folder is listed anyway: the results
     // folder's lock keeps any live run out.
     if (entry.kind == EntryKind::directory || remove_if_stale_temporary(folder, entry)) continue;
-    if (!names_.contains(entry.name)) names_.insert(as_recorded(entry.name));
+    names_.insert(as_recorded(entry.name));
   }
 }
 
@@ -62,8 +62,13 @@ std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<
   const std::unordered_set<std::string_view, CaselessHash, CaselessEqual> written_names(written.begin(), written.end(),
                                                                                         written.size());
   std::vector<NamedFailure> left;
+  const std::unordered_set<std::string_view> written_exactly(written.begin(), written.end(), written.size());
   for (const std::string_view name : names_) {
-    if (written_names.contains(name)) continue;
+    // A name this run wrote in other letters is the file it wrote (a file system that ignores
+    // letter case keeps the first letters), unless the folder holds several such files: then
+    // only the one of the very name is.
+    const bool written_here = names_.count(name) == 1 ? written_names.contains(name) : written_exactly.contains(name);
+    if (written_here) continue;
     std::string what;
     if (const RecordedCopy* copy = record_.find(folder_name_, name)) {
       what = "копия документа " + std::string(copy->document);

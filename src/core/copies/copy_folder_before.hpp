@@ -46,8 +46,9 @@ class CopyFolderBefore {
   std::string folder_name_;
   const CopyRecord& record_;
   TextArena found_names_;  // the texts of the names in names_ that the record does not hold
-  // The names of the files found, looked up without letter case.
-  std::unordered_set<std::string_view, CaselessHash, CaselessEqual> names_;
+  // The names of the files found, looked up without letter case: a folder on a file system
+  // that tells letter case apart may hold several that differ in it alone.
+  std::unordered_multiset<std::string_view, CaselessHash, CaselessEqual> names_;
   // name of a recorded signature's copy (without letter case) -> the copy it lies beside
   std::unordered_map<std::string_view, const RecordedCopy*, CaselessHash, CaselessEqual> signature_owners_;
 };
