@@ -37,7 +37,7 @@ TEST(FirstDocuments, EachNumberGoesToTheFirstDocumentInListOrderThatHoldsIt) {
   EXPECT_FALSE(first.find("21:04:0501002:38").has_value());
   EXPECT_EQ(first.numbers(), (NumberSet{"21:04:0501000:5", "21:04:0501002:37", "21:04:0501002:4"}));
 
-  const CadastralToFileMap map = first.to_file_map(documents);
+  const CadastralToFileViews map = first.to_file_map(documents);
   ASSERT_NE(map.find("21:04:0501000:5"), nullptr);
   EXPECT_EQ(*map.find("21:04:0501000:5"), documents[3].display_path);
   EXPECT_EQ(*map.find("21:04:0501002:37"), documents[0].display_path);

@@ -37,7 +37,7 @@ class ExcelUpdate : public ::testing::Test {
     ExcelProcessor processor(dir_.text("list.xlsx"));
     DiagnosticCapture capture;
     EXPECT_TRUE(processor.load_excel_file());
-    EXPECT_TRUE(processor.update_excel_with_file_info(map, dir_.text("out.xlsx")));
+    EXPECT_TRUE(processor.update_excel_with_file_info(views_of(map), dir_.text("out.xlsx")));
     EXPECT_EQ(capture.lines().back(), "Обновленный Excel файл сохранен: " + dir_.text("out.xlsx"));
     return describe_table(spreadsheet::read_xlsx_file(dir_.path() / "out.xlsx"));
   }
@@ -134,7 +134,7 @@ TEST_F(ExcelUpdate, UpdatedWorkbookGivenBackAsTheListMatchesAgain) {
   DiagnosticCapture capture;
   ASSERT_TRUE(again.load_excel_file());
   EXPECT_EQ(again.cadastral_column(), "КН");
-  ASSERT_TRUE(again.update_excel_with_file_info(map, dir_.text("again.xlsx")));
+  ASSERT_TRUE(again.update_excel_with_file_info(views_of(map), dir_.text("again.xlsx")));
   EXPECT_EQ(describe_table(spreadsheet::read_xlsx_file(dir_.path() / "again.xlsx")), first);
 }
 
@@ -196,7 +196,7 @@ TEST(ExcelUpdateFailure, WithoutLoadNothingIsWritten) {
     if (load_first) {
       EXPECT_FALSE(processor.load_excel_file());  // no column qualifies
     }
-    EXPECT_FALSE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), dir.text("out.xlsx")));
+    EXPECT_FALSE(processor.update_excel_with_file_info(views_of(map_of({{kN37, "/x/a.xml"}})), dir.text("out.xlsx")));
     EXPECT_EQ(capture.lines().back(), "Excel файл не загружен или не найдена колонка с номерами");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.xlsx"));
     EXPECT_EQ(processor.table().has_value(), load_first);
@@ -212,7 +212,8 @@ TEST(ExcelUpdateFailure, MissingFolderKeepsAddedColumnsInTable) {
   ExcelProcessor processor(dir.text("list.xlsx"));
   DiagnosticCapture capture;
   ASSERT_TRUE(processor.load_excel_file());
-  EXPECT_FALSE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), dir.text("absent/out.xlsx")));
+  EXPECT_FALSE(
+      processor.update_excel_with_file_info(views_of(map_of({{kN37, "/x/a.xml"}})), dir.text("absent/out.xlsx")));
   EXPECT_EQ(capture.lines().back(), "Ошибка при обновлении Excel файла: No such file or directory");
   EXPECT_EQ(processor.get_statistics()->columns,
             (std::vector<std::string>{"Кадастровый номер", "Найденные файлы", "Смежные кадастровые номера",
@@ -229,7 +230,7 @@ TEST(ExcelUpdateFailure, ReadOnlyTargetIsLeftAsItWas) {
   ExcelProcessor processor(dir.text("list.xlsx"));
   DiagnosticCapture capture;
   ASSERT_TRUE(processor.load_excel_file());
-  EXPECT_FALSE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), dir.text("out.xlsx")));
+  EXPECT_FALSE(processor.update_excel_with_file_info(views_of(map_of({{kN37, "/x/a.xml"}})), dir.text("out.xlsx")));
   EXPECT_EQ(capture.lines().back(), "Ошибка при обновлении Excel файла: Permission denied");
   EXPECT_EQ(read_file(target), "earlier workbook");
 }
@@ -241,7 +242,7 @@ TEST(ExcelUpdateOutput, DefaultPathBesideTheList) {
     ExcelProcessor processor(dir.text("my.numbers.xls"));
     DiagnosticCapture capture;
     ASSERT_TRUE(processor.load_excel_file());
-    EXPECT_TRUE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}}), output));
+    EXPECT_TRUE(processor.update_excel_with_file_info(views_of(map_of({{kN37, "/x/a.xml"}})), output));
     EXPECT_EQ(capture.lines().back(), "Обновленный Excel файл сохранен: " + dir.text("my.numbers.updated.xlsx"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "my.numbers.updated.xlsx"));
   }
@@ -291,8 +292,8 @@ TEST(ExcelUpdateOutput, IndependentReaderSeesLabelsValuesAndTypes) {
   ExcelProcessor processor(path_to_utf8(list));
   DiagnosticCapture capture;
   ASSERT_TRUE(processor.load_excel_file());
-  ASSERT_TRUE(processor.update_excel_with_file_info(map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}, {kN5, "/x/b.xml"}}),
-                                                    dir.text("updated.xlsx")));
+  ASSERT_TRUE(processor.update_excel_with_file_info(
+      views_of(map_of({{kN37, "/x/a.xml"}, {kN4, "/x/a.xml"}, {kN5, "/x/b.xml"}})), dir.text("updated.xlsx")));
   const std::optional<std::string> dump = openpyxl_dump(dir.path() / "updated.xlsx");
   if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
   EXPECT_EQ(
@@ -325,7 +326,7 @@ TEST(ExcelUpdateOutput, AnXlsAndAnXlsxOfOneSheetGiveTheSameWorkbook) {
     ASSERT_TRUE(processor.load_excel_file()) << suffix;
     EXPECT_EQ(processor.get_cadastral_numbers(), (NumberSet{kN37, kN4, kN5})) << suffix;
     const std::string updated = dir.text(std::string("updated_") + suffix + ".xlsx");
-    ASSERT_TRUE(processor.update_excel_with_file_info(map, updated)) << suffix;
+    ASSERT_TRUE(processor.update_excel_with_file_info(views_of(map), updated)) << suffix;
     const std::optional<std::string> dump = openpyxl_dump(path_from_utf8(updated));
     if (!dump) GTEST_SKIP() << kOpenpyxlMissing;
     dumps.push_back(*dump);

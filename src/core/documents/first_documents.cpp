@@ -26,10 +26,9 @@ NumberSet FirstDocuments::numbers() const {
   return numbers;
 }
 
-CadastralToFileMap FirstDocuments::to_file_map(const DocumentList& documents) const {
-  CadastralToFileMap map;
-  for (const auto& [number, document] : entries_)
-    map.insert_if_absent(std::string(number), documents[document].display_path);
+CadastralToFileViews FirstDocuments::to_file_map(const DocumentList& documents) const {
+  CadastralToFileViews map;
+  for (const auto& [number, document] : entries_) map.insert_if_absent(number, documents[document].display_path);
   return map;
 }
 

@@ -32,8 +32,9 @@ class FirstDocuments {
   std::size_t size() const { return entries_.size(); }
   // Every number found, in code-point order.
   NumberSet numbers() const;
-  // number -> the document's display path, as the updated workbook reads it.
-  CadastralToFileMap to_file_map(const DocumentList& documents) const;
+  // number -> the document's display path, as the updated workbook reads it: views of the
+  // documents' texts.
+  CadastralToFileViews to_file_map(const DocumentList& documents) const;
 
  private:
   std::vector<std::pair<std::string_view, DocumentIndex>> entries_;

@@ -320,8 +320,8 @@ std::string ExcelProcessor::_default_output_path(std::string_view list_path, std
   return std::string(list_path.substr(0, name_start + dot)) + ".updated.xlsx";
 }
 
-std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const CadastralToFileMap& cadastral_to_file_map,
-                                                                 const CadastralToFileMap* copy_paths) {
+std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const CadastralToFileViews& cadastral_to_file_map,
+                                                                 const CadastralToFileViews* copy_paths) {
   Table& table = *df_;
   std::vector<spreadsheet::CellLink> links;
   std::unordered_map<std::string_view, std::vector<std::string_view>> file_to_numbers_map;
@@ -341,7 +341,7 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
 
   // Built at a file's first matched row, so that every later row of it costs little.
   std::unordered_map<std::string_view, FileTexts> files;
-  auto texts_of = [&](const std::string& file_path) -> FileTexts& {
+  auto texts_of = [&](std::string_view file_path) -> FileTexts& {
     auto found = files.find(file_path);
     if (found != files.end()) return found->second;
     std::vector<std::string_view>& numbers = file_to_numbers_map[file_path];
@@ -367,14 +367,14 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
   std::string key;
   table.for_each_value(*key_column, [&](std::size_t row, const CellValue& value) {
     key.assign(trim_white_space(text_form_of(value, buffer)));
-    const std::string* main_file_path = cadastral_to_file_map.find(key);
+    const std::string_view* main_file_path = cadastral_to_file_map.find(key);
     if (main_file_path == nullptr) return true;
     FileTexts& file = texts_of(*main_file_path);
     table.set_text(row, found_column, file.name);
-    const std::string* copy_path = copy_paths != nullptr ? copy_paths->find(key) : nullptr;
+    const std::string_view* copy_path = copy_paths != nullptr ? copy_paths->find(key) : nullptr;
     // A '#' would start the link's place inside the file.
     if (copy_path != nullptr && copy_path->find('#') == std::string::npos) {
-      links.push_back({row, found_column, "external:" + *copy_path});
+      links.push_back({row, found_column, "external:" + std::string(*copy_path)});
     }
     // Empty texts stay as set above: the columns already hold them.
     const TextStore::Id adjacent = adjacent_text(file, key);
@@ -386,14 +386,14 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
   return links;
 }
 
-bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
+bool ExcelProcessor::update_excel_with_file_info(const CadastralToFileViews& cadastral_to_file_map,
                                                  const std::optional<std::string>& output_file_path,
-                                                 const CadastralToFileMap* copy_paths) {
+                                                 const CadastralToFileViews* copy_paths) {
   return prepare_update(cadastral_to_file_map, copy_paths) && write_prepared_update(output_file_path);
 }
 
-std::optional<std::uint64_t> ExcelProcessor::prepare_update(const CadastralToFileMap& cadastral_to_file_map,
-                                                            const CadastralToFileMap* copy_paths) {
+std::optional<std::uint64_t> ExcelProcessor::prepare_update(const CadastralToFileViews& cadastral_to_file_map,
+                                                            const CadastralToFileViews* copy_paths) {
   update_failure_.reset();
   prepared_links_.reset();
   try {

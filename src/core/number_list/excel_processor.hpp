@@ -54,15 +54,15 @@ class ExcelProcessor {
   // copy_paths: for each number with a copy, the copy's path relative to the written workbook
   // ("matching_cadastral_files/21_04_0501002_37_a.xml", '/' between folders): its found-file
   // cell opens it when clicked.
-  bool update_excel_with_file_info(const CadastralToFileMap& cadastral_to_file_map,
+  bool update_excel_with_file_info(const CadastralToFileViews& cadastral_to_file_map,
                                    const std::optional<std::string>& output_file_path = std::nullopt,
-                                   const CadastralToFileMap* copy_paths = nullptr);
+                                   const CadastralToFileViews* copy_paths = nullptr);
   // The same in two steps, so that a workbook that would be written again as it is can be
   // left: prepare_update fills the added columns and gives the fingerprint of the workbook
   // (spreadsheet::xlsx_content_fingerprint), or nothing on failure; write_prepared_update
   // writes it. Neither throws; a failure is update_failure().
-  std::optional<std::uint64_t> prepare_update(const CadastralToFileMap& cadastral_to_file_map,
-                                              const CadastralToFileMap* copy_paths = nullptr);
+  std::optional<std::uint64_t> prepare_update(const CadastralToFileViews& cadastral_to_file_map,
+                                              const CadastralToFileViews* copy_paths = nullptr);
   bool write_prepared_update(const std::optional<std::string>& output_file_path = std::nullopt);
 
   // The chosen column as a person names it: its label, or, for a column without one (a
@@ -114,8 +114,8 @@ class ExcelProcessor {
   // The label a column is known by: its cell in the header row below a title, else its label.
   std::string _label_of(std::size_t column) const;
   // Returns the found-file cells' links to the copies in copy_paths.
-  std::vector<spreadsheet::CellLink> _update_table(const CadastralToFileMap& cadastral_to_file_map,
-                                                   const CadastralToFileMap* copy_paths);
+  std::vector<spreadsheet::CellLink> _update_table(const CadastralToFileViews& cadastral_to_file_map,
+                                                   const CadastralToFileViews* copy_paths);
 
   std::filesystem::path excel_file_path_;
   NumberSet cadastral_numbers_;

@@ -282,7 +282,7 @@ struct ListOutcome {
   std::optional<ExcelProcessor> workbook = std::nullopt;    // the list read, to be written updated
   std::optional<EndOutput> workbook_output = std::nullopt;  // once written, or found as it would be
   // Each number's first file, as the workbook tells it: made while the copies are planned.
-  std::future<CadastralToFileMap> file_map = {};
+  std::future<CadastralToFileViews> file_map = {};
   // The workbook, written while the copies of all are made; waited for before the summary (and
   // when this is dropped, which must come before what it reads).
   std::future<void> workbook_written = {};
@@ -352,8 +352,9 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
   }
   const fs::path& folder = run.settings.output_directory;
   const fs::path output_excel_path = folder / path_from_utf8(kUpdatedWorkbookName);
+  const CadastralToFileViews copy_path_views = views_of(copy_paths);
   const std::optional<std::uint64_t> fingerprint = list.workbook->prepare_update(
-      list.file_map.valid() ? list.file_map.get() : first_documents.to_file_map(documents), &copy_paths);
+      list.file_map.valid() ? list.file_map.get() : first_documents.to_file_map(documents), &copy_path_views);
   if (fingerprint && earlier.holds(folder, kUpdatedWorkbookName, *fingerprint)) {
     write_diagnostic("Обновленный Excel файл не изменился: " + path_to_utf8(output_excel_path));
     list.excel_updated = true;

@@ -12,26 +12,27 @@
 
 namespace morwick {
 
-class OrderedTextMap {
+template <typename Text>
+class BasicOrderedTextMap {
  public:
-  using Entry = std::pair<std::string, std::string>;
+  using Entry = std::pair<Text, Text>;
 
-  OrderedTextMap() = default;
+  BasicOrderedTextMap() = default;
   // The index holds views of the entries' keys, which a deque keeps in place as it grows and
   // as it moves: a copy makes its own index.
-  OrderedTextMap(const OrderedTextMap& other) : entries_(other.entries_) { _index_all(); }
-  OrderedTextMap& operator=(const OrderedTextMap& other) {
+  BasicOrderedTextMap(const BasicOrderedTextMap& other) : entries_(other.entries_) { _index_all(); }
+  BasicOrderedTextMap& operator=(const BasicOrderedTextMap& other) {
     if (this != &other) {
       entries_ = other.entries_;
       _index_all();
     }
     return *this;
   }
-  OrderedTextMap(OrderedTextMap&&) noexcept = default;
-  OrderedTextMap& operator=(OrderedTextMap&&) noexcept = default;
+  BasicOrderedTextMap(BasicOrderedTextMap&&) noexcept = default;
+  BasicOrderedTextMap& operator=(BasicOrderedTextMap&&) noexcept = default;
 
   // Sets the value of key; a new key goes to the end, an existing one keeps its place.
-  void set(std::string key, std::string value) {
+  void set(Text key, Text value) {
     const auto found = index_.find(key);
     if (found != index_.end()) {
       entries_[found->second].second = std::move(value);
@@ -44,12 +45,12 @@ class OrderedTextMap {
   // Inserts only when the key is absent; returns whether it inserted.
   bool insert_if_absent(std::string_view key, std::string_view value) {
     if (index_.contains(key)) return false;
-    entries_.emplace_back(std::string(key), std::string(value));
+    entries_.emplace_back(Text(key), Text(value));
     index_.emplace(entries_.back().first, entries_.size() - 1);
     return true;
   }
 
-  const std::string* find(std::string_view key) const {
+  const Text* find(std::string_view key) const {
     const auto found = index_.find(key);
     return found == index_.end() ? nullptr : &entries_[found->second].second;
   }
@@ -60,7 +61,9 @@ class OrderedTextMap {
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 
-  friend bool operator==(const OrderedTextMap& a, const OrderedTextMap& b) { return a.entries_ == b.entries_; }
+  friend bool operator==(const BasicOrderedTextMap& a, const BasicOrderedTextMap& b) {
+    return a.entries_ == b.entries_;
+  }
 
  private:
   void _index_all() {
@@ -72,7 +75,20 @@ class OrderedTextMap {
   std::unordered_map<std::string_view, std::size_t> index_;  // views of entries_' keys
 };
 
+// Keeps its texts.
+using OrderedTextMap = BasicOrderedTextMap<std::string>;
+// Views of texts kept elsewhere, which must outlive it.
+using OrderedTextViews = BasicOrderedTextMap<std::string_view>;
+
+// The same entries as views of map's texts.
+inline OrderedTextViews views_of(const OrderedTextMap& map) {
+  OrderedTextViews views;
+  for (const auto& [key, value] : map) views.set(key, value);
+  return views;
+}
+
 // Each number found, to the path of the first file (in record order) that holds it.
 using CadastralToFileMap = OrderedTextMap;
+using CadastralToFileViews = OrderedTextViews;
 
 }  // namespace morwick
