@@ -22,6 +22,9 @@ std::string expected_file(const char* name) { return read_file(fs::path(MORWICK_
 
 CopyList copies(std::initializer_list<CopyList::value_type> entries) { return CopyList(entries); }
 
+// The numbers of a set in its order, as the report takes them.
+NumbersInOrder in_order(const NumberSet& numbers) { return NumbersInOrder(numbers.begin(), numbers.end()); }
+
 // A run with a list: a number whose code-point order differs from its numeric order, a
 // one-digit first group, copies listed in the order of their first copy, not sorted.
 TEST(Report, WithUpdatedListMatchesExpectedFileByteForByte) {
@@ -32,7 +35,7 @@ TEST(Report, WithUpdatedListMatchesExpectedFileByteForByte) {
       {"2:1:123456:1", "/r/all_xml_files/2_1_123456_1_c.xml"},
       {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
   });
-  EXPECT_EQ(compose_report(stats, unique, moved, true, "/home/user/списки/номера.xlsx", 2, 0, "\n"),
+  EXPECT_EQ(compose_report(stats, in_order(unique), moved, true, "/home/user/списки/номера.xlsx", 2, 0, "\n"),
             expected_file("report_with_list_lf.txt"));
 }
 
@@ -43,7 +46,7 @@ TEST(Report, WithoutListMatchesExpectedFileWithCarriageReturns) {
       {"21:04:0501002:38", "/r/all_xml_files/21_04_0501002_38_a.xml"},
       {"21:04:0501002:37", "/r/all_xml_files/21_04_0501002_37_a.xml"},
   });
-  EXPECT_EQ(compose_report(stats, unique, moved, false, "", 0, 0, "\r\n"),
+  EXPECT_EQ(compose_report(stats, in_order(unique), moved, false, "", 0, 0, "\r\n"),
             expected_file("report_without_list_crlf.txt"));
 }
 
@@ -219,7 +222,7 @@ TEST(CreateReport, ReplacesALongerEarlierReportWhole) {
   TempDir dir;
   NumberSet many;
   for (int i = 10; i < 60; ++i) many.insert("21:04:0501002:" + std::to_string(i));
-  create_report(dir.text(), {50, 50, 50, 50}, many, {}, false, "", 0);
+  create_report(dir.text(), {50, 50, 50, 50}, in_order(many), {}, false, "", 0);
   create_report(dir.text(), {1, 1, 1, 1}, {"21:04:0501002:37"}, {}, false, "", 0);
   EXPECT_EQ(read_file(dir.path() / "processing_report.txt"),
             compose_report({1, 1, 1, 1}, {"21:04:0501002:37"}, {}, false, "", 0));

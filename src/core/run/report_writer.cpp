@@ -129,7 +129,7 @@ void write_findings(LineWriter& out, const RunFindings& findings) {
   write_failures(out, "Файлы, которые не удалось записать:", findings.failed_writes);
 }
 
-void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const NumberSet& unique_numbers,
+void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const NumbersInOrder& unique_numbers,
                         const CopyList& moved_files, bool excel_updated,
                         const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
                         std::size_t failed_files, const RunFindings& findings, bool cancelled) {
@@ -184,7 +184,7 @@ void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const Nu
   out.line();
 
   out.line("Найденные кадастровые номера:");
-  for (const std::string& number : unique_numbers) out.line({"- ", number});
+  for (const std::string_view number : unique_numbers) out.line({"- ", number});
 
   if (!moved_files.empty()) {
     out.line();
@@ -197,20 +197,21 @@ void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const Nu
 
 }  // namespace
 
-std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
-                           bool excel_updated, const std::optional<std::string>& excel_file_path,
-                           std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
-                           const RunFindings& findings, bool cancelled) {
+std::string compose_report(const SeekerStatistics& stats, const NumbersInOrder& unique_numbers,
+                           const CopyList& moved_files, bool excel_updated,
+                           const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                           std::size_t failed_files, std::string_view line_break, const RunFindings& findings,
+                           bool cancelled) {
   LineWriter out(line_break);
   write_report_lines(out, stats, unique_numbers, moved_files, excel_updated, excel_file_path, matching_files_count,
                      failed_files, findings, cancelled);
   return out.take();
 }
 
-void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
-                   const CopyList& moved_files, bool excel_updated, const std::optional<std::string>& excel_file_path,
-                   std::size_t matching_files_count, std::size_t failed_files, std::string_view line_break,
-                   const RunFindings& findings, bool cancelled) {
+void create_report(const std::string& output_directory, const SeekerStatistics& stats,
+                   const NumbersInOrder& unique_numbers, const CopyList& moved_files, bool excel_updated,
+                   const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                   std::size_t failed_files, std::string_view line_break, const RunFindings& findings, bool cancelled) {
   AtomicFileWriter file(path_from_utf8(output_directory) / path_from_utf8(kReportFileName));
   LineWriter out(line_break, [&file](std::string_view piece) { file.write(piece); });
   write_report_lines(out, stats, unique_numbers, moved_files, excel_updated, excel_file_path, matching_files_count,

@@ -23,6 +23,10 @@ inline constexpr std::string_view kPlatformLineBreak = "\r\n";
 inline constexpr std::string_view kPlatformLineBreak = "\n";
 #endif
 
+// Every number found, once each, in code-point order (as a NumberSet holds them); views of
+// texts the caller keeps.
+using NumbersInOrder = std::vector<std::string_view>;
+
 // Every copy made in "all_xml_files": its number and its path (or its name alone), in the
 // order made; views of texts the caller keeps (the run's plan of its copies).
 using CopyList = std::vector<std::pair<std::string_view, std::string_view>>;
@@ -33,17 +37,17 @@ using CopyList = std::vector<std::pair<std::string_view, std::string_view>>;
 // something to tell: what the list gave, its numbers found in no document, the inputs
 // skipped and the files not written, each named with its reason. A cancelled run's report
 // says so under its title; its counts and lists are those of what was done.
-std::string compose_report(const SeekerStatistics& stats, const NumberSet& unique_numbers, const CopyList& moved_files,
-                           bool excel_updated, const std::optional<std::string>& excel_file_path,
-                           std::size_t matching_files_count, std::size_t failed_files = 0,
-                           std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {},
-                           bool cancelled = false);
+std::string compose_report(const SeekerStatistics& stats, const NumbersInOrder& unique_numbers,
+                           const CopyList& moved_files, bool excel_updated,
+                           const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                           std::size_t failed_files = 0, std::string_view line_break = kPlatformLineBreak,
+                           const RunFindings& findings = {}, bool cancelled = false);
 
 // Writes the report into output_directory under a temporary name and renames it over
 // any earlier report, so that a failed or interrupted write keeps the earlier one whole.
 // Throws std::filesystem::filesystem_error when it cannot be written.
-void create_report(const std::string& output_directory, const SeekerStatistics& stats, const NumberSet& unique_numbers,
-                   const CopyList& moved_files, bool excel_updated = false,
+void create_report(const std::string& output_directory, const SeekerStatistics& stats,
+                   const NumbersInOrder& unique_numbers, const CopyList& moved_files, bool excel_updated = false,
                    const std::optional<std::string>& excel_file_path = std::nullopt,
                    std::size_t matching_files_count = 0, std::size_t failed_files = 0,
                    std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {},

@@ -668,10 +668,9 @@ void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
 
 // Stage 10: the report. Its failure is one more file not written: the copies and the
 // workbook are.
-// Every number found, in the order the report lists them.
-NumberSet numbers_in_order(const DocumentList& documents, const FirstDocuments* first_documents) {
-  // Sorted first, so that each goes in at the set's end without a search.
-  std::vector<std::string_view> numbers;
+// Every number found, in the order the report lists them: views of the documents' numbers.
+NumbersInOrder numbers_in_order(const DocumentList& documents, const FirstDocuments* first_documents) {
+  NumbersInOrder numbers;
   if (first_documents != nullptr) {
     for (const auto& [number, document] : first_documents->entries()) numbers.push_back(number);
   } else {
@@ -679,21 +678,17 @@ NumberSet numbers_in_order(const DocumentList& documents, const FirstDocuments* 
       numbers.insert(numbers.end(), document.numbers().begin(), document.numbers().end());
   }
   std::sort(numbers.begin(), numbers.end());
-  NumberSet unique_numbers;
-  for (const std::string_view number : numbers) {
-    if (unique_numbers.empty() || *unique_numbers.rbegin() != number)
-      unique_numbers.emplace_hint(unique_numbers.end(), number);
-  }
-  return unique_numbers;
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 void write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
-                  std::future<NumberSet>* numbers_later, const CopyList& copies, RunSummary& summary) {
+                  std::future<NumbersInOrder>* numbers_later, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
   try {
-    const NumberSet unique_numbers = numbers_later != nullptr && numbers_later->valid()
-                                         ? numbers_later->get()
-                                         : numbers_in_order(documents, first_documents);
+    const NumbersInOrder unique_numbers = numbers_later != nullptr && numbers_later->valid()
+                                              ? numbers_later->get()
+                                              : numbers_in_order(documents, first_documents);
     create_report(path_to_utf8(run.settings.output_directory), summary.stats, unique_numbers, copies,
                   summary.excel_updated, run.settings.excel_file_path, summary.matching_files_count,
                   summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
@@ -709,7 +704,7 @@ void write_report(const RunContext& run, const DocumentList& documents, const Fi
 // The end of a run that found something: the summary and the report.
 // first_documents and copying: null when the run was cancelled before them.
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
-                  std::future<NumberSet>* numbers_later, const Copying* copying, const ListOutcome& list) {
+                  std::future<NumbersInOrder>* numbers_later, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
   list.wait_for_workbook();
@@ -777,7 +772,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
   // The report's list of the numbers, put in order while the copies are made.
-  std::future<NumberSet> numbers_later =
+  std::future<NumbersInOrder> numbers_later =
       start_or_run([&] { return numbers_in_order(found.documents, &first_documents); });
 
   const std::unique_ptr<Copying> copying_read = copying_later.get();
