@@ -116,7 +116,7 @@ OrderedTextMap FileSeeker::move_files_to_temp(const NumberSet& cadastral_numbers
   OrderedTextMap moved_files;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    moved_files.set(request.number, path_to_utf8(round.destination_of(request)));
+    moved_files.set(std::string(request.number), path_to_utf8(round.destination_of(request)));
   }
   return moved_files;
 }
