@@ -1,6 +1,7 @@
 #include "copies/copy_folder_before.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "archive/detached_signature.hpp"
@@ -59,15 +60,21 @@ bool CopyFolderBefore::may_take(std::string_view name, std::string_view place,
 }
 
 std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<std::string_view>& written) const {
-  const std::unordered_set<std::string_view, CaselessHash, CaselessEqual> written_names(written.begin(), written.end(),
-                                                                                        written.size());
-  std::vector<NamedFailure> left;
+  // Most files are written under their very names: only the others are looked up without
+  // letter case, in a table made when first needed.
   const std::unordered_set<std::string_view> written_exactly(written.begin(), written.end(), written.size());
+  std::optional<std::unordered_set<std::string_view, CaselessHash, CaselessEqual>> written_names;
+  const auto written_in_other_letters = [&](std::string_view name) {
+    if (!written_names) written_names.emplace(written.begin(), written.end(), written.size());
+    return written_names->contains(name);
+  };
+  std::vector<NamedFailure> left;
   for (const std::string_view name : names_) {
     // A name this run wrote in other letters is the file it wrote (a file system that ignores
     // letter case keeps the first letters), unless the folder holds several such files: then
     // only the one of the very name is.
-    const bool written_here = names_.count(name) == 1 ? written_names.contains(name) : written_exactly.contains(name);
+    const bool written_here =
+        written_exactly.contains(name) || (written_in_other_letters(name) && names_.count(name) == 1);
     if (written_here) continue;
     std::string what;
     if (const RecordedCopy* copy = record_.find(folder_name_, name)) {
