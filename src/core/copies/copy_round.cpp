@@ -10,6 +10,7 @@
 #include "copies/stored_copy_source.hpp"
 #include "platform/diagnostics.hpp"
 #include "platform/failure_reason.hpp"
+#include "platform/last_path_component.hpp"
 #include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
 
@@ -163,16 +164,18 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
   std::vector<NamedFailure> renamed;
   // A document's copies come one after another: its name is looked at once.
   std::optional<DocumentIndex> last_document;
-  std::optional<std::string> last_renamed_source;  // its name, when Windows cannot hold it
+  std::optional<std::string_view> last_renamed_source;  // its name, when Windows cannot hold it
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
     if (request.document != last_document) {
       last_document = request.document;
-      std::string source_name = file_name_of(round.document_of(request).display_path);
+      const std::string_view source_name = last_path_component_view(round.document_of(request).display_path);
       last_renamed_source.reset();
-      if (!is_windows_safe_name(source_name)) last_renamed_source = std::move(source_name);
+      if (!is_windows_safe_name(source_name)) last_renamed_source = source_name;
     }
-    if (last_renamed_source) renamed.push_back({round.destination_text_of(request), *last_renamed_source});
+    if (last_renamed_source) {
+      renamed.push_back({round.destination_text_of(request), std::string(*last_renamed_source)});
+    }
   }
   return renamed;
 }

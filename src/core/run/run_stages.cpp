@@ -180,9 +180,14 @@ FileFacts facts_of(const std::string& path) {
 
 // Whether the request's copy, and its signatures' copies, still hold the bytes the record says
 // an earlier run wrote there for the same document from the same sources: the copy as it is
-// then, or nothing.
-std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record,
-                                         std::string_view folder) {
+// then, with the record's entry, or nothing.
+struct KeptCopy {
+  FileFacts now;                 // the copy as it is
+  const RecordedCopy* recorded;  // the record's entry of it
+};
+
+std::optional<KeptCopy> holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record,
+                                        std::string_view folder) {
   const CopyRequest& request = round.requests()[i];
   const Document& document = round.document_of(request);
   const std::string& name = request.name;
@@ -201,34 +206,40 @@ std::optional<FileFacts> holds_its_bytes(const CopyRound& round, std::size_t i, 
       return std::nullopt;
     }
   }
-  return recorded->copy.written;
+  return KeptCopy{recorded->copy.written, recorded};
 }
 
 // Leaves as they are the copies that still hold their sources' bytes: a second run with nothing
 // changed writes nothing, and needs no room on the disk.
 // The copies are examined on all cores, a few hundred to a task: each costs a look at a file or
 // two, which on a large folder is most of a re-run.
-void keep_unchanged_copies(CopyRound& round, const CopyRecord& record, std::string_view folder) {
-  if (record.state() != CopyRecord::State::read) return;
+// Returns, for each request, the record's entry of the copy kept for it (null for the others).
+std::vector<const RecordedCopy*> keep_unchanged_copies(CopyRound& round, const CopyRecord& record,
+                                                       std::string_view folder) {
   const std::size_t count = round.requests().size();
-  std::vector<std::optional<FileFacts>> copies_now(count);
+  std::vector<const RecordedCopy*> kept(count, nullptr);
+  if (record.state() != CopyRecord::State::read) return kept;
+  std::vector<std::optional<KeptCopy>> copies_now(count);
   parallel_for(count, 256, 0, [&](std::size_t i) { copies_now[i] = holds_its_bytes(round, i, record, folder); });
   for (std::size_t i = 0; i < count; ++i) {
-    if (copies_now[i]) round.keep(i, *copies_now[i]);
+    if (!copies_now[i]) continue;
+    round.keep(i, copies_now[i]->now);
+    if (round.kept(i)) kept[i] = copies_now[i]->recorded;
   }
+  return kept;
 }
 
 // Each copy of result for the record, into made: a kept one as the record had it, a written one
 // with its sources and the files as written (its signatures' copies that could not be written left out).
 // The entries refer to round, to its documents and to record, which all stay until the run's end.
-void record_copies_made(const CopyRound& round, const CopyRoundResult& result, const CopyRecord& record,
-                        std::string_view folder, MadeCopies& made) {
+void record_copies_made(const CopyRound& round, const CopyRoundResult& result,
+                        const std::vector<const RecordedCopy*>& kept, MadeCopies& made) {
   for (std::size_t k = 0; k < result.copied.size(); ++k) {
     const std::size_t i = result.copied[k];
     const CopyRequest& request = round.requests()[i];
     const std::string& name = request.name;
     if (round.kept(i)) {
-      made.recorded.push_back(record.find(folder, name));
+      made.recorded.push_back(kept[i]);
       continue;
     }
     const WrittenFiles& written = result.written[k];
@@ -245,7 +256,7 @@ void record_copies_made(const CopyRound& round, const CopyRoundResult& result, c
 }
 
 MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& copier, std::string_view copied_line,
-                      const CopyRecord& record, std::string_view folder) {
+                      const std::vector<const RecordedCopy*>& kept) {
   CopyRoundEvents events;
   events.copied_line = copied_line;
   events.progress = run.advance();
@@ -257,7 +268,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
     made.copies.emplace_back(request.number, request.name);
   }
   made.renamed = renamed_copies_of(round, result);
-  record_copies_made(round, result, record, folder, made);
+  record_copies_made(round, result, kept, made);
   made.made_requests = std::move(result.copied);
   made.failures = std::move(result.failures);
   return made;
@@ -384,6 +395,9 @@ void workbook_not_written(const RunContext& run, const std::string& error, ListO
 struct CopyPlan {
   std::optional<CopyRound> matching;  // when the list matched
   CopyRound all;
+  // For each request of each round, the record's entry of the copy left as it was, or null.
+  std::vector<const RecordedCopy*> kept_matching = {};
+  std::vector<const RecordedCopy*> kept_all = {};
 };
 
 // The copies a run made.
@@ -421,16 +435,17 @@ CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const
                      const NumberSet& matching_numbers, Copying& copying) {
   const RunSettings& settings = run.settings;
   CopyRound all(settings.all_files_dir, plan_copies_of_all(documents, nullptr, &copying.all_before), documents);
-  keep_unchanged_copies(all, copying.record, kAllCopiesFolder);
+  std::vector<const RecordedCopy*> kept_all = keep_unchanged_copies(all, copying.record, kAllCopiesFolder);
   if (matching_numbers.empty()) {
     CopyRound::ensure_space_for({&all}, settings.all_files_dir, copying.copier);
-    return {std::nullopt, std::move(all)};
+    return {std::nullopt, std::move(all), {}, std::move(kept_all)};
   }
   CopyPlan plan{CopyRound(settings.matching_files_dir,
                           plan_matching_copies(documents, first_documents, matching_numbers, &copying.matching_before),
                           documents),
                 std::move(all)};
-  keep_unchanged_copies(*plan.matching, copying.record, kMatchingCopiesFolder);
+  plan.kept_all = std::move(kept_all);
+  plan.kept_matching = keep_unchanged_copies(*plan.matching, copying.record, kMatchingCopiesFolder);
   CopyRound::ensure_space_for({&plan.all, &*plan.matching}, settings.output_directory, copying.copier);
   return plan;
 }
@@ -443,8 +458,8 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
   if (list.matching_numbers.empty()) return;
   const CopyPlan& plan =
       copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
-  copying.made.matching = copy_round(run, *plan.matching, copying.copier,
-                                     "Файл скопирован в matching: ", copying.record, kMatchingCopiesFolder);
+  copying.made.matching =
+      copy_round(run, *plan.matching, copying.copier, "Файл скопирован в matching: ", plan.kept_matching);
   // It reads only what the run found and the matching copies made.
   list.workbook_written = start_or_run([&run, &documents, &first_documents, &copying, &list] {
     try {
@@ -490,8 +505,7 @@ void copy_all(const RunContext& run, const DocumentList& documents, const FirstD
               Copying& copying) {
   if (run.cancelled()) return;
   if (!copying.plan) copying.plan.emplace(plan_copies(run, documents, first_documents, {}, copying));
-  copying.made.all =
-      copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ", copying.record, kAllCopiesFolder);
+  copying.made.all = copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ", copying.plan->kept_all);
 }
 
 // The names this run wrote into one copy folder: its copies and their signatures' copies.
@@ -707,15 +721,16 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Firs
                   std::future<NumbersInOrder>* numbers_later, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
   found.wait_for_signature_checks();
-  list.wait_for_workbook();
   RunSummary summary;
   if (copying != nullptr) {
     const WrittenOutputs& earlier = copying->earlier_outputs;
     // The register takes longest to write (its workbook is compressed); the record is written
-    // and the summary made meanwhile. All of them only read what the run made.
+    // and the summary made meanwhile, once the updated workbook is. All of them only read what
+    // the run made.
     std::future<EndOutput> register_later =
         start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
     const EndOutput record = record_copies(run, *copying, earlier);
+    list.wait_for_workbook();
     summary = summarise(run, found, first_documents, copying, list);
     const EndOutput documents_register = register_later.get();
     for (const EndOutput* output : {&record, &documents_register}) {
@@ -726,6 +741,7 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Firs
     if (list.workbook_output) outputs.push_back(*list.workbook_output);
     record_end_outputs(run, earlier, outputs);
   } else {
+    list.wait_for_workbook();
     summary = summarise(run, found, first_documents, nullptr, list);
   }
   run.progress.show_stage(kWritingReport);
