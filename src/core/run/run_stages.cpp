@@ -539,6 +539,16 @@ void write_unless_unchanged(const RunContext& run, const WrittenOutputs& earlier
 EndOutput record_copies(const RunContext& run, const Copying& copying, const WrittenOutputs& earlier) {
   const std::pair<std::string_view, const MadeCopies*> rounds[] = {{kAllCopiesFolder, &copying.made.all},
                                                                    {kMatchingCopiesFolder, &copying.made.matching}};
+  // Every copy left as it was, and every earlier entry among them (each entry is kept once at
+  // most: its name is one request's): the record read holds these very entries, and stays as it
+  // is while nobody has changed it since it was written.
+  const bool nothing_written = copying.made.all.written.empty() && copying.made.matching.written.empty();
+  if (copying.record.state() == CopyRecord::State::read && nothing_written &&
+      copying.made.all.recorded.size() + copying.made.matching.recorded.size() == copying.record.size()) {
+    if (const auto fingerprint = earlier.fingerprint_if_unchanged(run.settings.output_directory, kCopyRecordName)) {
+      return EndOutput{kCopyRecordName, *fingerprint};
+    }
+  }
   // The earlier entries that this run's copies stand in place of: those of copies left as they
   // were, and those of the names written again.
   // (Sorted, to be searched: a set would take a node for each.)
