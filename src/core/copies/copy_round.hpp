@@ -23,8 +23,8 @@ namespace morwick {
 // One copy asked of a round.
 struct CopyRequest {
   std::string_view number;  // the number the copy is named for (a view of the caller's text)
-  DocumentIndex document;  // in the round's list of documents
-  std::string name;        // the copy's file name in the round's folder
+  DocumentIndex document;   // in the round's list of documents
+  std::string name;         // the copy's file name in the round's folder
 };
 
 // The files one copy wrote, as written: what the next run compares them with.
