@@ -164,17 +164,17 @@ std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRo
   std::vector<NamedFailure> renamed;
   // A document's copies come one after another: its name is looked at once.
   std::optional<DocumentIndex> last_document;
-  std::optional<std::string_view> last_renamed_source;  // its name, when Windows cannot hold it
+  // Its name when Windows cannot hold it (then never empty); empty otherwise.
+  std::string_view last_renamed_source;
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
     if (request.document != last_document) {
       last_document = request.document;
       const std::string_view source_name = last_path_component_view(round.document_of(request).display_path);
-      last_renamed_source.reset();
-      if (!is_windows_safe_name(source_name)) last_renamed_source = source_name;
+      last_renamed_source = is_windows_safe_name(source_name) ? std::string_view() : source_name;
     }
-    if (last_renamed_source) {
-      renamed.push_back({round.destination_text_of(request), std::string(*last_renamed_source)});
+    if (!last_renamed_source.empty()) {
+      renamed.push_back({round.destination_text_of(request), std::string(last_renamed_source)});
     }
   }
   return renamed;
