@@ -14,6 +14,7 @@
 #include "spreadsheet/cell_text.hpp"
 #include "spreadsheet/date_time.hpp"
 #include "spreadsheet/spreadsheet_error.hpp"
+#include "spreadsheet/xlsx_writer_lock.hpp"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +197,7 @@ void write_documents_register(std::size_t row_count, const std::function<Registe
   options.constant_memory = LXW_TRUE;
   options.tmpdir = nullptr;
   options.use_zip64 = estimated_bytes > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
+  const std::unique_lock<std::mutex> held = hold_xlsx_writer();  // to the end, the workbook freed
   WorkbookPtr workbook(workbook_new_opt(system_path_text(temporary.path()).c_str(), &options));
   if (!workbook) throw SpreadsheetError("не удаётся начать запись реестра");
 

@@ -14,6 +14,7 @@
 #include "spreadsheet/date_time.hpp"
 #include "spreadsheet/spreadsheet_error.hpp"
 #include "spreadsheet/table_builder.hpp"
+#include "spreadsheet/xlsx_writer_lock.hpp"
 #include "text/content_fingerprint.hpp"
 
 namespace fs = std::filesystem;
@@ -233,6 +234,7 @@ void write_xlsx_file(const Table& table, const fs::path& target, const std::vect
   const std::size_t estimated_bytes =
       (share_texts ? table.stored_text_bytes() : cell_text.all) + table.row_count() * table.column_count() * 64;
   options.use_zip64 = estimated_bytes > kZip64Threshold ? LXW_TRUE : LXW_FALSE;
+  const std::unique_lock<std::mutex> held = hold_xlsx_writer();  // to the end, the workbook freed
   WorkbookPtr workbook(workbook_new_opt(system_path_text(temporary.path()).c_str(), &options));
   if (!workbook) throw SpreadsheetError("не удаётся начать запись книги");
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
