@@ -255,5 +255,22 @@ TEST_F(ResultsAcrossRunsTest, TheUpdatedWorkbookIsWrittenAgainOnlyWhenItWouldCha
   EXPECT_EQ(listed_in_workbook(), (NumberSet{kNumber4, kNumber37}));
 }
 
+// A copy written again on a re-run is a link to the copy of the same document left as it was,
+// where the folder takes links: its bytes are stored once, as in the first run.
+TEST_F(ResultsAcrossRunsTest, ACopyWrittenAgainLinksToTheCopyLeftAsItWas) {
+  dir.write("in/a.xml", testing::extract_holding({kNumber37}));
+  testing::write_list_workbook(dir.path() / "list.xlsx", {kNumber37});
+  run(true);
+  const fs::path all_copy = all() / "21_04_0501002_37_a.xml";
+  const fs::path listed_copy = matching() / "21_04_0501002_37_a.xml";
+  if (testing::link_count(listed_copy) != 2u) GTEST_SKIP() << "the folder takes no links";
+  fs::remove(all_copy);
+
+  const RunSummary second = run(true);
+  EXPECT_TRUE(second.findings.failed_writes.empty());
+  EXPECT_EQ(read_file(all_copy), read_file(dir.path() / "in/a.xml"));
+  EXPECT_TRUE(fs::equivalent(all_copy, listed_copy));
+}
+
 }  // namespace
 }  // namespace morwick

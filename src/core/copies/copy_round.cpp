@@ -203,6 +203,7 @@ void CopyRound::ensure_space_for(const std::vector<const CopyRound*>& rounds, co
     }
   }
   ensure_free_space(folder, replaced.bytes_added(copier.bytes_needed(sources, folder)));
+  copier.expect_copies(!sources.empty());
 }
 
 }  // namespace morwick

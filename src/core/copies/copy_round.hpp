@@ -90,6 +90,7 @@ class CopyRound {
 
   // Throws NotEnoughSpaceError when the copies of rounds cannot fit on the disk of folder
   // together. The files at their destinations now are replaced, so their bytes come back.
+  // Tells copier whether the rounds have any copy to write (RunCopier::expect_copies).
   static void ensure_space_for(const std::vector<const CopyRound*>& rounds, const std::filesystem::path& folder,
                                RunCopier& copier);
 

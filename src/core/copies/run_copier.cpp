@@ -53,7 +53,7 @@ FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination)
 
 void RunCopier::adopt(const CopySource& source, const fs::path& folder, const std::string& name,
                       const FileFacts& copy_now) {
-  if (source.key.empty()) return;
+  if (source.key.empty() || !copies_expected_) return;
   if (adopted_folders_.empty() || adopted_folders_.back().native() != folder.native()) {
     adopted_folders_.push_back(folder);
   }

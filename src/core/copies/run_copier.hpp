@@ -50,6 +50,10 @@ class RunCopier {
   void adopt(const CopySource& source, const std::filesystem::path& folder, const std::string& name,
              const FileFacts& copy_now);
 
+  // Whether the run still has copies to write (so until told otherwise): one that has none needs
+  // no first copies, and adopts none (a re-run with nothing changed leaves every copy).
+  void expect_copies(bool expected) { copies_expected_ = expected; }
+
   // The bytes that copies of sources into folder will add to the disk, each rounded up to a
   // whole block: where folder takes links, a key already copied in this run or met earlier
   // in the list adds nothing.
@@ -76,6 +80,7 @@ class RunCopier {
     FileFacts facts;
   };
   std::vector<Adopted> adopted_;
+  bool copies_expected_ = true;
   std::vector<std::filesystem::path> adopted_folders_;
   std::map<std::filesystem::path, bool> links_work_;
 };
