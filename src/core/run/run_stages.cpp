@@ -103,7 +103,6 @@ struct RunContext {
   }
 };
 
-// The documents of the run, and what of them could not be read.
 // Runs work on a thread of its own, or here when no thread can be had.
 template <typename Work>
 std::future<std::invoke_result_t<Work>> start_or_run(Work work) {
@@ -121,6 +120,7 @@ std::future<std::invoke_result_t<Work>> start_or_run(Work work) {
   }
 }
 
+// The documents of the run, and what of them could not be read.
 struct FoundDocuments {
   DocumentList documents;
   std::vector<NamedFailure> skipped;  // the walk's faults first, then the documents' in list order
@@ -352,6 +352,13 @@ void match_list(const RunContext& run, const FirstDocuments& first_documents, st
   run.progress.show_stage(kCopyingListed);
 }
 
+// The updated workbook as one more file not written, for failure.
+void workbook_failed(const RunContext& run, WriteFailure failure, ListOutcome& list) {
+  const fs::path path = run.settings.output_directory / path_from_utf8(kUpdatedWorkbookName);
+  list.failed_writes.push_back({path_to_utf8(path), failure.reason});
+  list.workbook_failure = std::move(failure);
+}
+
 // Stage 5, with a list that matched: the updated workbook, each found file's cell opening the
 // number's copy in "matching_cadastral_files" where one was made. A workbook that an earlier
 // run wrote with this very content, and that nobody has changed since, is left as it is.
@@ -375,8 +382,7 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
     if (list.excel_updated) list.workbook_output = EndOutput{kUpdatedWorkbookName, *fingerprint, true};
   }
   if (!list.excel_updated) {
-    list.workbook_failure = list.workbook->update_failure().value_or(WriteFailure{"не удалось записать", false});
-    list.failed_writes.push_back({path_to_utf8(output_excel_path), list.workbook_failure->reason});
+    workbook_failed(run, list.workbook->update_failure().value_or(WriteFailure{"не удалось записать", false}), list);
   }
   list.workbook.reset();
 }
@@ -384,10 +390,8 @@ void write_updated_workbook(const RunContext& run, const DocumentList& documents
 // The updated workbook not written for a failure outside its writing (memory, most likely).
 void workbook_not_written(const RunContext& run, const std::string& error, ListOutcome& list) {
   write_diagnostic("Ошибка при обработке Excel: " + error);
-  const fs::path path = run.settings.output_directory / path_from_utf8(kUpdatedWorkbookName);
   list.excel_updated = false;
-  list.workbook_failure = WriteFailure{"не удалось записать", false};
-  list.failed_writes.push_back({path_to_utf8(path), list.workbook_failure->reason});
+  workbook_failed(run, WriteFailure{"не удалось записать", false}, list);
   list.workbook.reset();
 }
 
@@ -539,15 +543,21 @@ void write_unless_unchanged(const RunContext& run, const WrittenOutputs& earlier
 EndOutput record_copies(const RunContext& run, const Copying& copying, const WrittenOutputs& earlier) {
   const std::pair<std::string_view, const MadeCopies*> rounds[] = {{kAllCopiesFolder, &copying.made.all},
                                                                    {kMatchingCopiesFolder, &copying.made.matching}};
-  // Every copy left as it was, and every earlier entry among them (each entry is kept once at
-  // most: its name is one request's): the record read holds these very entries, and stays as it
-  // is while nobody has changed it since it was written.
+  // Nothing written, and the record read holds every entry there is to tell: it stays as it is
+  // while nobody has changed it since it was written.
   const bool nothing_written = copying.made.all.written.empty() && copying.made.matching.written.empty();
-  if (copying.record.state() == CopyRecord::State::read && nothing_written &&
-      copying.made.all.recorded.size() + copying.made.matching.recorded.size() == copying.record.size()) {
-    if (const auto fingerprint = earlier.fingerprint_if_unchanged(run.settings.output_directory, kCopyRecordName)) {
-      return EndOutput{kCopyRecordName, *fingerprint};
+  const auto left_as_it_is = [&](std::size_t entries) -> std::optional<EndOutput> {
+    if (copying.record.state() != CopyRecord::State::read || !nothing_written || entries != copying.record.size()) {
+      return std::nullopt;
     }
+    const auto fingerprint = earlier.fingerprint_if_unchanged(run.settings.output_directory, kCopyRecordName);
+    if (!fingerprint) return std::nullopt;
+    return EndOutput{kCopyRecordName, *fingerprint};
+  };
+  // Every copy left as it was, and every earlier entry among them (each entry is kept once at
+  // most: its name is one request's): known without gathering the entries.
+  if (const auto kept = left_as_it_is(copying.made.all.recorded.size() + copying.made.matching.recorded.size())) {
+    return *kept;
   }
   // The earlier entries that this run's copies stand in place of: those of copies left as they
   // were, and those of the names written again.
@@ -567,18 +577,11 @@ EndOutput record_copies(const RunContext& run, const Copying& copying, const Wri
       next.emplace_back(folder, copy);
     }
   }
-  bool wrote_copies = false;
   for (const auto& [folder, made] : rounds) {
     for (const RecordedCopy* copy : made->recorded) next.emplace_back(folder, copy);
-    wrote_copies = wrote_copies || !made->written.empty();
   }
-  // Nothing written, and every earlier entry kept or still standing: the record read holds
-  // these very entries, and stays as it is while nobody has changed it since it was written.
-  if (copying.record.state() == CopyRecord::State::read && !wrote_copies && next.size() == copying.record.size()) {
-    if (const auto fingerprint = earlier.fingerprint_if_unchanged(run.settings.output_directory, kCopyRecordName)) {
-      return EndOutput{kCopyRecordName, *fingerprint};
-    }
-  }
+  // Every earlier entry kept or still standing.
+  if (const auto kept = left_as_it_is(next.size())) return *kept;
   // The text is made twice, for its fingerprint and when it is written, rather than held.
   ContentFingerprint fingerprint;
   CopyRecord::write_text_of(next, [&](std::string_view piece) { fingerprint.add(piece); });
@@ -690,8 +693,6 @@ void add_failed_write(RunSummary& summary, const NamedFailure& failure) {
   summary.failed_files = summary.findings.failed_writes.size();
 }
 
-// Stage 10: the report. Its failure is one more file not written: the copies and the
-// workbook are.
 // Every number found, in the order the report lists them: views of the documents' numbers.
 NumbersInOrder numbers_in_order(const DocumentList& documents, const FirstDocuments* first_documents) {
   NumbersInOrder numbers;
@@ -706,6 +707,8 @@ NumbersInOrder numbers_in_order(const DocumentList& documents, const FirstDocume
   return numbers;
 }
 
+// Stage 10: the report. Its failure is one more file not written: the copies and the
+// workbook are.
 void write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
                   std::future<NumbersInOrder>* numbers_later, const CopyList& copies, RunSummary& summary) {
   RunFindings& findings = summary.findings;
