@@ -137,6 +137,7 @@ int run_with(const RunArguments& arguments) {
   RunRequest request{arguments.xml_directory, arguments.excel_file_path,
                      output_directory,        false,
                      arguments.read_archives, std::make_shared<std::atomic<bool>>(false)};
+  request.process_ends_after_run = true;
   RunOutcome outcome;
   {
     const InterruptHandler interrupts(request.cancel_flag);

@@ -135,5 +135,35 @@ TEST(OrderedParallelMapEdges, NoItemsCallsNothing) {
   EXPECT_FALSE(called);
 }
 
+// Each item exactly once, whatever the split into tasks and threads (items past the last
+// whole task included).
+TEST(ParallelFor, DoesEveryItemOnce) {
+  struct Case {
+    std::size_t count;
+    std::size_t per_task;
+    unsigned threads;
+  };
+  for (const Case& c :
+       {Case{0, 4, 4}, Case{1, 64, 8}, Case{1000, 1, 4}, Case{1001, 64, 8}, Case{1001, 64, 1}, Case{5, 0, 3}}) {
+    std::vector<std::atomic<int>> done(c.count);
+    parallel_for(c.count, c.per_task, c.threads, [&](std::size_t i) { ++done[i]; });
+    for (std::size_t i = 0; i < c.count; ++i) {
+      EXPECT_EQ(done[i].load(), 1) << "item " << i << " of " << c.count << ", " << c.per_task << " a task";
+    }
+  }
+}
+
+TEST(ParallelFor, FailureReachesTheCallerAndStopsTheRest) {
+  std::atomic<std::size_t> done{0};
+  EXPECT_THROW(parallel_for(100000, 1, 4,
+                            [&](std::size_t i) {
+                              if (i == 10) throw std::runtime_error("item 10");
+                              ++done;
+                            }),
+               std::runtime_error);
+  // Returning means every thread was joined; the tasks after the failure were left.
+  EXPECT_LT(done.load(), 100000u - 1);
+}
+
 }  // namespace
 }  // namespace morwick

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -143,16 +145,47 @@ void ordered_parallel_map(std::size_t count, unsigned thread_count, std::size_t 
 
 // job(i) for each i in 0..count-1, per_task items to a task, on up to thread_count threads
 // (0: all); returns once every item is done. For many small jobs whose results the caller
-// keeps where each job puts them: the items are not handed back one by one.
+// keeps where each job puts them: the tasks are taken from a shared counter, in no order and
+// with no waiting between them. The first exception thrown reaches the caller once every
+// thread has stopped; the tasks not yet taken are then left undone.
 template <typename Job>
 void parallel_for(std::size_t count, std::size_t per_task, unsigned thread_count, Job job) {
   per_task = std::max<std::size_t>(per_task, 1);
-  ordered_parallel_map((count + per_task - 1) / per_task, resolve_thread_count(thread_count), 0, [] { return 0; },
-                       [&](int&, std::size_t task) {
-                         for (std::size_t i = task * per_task; i < std::min(count, (task + 1) * per_task); ++i) job(i);
-                         return 0;
-                       },
-                       [](std::size_t, int) {});
+  const std::size_t tasks = (count + per_task - 1) / per_task;
+  if (tasks == 0) return;
+  const std::size_t threads = std::min<std::size_t>(resolve_thread_count(thread_count), tasks);
+  if (threads == 1) {
+    for (std::size_t i = 0; i < count; ++i) job(i);
+    return;
+  }
+  std::atomic<std::size_t> next_task{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  const auto work = [&] {
+    for (;;) {
+      const std::size_t task = next_task.fetch_add(1, std::memory_order_relaxed);
+      if (task >= tasks || failed.load(std::memory_order_relaxed)) return;
+      try {
+        for (std::size_t i = task * per_task; i < std::min(count, (task + 1) * per_task); ++i) job(i);
+      } catch (...) {
+        std::lock_guard lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+        failed = true;
+        return;
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  try {
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones started and this one do the work.
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace morwick

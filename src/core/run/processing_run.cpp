@@ -114,6 +114,7 @@ PreparedRun prepare_processing_run(const RunRequest& request) {
   settings.output_directory = request.output_directory;
   settings.read_archives = request.read_archives;
   settings.cancel_flag = request.cancel_flag;
+  settings.process_ends_after_run = request.process_ends_after_run;
   settings.all_files_dir = request.output_directory / path_from_utf8(kAllCopiesFolder);
   settings.matching_files_dir = request.output_directory / path_from_utf8(kMatchingCopiesFolder);
 

@@ -28,6 +28,9 @@ struct RunRequest {
   // Set by the front end (from any thread, or a signal handler) to cancel the run: it stops
   // before its next file or copy and ends with its report and results. May be null.
   std::shared_ptr<std::atomic<bool>> cancel_flag = nullptr;
+  // The program ends once the run has: the run's memory is left to the system then
+  // (leave_to_process_end), not freed block by block.
+  bool process_ends_after_run = false;
 };
 
 enum class RunPreparation {

@@ -19,6 +19,7 @@ struct RunSettings {
   std::filesystem::path matching_files_dir;                        // "matching_cadastral_files" in it
   bool read_archives = true;                                       // documents inside *.zip files count too
   std::shared_ptr<const std::atomic<bool>> cancel_flag = nullptr;  // the request's; may be null
+  bool process_ends_after_run = false;                             // see RunRequest
 };
 
 // Whether something (a file or a directory) exists at the path; a path whose existence

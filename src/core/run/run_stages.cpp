@@ -654,10 +654,11 @@ void tell_earlier_copies(const Copying& copying, RunFindings& findings) {
   }
 }
 
-// Stage 9: the summary of what was done (the whole run, or a cancelled one so far); the
-// outputs of the run's end that could not be written are added once they are.
+// Stage 9: the summary of what was done (the whole run, or a cancelled one so far), but for
+// the list's part (add_list_outcome): made while the updated workbook is. The outputs of the
+// run's end that could not be written are added once they are.
 RunSummary summarise(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
-                     const Copying* copying, const ListOutcome& list) {
+                     const Copying* copying) {
   static const RunCopies kNoCopies;
   const RunCopies& copies = copying != nullptr ? copying->made : kNoCopies;
   const MadeCopies& all_copies = copies.all;
@@ -666,18 +667,13 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const F
                                              : statistics_of(found.documents);
   summary.unique_count = summary.stats.unique_cadastral_numbers;
   summary.total_moved = all_copies.copies.size();
-  summary.excel_updated = list.excel_updated;
   summary.matching_files_count = copies.matching.copies.size();
   RunFindings& findings = summary.findings;
   findings.skipped_inputs = found.skipped;
-  // The workbook and the matching copies were written before the copies of all.
-  findings.failed_writes = list.failed_writes;
   for (const MadeCopies* round : {&copies.matching, &copies.all}) {
     findings.failed_writes.insert(findings.failed_writes.end(), round->failures.begin(), round->failures.end());
   }
-  findings.list = list.findings;
   findings.renamed_copies = all_copies.renamed;
-  findings.workbook_failure = list.workbook_failure;
   findings.documents_by_kind = documents_by_kind(found.documents);
   findings.signatures = signature_findings(found.documents);
   if (copying != nullptr) tell_earlier_copies(*copying, findings);
@@ -685,6 +681,17 @@ RunSummary summarise(const RunContext& run, const FoundDocuments& found, const F
   summary.cancelled = run.cancelled();
   summary.results_directory = path_to_utf8(run.settings.output_directory);
   return summary;
+}
+
+// The list's part of the summary, once its workbook is written.
+void add_list_outcome(const ListOutcome& list, RunSummary& summary) {
+  RunFindings& findings = summary.findings;
+  summary.excel_updated = list.excel_updated;
+  // The workbook and the matching copies were written before the copies of all.
+  findings.failed_writes.insert(findings.failed_writes.begin(), list.failed_writes.begin(), list.failed_writes.end());
+  findings.list = list.findings;
+  findings.workbook_failure = list.workbook_failure;
+  summary.failed_files = findings.failed_writes.size();
 }
 
 // An output of the run's end (the record of the copies, the register) that could not be written.
@@ -738,13 +745,16 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Firs
   if (copying != nullptr) {
     const WrittenOutputs& earlier = copying->earlier_outputs;
     // The register takes longest to write (its workbook is compressed); the record is written
-    // and the summary made meanwhile, once the updated workbook is. All of them only read what
-    // the run made.
+    // and the summary made meanwhile, and the summary's list part added once the updated
+    // workbook is. All of them only read what the run made.
     std::future<EndOutput> register_later =
         start_or_run([&] { return write_register(run, found.documents, *copying, earlier); });
+    std::future<RunSummary> summary_later =
+        start_or_run([&] { return summarise(run, found, first_documents, copying); });
     const EndOutput record = record_copies(run, *copying, earlier);
     list.wait_for_workbook();
-    summary = summarise(run, found, first_documents, copying, list);
+    summary = summary_later.get();
+    add_list_outcome(list, summary);
     const EndOutput documents_register = register_later.get();
     for (const EndOutput* output : {&record, &documents_register}) {
       if (output->failure) add_failed_write(summary, *output->failure);
@@ -755,7 +765,8 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Firs
     record_end_outputs(run, earlier, outputs);
   } else {
     list.wait_for_workbook();
-    summary = summarise(run, found, first_documents, nullptr, list);
+    summary = summarise(run, found, first_documents, nullptr);
+    add_list_outcome(list, summary);
   }
   run.progress.show_stage(kWritingReport);
   static const CopyList kNoCopies;
@@ -796,7 +807,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
   if (run.cancelled()) return finish(run, found, nullptr, nullptr, nullptr, {});
-  const FirstDocuments first_documents(found.documents);
+  FirstDocuments first_documents(found.documents);
   if (first_documents.size() == 0) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
@@ -804,7 +815,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   std::future<NumbersInOrder> numbers_later =
       start_or_run([&] { return numbers_in_order(found.documents, &first_documents); });
 
-  const std::unique_ptr<Copying> copying_read = copying_later.get();
+  std::unique_ptr<Copying> copying_read = copying_later.get();
   Copying& copying = *copying_read;
   ListOutcome list;  // after the copies: its workbook, written on a thread, reads them
   if (list_read.valid()) {
@@ -815,7 +826,15 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   }
   // Its stage was shown by the way taken above.
   copy_all(run, found.documents, first_documents, copying);
-  return finish(run, found, &first_documents, &numbers_later, &copying, list);
+  RunOutcome outcome = finish(run, found, &first_documents, &numbers_later, &copying, list);
+  if (settings.process_ends_after_run) {
+    // Moved whole: what refers into them stays valid, and nothing is freed.
+    leave_to_process_end(std::move(copying_read));
+    leave_to_process_end(std::move(list));
+    leave_to_process_end(std::move(first_documents));
+    leave_to_process_end(std::move(found.documents));
+  }
+  return outcome;
 }
 
 }  // namespace morwick
