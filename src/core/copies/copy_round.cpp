@@ -73,7 +73,7 @@ CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const D
     if (!in_files_alone(k)) examine_document(k);
   }
   kept_.assign(requests_.size(), false);
-  kept_copies_.assign(requests_.size(), FileFacts{});
+  kept_copies_.assign(requests_.size(), nullptr);
 }
 
 fs::path CopyRound::destination_of(const CopyRequest& request) const { return folder_ / path_from_utf8(request.name); }
@@ -89,13 +89,13 @@ std::string CopyRound::text_in_folder(std::string_view name) const {
 
 CopyRoundResult CopyRound::run(RunCopier& copier, const CopyRoundEvents& events) const {
   CopyRoundResult result;
+  result.copied.reserve(requests_.size());
   for (std::size_t i = 0; i < requests_.size(); ++i) {
     if (events.cancel_flag != nullptr && events.cancel_flag->load()) break;
     const CopyRequest& request = requests_[i];
     if (kept_[i]) {
-      copier.adopt(*_planned(i).copy.source, folder_, request.name, kept_copies_[i]);
+      copier.adopt(*_planned(i).copy.source, folder_, request.name, *kept_copies_[i]);
       result.copied.push_back(i);
-      result.written.emplace_back();
       if (events.progress) events.progress(i + 1, requests_.size());
       continue;
     }
@@ -157,7 +157,7 @@ void CopyRound::keep(std::size_t request, const FileFacts& copy_now) {
   // A document shown twice in a round shares its examined sources, not its fate.
   if (!_planned(request).copy.source) return;
   kept_[request] = true;
-  kept_copies_[request] = copy_now;
+  kept_copies_[request] = &copy_now;
 }
 
 std::vector<NamedFailure> renamed_copies_of(const CopyRound& round, const CopyRoundResult& result) {

@@ -37,7 +37,7 @@ struct WrittenFiles {
 struct CopyRoundResult {
   std::vector<std::size_t> copied;     // the requests whose document was written (or kept), in order
   std::vector<NamedFailure> failures;  // documents' and signatures' copies not written, in the order tried
-  std::vector<WrittenFiles> written;   // for each of copied, the files it wrote (nothing for a kept one)
+  std::vector<WrittenFiles> written;   // for each of copied that was written (not kept), in order, its files
 };
 
 // What a round tells as it goes.
@@ -79,7 +79,7 @@ class CopyRound {
   // Marks the request's copy, and its signatures' copies beside it, as already holding their
   // sources' bytes, the copy as copy_now says: the round leaves them as they are, counts the
   // copy as made and needs no room for it. A later copy of the same source in the run may
-  // link to it.
+  // link to it. copy_now must stay as it is while the round is used.
   void keep(std::size_t request, const FileFacts& copy_now);
   bool kept(std::size_t request) const { return kept_[request]; }
 
@@ -116,7 +116,7 @@ class CopyRound {
   std::vector<DocumentCopy> examined_;            // one per document of the round
   std::vector<std::size_t> examined_of_request_;  // one per request: its document's in examined_
   std::vector<bool> kept_;                        // one per request
-  std::vector<FileFacts> kept_copies_;            // one per request: the kept copy as it is
+  std::vector<const FileFacts*> kept_copies_;     // one per request: the kept copy as it is, or null
 };
 
 // The copies of result whose source's name held characters that Windows cannot hold

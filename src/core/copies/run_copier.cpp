@@ -18,6 +18,18 @@ constexpr std::uintmax_t kBlockSize = 4096;
 
 std::uintmax_t whole_blocks(std::uintmax_t size) { return (size + kBlockSize - 1) / kBlockSize * kBlockSize; }
 
+// The key of a file's bytes: its identity and state.
+std::string file_source_key(const FileFacts& facts) {
+  std::string key = "file:";
+  for (const std::uintmax_t part : {static_cast<std::uintmax_t>(facts.identity.device),
+                                    static_cast<std::uintmax_t>(facts.identity.file), facts.size}) {
+    key += std::to_string(part);
+    key += ':';
+  }
+  key += std::to_string(facts.modified_ns);
+  return key;
+}
+
 }  // namespace
 
 CopySource file_copy_source(const fs::path& file) {
@@ -25,12 +37,22 @@ CopySource file_copy_source(const fs::path& file) {
   const std::optional<FileFacts> facts = file_facts(file, ec);
   if (!facts) throw fs::filesystem_error("cannot examine the source", file, ec);
   CopySource source;
-  source.key = "file:" + std::to_string(facts->identity.device) + ":" + std::to_string(facts->identity.file) + ":" +
-               std::to_string(facts->size) + ":" + std::to_string(facts->modified_ns);
+  source.key = file_source_key(*facts);
   source.size = facts->size;
   // The path's text alone: a path object also holds each of its components, which for the
   // sources of a large folder costs more than the text.
   source.write_to = [file = file.native()](const fs::path& temporary) { write_copy_of(fs::path(file), temporary); };
+  return source;
+}
+
+CopySource file_copy_source_of(const std::string& utf8_file) {
+  std::error_code ec;
+  const std::optional<FileFacts> facts = file_facts_at(utf8_file, ec);
+  if (!facts) throw fs::filesystem_error("cannot examine the source", path_from_utf8(utf8_file), ec);
+  CopySource source;
+  source.key = file_source_key(*facts);
+  source.size = facts->size;
+  source.write_to = [&utf8_file](const fs::path& temporary) { write_copy_of(path_from_utf8(utf8_file), temporary); };
   return source;
 }
 

@@ -32,6 +32,10 @@ struct CopySource {
 // A source file, keyed by its identity and state (device, inode, size, modification time).
 // Throws std::filesystem::filesystem_error (no_such_file_or_directory when it is gone).
 CopySource file_copy_source(const std::filesystem::path& file);
+// The same for a file named by UTF-8 text that stays as it is while the source is used: the
+// source refers to the text rather than holding a copy (a round holds a source for each of
+// thousands of documents).
+CopySource file_copy_source_of(const std::string& utf8_file);
 
 class RunCopier {
  public:

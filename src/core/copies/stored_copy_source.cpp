@@ -47,14 +47,14 @@ void write_member(const StoredItem& member, const fs::path& file, ArchiveReader&
 }  // namespace
 
 CopySource stored_copy_source(const StoredItem& item, const std::shared_ptr<ArchiveReader>& archives) {
-  CopySource archive = file_copy_source(item.file_path());
+  CopySource archive = file_copy_source_of(item.file);
   if (!item.in_archive()) return archive;
   // The outermost archive's state and the way through it name the member's bytes.
   CopySource member;
   member.key = "member:" + archive.key;
   for (const ArchiveStep& step : item.steps) member.key += ":" + std::to_string(step.index) + ":" + step.path;
   member.size = archives->size(item);
-  member.write_to = [item, archives](const fs::path& file) { write_member(item, file, *archives); };
+  member.write_to = [&item, archives](const fs::path& file) { write_member(item, file, *archives); };
   return member;
 }
 

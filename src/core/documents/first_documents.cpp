@@ -6,18 +6,18 @@ FirstDocuments::FirstDocuments(const DocumentList& documents) {
   std::size_t count = 0;
   for (const Document& document : documents) count += document.numbers().size();
   entries_.reserve(count);
-  index_.reserve(count);
+  index_.reserve(count, _number_at());
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
     for (const std::string& number : documents[d].numbers()) {
-      if (index_.try_emplace(number, entries_.size()).second) entries_.emplace_back(number, d);
+      if (index_.add_if_absent(number, entries_.size(), _number_at())) entries_.emplace_back(number, d);
     }
   }
 }
 
 std::optional<DocumentIndex> FirstDocuments::find(std::string_view number) const {
-  const auto found = index_.find(number);
-  if (found == index_.end()) return std::nullopt;
-  return entries_[found->second].second;
+  const std::optional<std::size_t> found = index_.find(number, _number_at());
+  if (!found) return std::nullopt;
+  return entries_[*found].second;
 }
 
 NumberSet FirstDocuments::numbers() const {

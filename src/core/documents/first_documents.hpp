@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "documents/document.hpp"
 #include "text/number_set.hpp"
 #include "text/ordered_text_map.hpp"
+#include "text/text_index.hpp"
 
 namespace morwick {
 
@@ -38,7 +38,11 @@ class FirstDocuments {
 
  private:
   std::vector<std::pair<std::string_view, DocumentIndex>> entries_;
-  std::unordered_map<std::string_view, std::size_t> index_;  // number -> its entry
+  TextIndex index_;  // of entries_' numbers
+
+  auto _number_at() const {
+    return [this](std::size_t entry) { return entries_[entry].first; };
+  }
 };
 
 }  // namespace morwick

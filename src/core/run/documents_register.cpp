@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "signatures/signature_check.hpp"
 #include "spreadsheet/register_writer.hpp"
@@ -16,6 +15,9 @@ using RegisterLine = DocumentsRegister::Line;
 
 std::vector<RegisterLine> register_lines(const DocumentList& documents, const std::vector<RegisteredCopy>& copies) {
   std::vector<RegisterLine> lines;
+  std::size_t count = 0;
+  for (const Document& document : documents) count += document.numbers().size();
+  lines.reserve(count);
   std::size_t next_copy = 0;
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
     for (const std::string& number : documents[d].numbers()) {
@@ -32,21 +34,26 @@ std::vector<RegisterLine> register_lines(const DocumentList& documents, const st
 
 // Marks, for each number held by several documents, the line of its most recent document by
 // date (the first of those with the latest date); a number in one document has none marked.
+// The lines are grouped by number through a sorted list of their places, a few bytes each.
 void mark_newest(const DocumentList& documents, std::vector<RegisterLine>& lines) {
-  struct Newest {
-    std::size_t documents = 0;
-    std::optional<std::size_t> line;  // the line of the latest date so far
-  };
-  std::unordered_map<std::string_view, Newest> by_number;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Newest& newest = by_number[*lines[i].number];
-    ++newest.documents;
-    const std::optional<DocumentDate>& date = documents[lines[i].document].facts()->date;
-    if (!date) continue;
-    if (!newest.line || documents[lines[*newest.line].document].facts()->date < date) newest.line = i;
-  }
-  for (const auto& [number, newest] : by_number) {
-    if (newest.documents > 1 && newest.line) lines[*newest.line].newest = true;
+  std::vector<std::uint32_t> by_number(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) by_number[i] = static_cast<std::uint32_t>(i);
+  // Each number's lines in line order.
+  std::sort(by_number.begin(), by_number.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int order = lines[a].number->compare(*lines[b].number);
+    return order < 0 || (order == 0 && a < b);
+  });
+  for (std::size_t start = 0; start < by_number.size();) {
+    const std::string& number = *lines[by_number[start]].number;
+    std::size_t end = start + 1;
+    while (end < by_number.size() && *lines[by_number[end]].number == number) ++end;
+    std::optional<std::uint32_t> newest;  // the line of the latest date so far
+    for (std::size_t k = start; k < end && end - start > 1; ++k) {
+      const std::optional<DocumentDate>& date = documents[lines[by_number[k]].document].facts()->date;
+      if (date && (!newest || documents[lines[*newest].document].facts()->date < date)) newest = by_number[k];
+    }
+    if (newest) lines[*newest].newest = true;
+    start = end;
   }
 }
 

@@ -179,34 +179,29 @@ FileFacts facts_of(const std::string& path) {
 }
 
 // Whether the request's copy, and its signatures' copies, still hold the bytes the record says
-// an earlier run wrote there for the same document from the same sources: the copy as it is
-// then, with the record's entry, or nothing.
-struct KeptCopy {
-  FileFacts now;                 // the copy as it is
-  const RecordedCopy* recorded;  // the record's entry of it
-};
-
-std::optional<KeptCopy> holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record,
-                                        std::string_view folder) {
+// an earlier run wrote there for the same document from the same sources: the record's entry
+// (whose files are as they are now), or null.
+const RecordedCopy* holds_its_bytes(const CopyRound& round, std::size_t i, const CopyRecord& record,
+                                    std::string_view folder) {
   const CopyRequest& request = round.requests()[i];
   const Document& document = round.document_of(request);
   const std::string& name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
-  if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return std::nullopt;
+  if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return nullptr;
   const auto unchanged = [](const RecordedFile& file, std::string_view source, const std::string& path) {
     return !source.empty() && file.source == source && same_file_state(facts_of(path), file.written);
   };
-  if (!unchanged(recorded->copy, round.source_key(i), round.destination_text_of(request))) return std::nullopt;
+  if (!unchanged(recorded->copy, round.source_key(i), round.destination_text_of(request))) return nullptr;
   const std::vector<std::string> names = signature_copy_names(document, name);
   const std::vector<std::string_view> sources = round.signature_source_keys(i);
-  if (recorded->signatures.size() != names.size()) return std::nullopt;
+  if (recorded->signatures.size() != names.size()) return nullptr;
   for (std::size_t s = 0; s < names.size(); ++s) {
     const RecordedFile& signature = recorded->signatures[s];
     if (signature.name != names[s] || !unchanged(signature, sources[s], round.text_in_folder(names[s]))) {
-      return std::nullopt;
+      return nullptr;
     }
   }
-  return KeptCopy{recorded->copy.written, recorded};
+  return recorded;
 }
 
 // Leaves as they are the copies that still hold their sources' bytes: a second run with nothing
@@ -219,12 +214,11 @@ std::vector<const RecordedCopy*> keep_unchanged_copies(CopyRound& round, const C
   const std::size_t count = round.requests().size();
   std::vector<const RecordedCopy*> kept(count, nullptr);
   if (record.state() != CopyRecord::State::read) return kept;
-  std::vector<std::optional<KeptCopy>> copies_now(count);
-  parallel_for(count, 256, 0, [&](std::size_t i) { copies_now[i] = holds_its_bytes(round, i, record, folder); });
+  parallel_for(count, 256, 0, [&](std::size_t i) { kept[i] = holds_its_bytes(round, i, record, folder); });
   for (std::size_t i = 0; i < count; ++i) {
-    if (!copies_now[i]) continue;
-    round.keep(i, copies_now[i]->now);
-    if (round.kept(i)) kept[i] = copies_now[i]->recorded;
+    if (kept[i] == nullptr) continue;
+    round.keep(i, kept[i]->copy.written);
+    if (!round.kept(i)) kept[i] = nullptr;
   }
   return kept;
 }
@@ -234,15 +228,16 @@ std::vector<const RecordedCopy*> keep_unchanged_copies(CopyRound& round, const C
 // The entries refer to round, to its documents and to record, which all stay until the run's end.
 void record_copies_made(const CopyRound& round, const CopyRoundResult& result,
                         const std::vector<const RecordedCopy*>& kept, MadeCopies& made) {
-  for (std::size_t k = 0; k < result.copied.size(); ++k) {
-    const std::size_t i = result.copied[k];
+  made.recorded.reserve(result.copied.size());
+  std::size_t next_written = 0;  // in result.written
+  for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
     const std::string& name = request.name;
     if (round.kept(i)) {
       made.recorded.push_back(kept[i]);
       continue;
     }
-    const WrittenFiles& written = result.written[k];
+    const WrittenFiles& written = result.written[next_written++];
     const Document& document = round.document_of(request);
     RecordedCopy copy{{name, round.source_key(i), written.copy}, document.place, {}};
     const std::vector<std::string_view> sources = round.signature_source_keys(i);
@@ -263,6 +258,7 @@ MadeCopies copy_round(const RunContext& run, const CopyRound& round, RunCopier& 
   events.cancel_flag = run.settings.cancel_flag.get();
   CopyRoundResult result = round.run(copier, events);
   MadeCopies made;
+  made.copies.reserve(result.copied.size());
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
     made.copies.emplace_back(request.number, request.name);
@@ -600,6 +596,7 @@ std::vector<RegisteredCopy> registered_copies(const Copying& copying) {
   if (!copying.plan) return copies;
   const std::vector<CopyRequest>& requests = copying.plan->all.requests();
   const MadeCopies& made = copying.made.all;
+  copies.reserve(requests.size());
   std::size_t k = 0;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const RecordedCopy* copy = nullptr;
@@ -740,6 +737,9 @@ void write_report(const RunContext& run, const DocumentList& documents, const Fi
 RunOutcome finish(const RunContext& run, const FoundDocuments& found, const FirstDocuments* first_documents,
                   std::future<NumbersInOrder>* numbers_later, const Copying* copying, const ListOutcome& list) {
   run.progress.show_stage(kPreparing);
+  // What the planning and the copies freed, on several threads, goes back before the threads
+  // of the outputs below take memory of their own.
+  return_freed_memory();
   found.wait_for_signature_checks();
   RunSummary summary;
   if (copying != nullptr) {

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "text/text_index.hpp"
 
 namespace morwick {
 
@@ -18,44 +20,30 @@ class BasicOrderedTextMap {
   using Entry = std::pair<Text, Text>;
 
   BasicOrderedTextMap() = default;
-  // The index holds views of the entries' keys, which a deque keeps in place as it grows and
-  // as it moves: a copy makes its own index.
-  BasicOrderedTextMap(const BasicOrderedTextMap& other) : entries_(other.entries_) { _index_all(); }
-  BasicOrderedTextMap& operator=(const BasicOrderedTextMap& other) {
-    if (this != &other) {
-      entries_ = other.entries_;
-      _index_all();
-    }
-    return *this;
-  }
-  BasicOrderedTextMap(BasicOrderedTextMap&&) noexcept = default;
-  BasicOrderedTextMap& operator=(BasicOrderedTextMap&&) noexcept = default;
 
-  // Sets the value of key; a new key goes to the end, an existing one keeps its place.
   void set(Text key, Text value) {
-    const auto found = index_.find(key);
-    if (found != index_.end()) {
-      entries_[found->second].second = std::move(value);
+    if (const std::optional<std::size_t> found = index_.find(key, _key_at())) {
+      entries_[*found].second = std::move(value);
       return;
     }
     entries_.emplace_back(std::move(key), std::move(value));
-    index_.emplace(entries_.back().first, entries_.size() - 1);
+    index_.add(entries_.back().first, entries_.size() - 1, _key_at());
   }
 
-  // Inserts only when the key is absent; returns whether it inserted.
   bool insert_if_absent(std::string_view key, std::string_view value) {
-    if (index_.contains(key)) return false;
+    // The entry first: the index never names a place that is not there.
     entries_.emplace_back(Text(key), Text(value));
-    index_.emplace(entries_.back().first, entries_.size() - 1);
-    return true;
+    if (index_.add_if_absent(key, entries_.size() - 1, _key_at())) return true;
+    entries_.pop_back();
+    return false;
   }
 
   const Text* find(std::string_view key) const {
-    const auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    const std::optional<std::size_t> found = index_.find(key, _key_at());
+    return found ? &entries_[*found].second : nullptr;
   }
 
-  bool contains(std::string_view key) const { return index_.contains(key); }
+  bool contains(std::string_view key) const { return index_.find(key, _key_at()).has_value(); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }
@@ -66,16 +54,14 @@ class BasicOrderedTextMap {
   }
 
  private:
-  void _index_all() {
-    index_.clear();
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  auto _key_at() const {
+    return [this](std::size_t place) { return std::string_view(entries_[place].first); };
   }
 
   std::deque<Entry> entries_;
-  std::unordered_map<std::string_view, std::size_t> index_;  // views of entries_' keys
+  TextIndex index_;  // of entries_' keys
 };
 
-// Keeps its texts.
 using OrderedTextMap = BasicOrderedTextMap<std::string>;
 // Views of texts kept elsewhere, which must outlive it.
 using OrderedTextViews = BasicOrderedTextMap<std::string_view>;
