@@ -33,9 +33,9 @@ using testing::TempDir;
 CopyRound round_of(const std::vector<std::pair<fs::path, fs::path>>& copies) {
   static std::list<DocumentList> documents_of_rounds;
   DocumentList& documents = documents_of_rounds.emplace_back();
-  std::vector<CopyRequest> requests;
+  CopyRequests requests;
   for (const auto& [source, destination] : copies) {
-    requests.push_back({"", documents.size(), path_to_utf8(destination.filename())});
+    requests.add("", documents.size(), path_to_utf8(destination.filename()));
     documents.emplace_back(StoredDocument{{path_to_utf8(source), {}}, {}});
   }
   return CopyRound(copies.empty() ? fs::path() : copies.front().second.parent_path(), std::move(requests), documents);

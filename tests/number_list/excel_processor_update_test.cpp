@@ -55,6 +55,15 @@ TEST_F(ExcelUpdate, FirstFileAttribution) {
             "\"21:04:0501002:5\" | \"b.xml\" | - | \"21:04:0501002\"\n");
 }
 
+// A file's numbers need not come one after another in the map.
+TEST_F(ExcelUpdate, AFilesNumbersSpreadThroughTheMapAreItsNeighbours) {
+  const auto map = map_of({{kN37, "/x/a.xml"}, {kN5, "/x/b.xml"}, {kN4, "/x/a.xml"}});
+  EXPECT_EQ(update({{"Кадастровый номер"}, {kN37}, {kN5}}, map),
+            "\"Кадастровый номер\" | \"Найденные файлы\" | \"Смежные кадастровые номера\" | \"Кадастровый блок\"\n"
+            "\"21:04:0501002:37\" | \"a.xml\" | \"21:04:0501002:4\" | \"21:04:0501002\"\n"
+            "\"21:04:0501002:5\" | \"b.xml\" | - | \"21:04:0501002\"\n");
+}
+
 // The list keeps its shape: a title row stays above the header, blank header cells stay
 // blank, and the added labels go in the header row.
 TEST_F(ExcelUpdate, TitleRowAndBlankHeaderCellsStayAsTheyWere) {

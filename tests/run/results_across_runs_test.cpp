@@ -17,6 +17,7 @@
 #include "platform/file_identity.hpp"
 #include "platform/utf8_path.hpp"
 #include "run/processing_run.hpp"
+#include "run/report_writer.hpp"
 #include "support/file_checks.hpp"
 #include "support/registry_documents.hpp"
 #include "support/run_fixture.hpp"
@@ -225,6 +226,28 @@ TEST_F(ResultsAcrossRunsTest, AnUnchangedRerunLeavesTheRegisterAndTheRecordAsThe
   EXPECT_TRUE(second.findings.failed_writes.empty());
   EXPECT_TRUE(same_file_state(*file_facts_of(register_path), *register_before));
   EXPECT_TRUE(same_file_state(*file_facts_of(record_path), *record_before));
+}
+
+// The report too: it is written again when the run would tell something else, or when the file
+// was changed since.
+TEST_F(ResultsAcrossRunsTest, TheReportIsWrittenAgainOnlyWhenItWouldChange) {
+  testing::write_input_tree(dir);
+  run();
+  const fs::path report = results() / path_from_utf8(kReportFileName);
+  const std::optional<FileFacts> first = file_facts_of(report);
+  const std::string first_text = read_file(report);
+  ASSERT_TRUE(first);
+
+  run();
+  EXPECT_TRUE(same_file_state(*file_facts_of(report), *first));
+
+  dir.write("results/processing_report.txt", "edited by hand");
+  run();
+  EXPECT_EQ(read_file(report), first_text);
+
+  dir.write("in/added.xml", testing::extract_holding({"77:01:0001001:1"}));
+  run();
+  EXPECT_NE(read_file(report).find("- 77:01:0001001:1"), std::string::npos);
 }
 
 // The updated workbook too, as long as the list, the copies it opens and the file itself are as

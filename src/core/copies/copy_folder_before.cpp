@@ -8,6 +8,7 @@
 #include "fs/temporary_names.hpp"
 #include "platform/directory_listing.hpp"
 #include "platform/utf8_path.hpp"
+#include "text/text_index.hpp"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,10 @@ bool CopyFolderBefore::may_take(std::string_view name, std::string_view place,
 std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<std::string_view>& written) const {
   // Most files are written under their very names: only the others are looked up without
   // letter case, in a table made when first needed.
-  const std::unordered_set<std::string_view> written_exactly(written.begin(), written.end(), written.size());
+  TextIndex written_exactly;  // of written
+  const auto written_at = [&written](std::size_t k) { return written[k]; };
+  written_exactly.reserve(written.size(), written_at);
+  for (std::size_t k = 0; k < written.size(); ++k) written_exactly.add_if_absent(written[k], k, written_at);
   std::optional<std::unordered_set<std::string_view, CaselessHash, CaselessEqual>> written_names;
   const auto written_in_other_letters = [&](std::string_view name) {
     if (!written_names) written_names.emplace(written.begin(), written.end(), written.size());
@@ -74,7 +78,7 @@ std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<
     // letter case keeps the first letters), unless the folder holds several such files: then
     // only the one of the very name is.
     const bool written_here =
-        written_exactly.contains(name) || (written_in_other_letters(name) && names_.count(name) == 1);
+        written_exactly.find(name, written_at) || (written_in_other_letters(name) && names_.count(name) == 1);
     if (written_here) continue;
     std::string what;
     if (const RecordedCopy* copy = record_.find(folder_name_, name)) {

@@ -27,8 +27,8 @@ std::vector<std::string> signature_copy_names(const Document& document, std::str
   return names;
 }
 
-std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
-                                            const CopyFolderBefore* before) {
+CopyRequests plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
+                                const CopyFolderBefore* before) {
   // Each document's first name for each of its numbers, and whether the folder as found lets it
   // take that name, made on all cores: a name is a few strings and a look-up or two, and most
   // documents keep their first names. Which names this round took is settled after, in order.
@@ -68,34 +68,36 @@ std::vector<CopyRequest> plan_copies_of_all(const DocumentList& documents, const
       ++count;
     }
   }
-  std::vector<CopyRequest> requests;
-  requests.reserve(count);
+  CopyRequests requests;
+  requests.list.reserve(count);
   for (DocumentIndex d = 0; d < documents.size(); ++d) {
-    for (FirstName& first : first_names[d]) requests.push_back({*first.number, d, std::move(first.name)});
+    for (const FirstName& first : first_names[d]) requests.add(*first.number, d, first.name);
   }
   return requests;
 }
 
-std::vector<CopyRequest> plan_matching_copies(const DocumentList& documents, const FirstDocuments& first_documents,
-                                              const NumberSet& matching_numbers, const CopyFolderBefore* before) {
-  std::vector<const std::string*> numbers;
+CopyRequests plan_matching_copies(const DocumentList& documents, const FirstDocuments& first_documents,
+                                  const NumberSet& matching_numbers, const CopyFolderBefore* before) {
+  std::vector<std::pair<const std::string*, DocumentIndex>> numbers;  // each with its first document
   for (const std::string& number : matching_numbers) {
-    if (first_documents.contains(number)) numbers.push_back(&number);
+    if (const std::optional<DocumentIndex> d = first_documents.find(number)) numbers.emplace_back(&number, *d);
   }
   // Each number's names begin with the number: numbers never share one, so that each is
   // named on its own, on all cores.
-  std::vector<CopyRequest> requests(numbers.size());
+  std::vector<std::string> names(numbers.size());
   parallel_for(numbers.size(), 64, 0, [&](std::size_t k) {
-    const std::string& number = *numbers[k];
-    const DocumentIndex d = *first_documents.find(number);
-    const Document& document = documents[d];
+    const std::string& number = *numbers[k].first;
+    const Document& document = documents[numbers[k].second];
     std::string name;
     for (unsigned long n = 1;; ++n) {
       name = fitting_copy_name(number, file_name_of(document.display_path), n, copy_name_limit(document.stored));
       if (may_take(before, document, name)) break;
     }
-    requests[k] = {number, d, std::move(name)};
+    names[k] = std::move(name);
   });
+  CopyRequests requests;
+  requests.list.reserve(numbers.size());
+  for (std::size_t k = 0; k < numbers.size(); ++k) requests.add(*numbers[k].first, numbers[k].second, names[k]);
   return requests;
 }
 

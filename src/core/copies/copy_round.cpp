@@ -26,10 +26,11 @@ fs::path signature_copy_path(const fs::path& document_copy, const SignatureItem&
 
 }  // namespace
 
-CopyRound::CopyRound(fs::path folder, std::vector<CopyRequest> requests, const DocumentList& documents)
+CopyRound::CopyRound(fs::path folder, CopyRequests requests, const DocumentList& documents)
     : folder_(std::move(folder)),
       folder_text_(path_to_utf8(folder_)),
-      requests_(std::move(requests)),
+      requests_(std::move(requests.list)),
+      names_(std::move(requests.names)),
       documents_(&documents) {
   const auto archives = std::make_shared<ArchiveReader>();
   const auto examine = [&archives](const StoredItem& item) {

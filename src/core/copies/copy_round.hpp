@@ -17,6 +17,7 @@
 #include "copies/run_copier.hpp"
 #include "documents/document.hpp"
 #include "platform/failure_reason.hpp"
+#include "text/text_arena.hpp"
 
 namespace morwick {
 
@@ -24,7 +25,18 @@ namespace morwick {
 struct CopyRequest {
   std::string_view number;  // the number the copy is named for (a view of the caller's text)
   DocumentIndex document;   // in the round's list of documents
-  std::string name;         // the copy's file name in the round's folder
+  std::string_view name;    // the copy's file name in the round's folder (a view of its CopyRequests' names)
+};
+
+// The copies asked of a round, with the texts of their names: one block of text for many names,
+// rather than a string each.
+struct CopyRequests {
+  std::vector<CopyRequest> list;
+  TextArena names;
+
+  void add(std::string_view number, DocumentIndex document, std::string_view name) {
+    list.push_back({number, document, names.keep(name)});
+  }
 };
 
 // The files one copy wrote, as written: what the next run compares them with.
@@ -56,7 +68,7 @@ class CopyRound {
   // a document once, members of archives through one reader. A source that cannot be
   // examined fails its own copy only, when the round runs.
   // The copies go into folder.
-  CopyRound(std::filesystem::path folder, std::vector<CopyRequest> requests, const DocumentList& documents);
+  CopyRound(std::filesystem::path folder, CopyRequests requests, const DocumentList& documents);
 
   const std::vector<CopyRequest>& requests() const { return requests_; }
   const std::filesystem::path& folder() const { return folder_; }
@@ -111,6 +123,7 @@ class CopyRound {
   std::filesystem::path folder_;
   std::string folder_text_;  // folder_ in UTF-8
   std::vector<CopyRequest> requests_;
+  TextArena names_;  // of requests_
   const DocumentList* documents_;
   // A document's sources are examined once, however many of its numbers ask for a copy.
   std::vector<DocumentCopy> examined_;            // one per document of the round

@@ -73,13 +73,13 @@ FileFacts RunCopier::copy(const CopySource& source, const fs::path& destination)
   return *facts;
 }
 
-void RunCopier::adopt(const CopySource& source, const fs::path& folder, const std::string& name,
+void RunCopier::adopt(const CopySource& source, const fs::path& folder, std::string_view name,
                       const FileFacts& copy_now) {
   if (source.key.empty() || !copies_expected_) return;
   if (adopted_folders_.empty() || adopted_folders_.back().native() != folder.native()) {
     adopted_folders_.push_back(folder);
   }
-  adopted_.push_back({&source, adopted_folders_.size() - 1, &name, copy_now});
+  adopted_.push_back({&source, adopted_folders_.size() - 1, name, copy_now});
 }
 
 void RunCopier::_take_adopted() {
@@ -87,7 +87,7 @@ void RunCopier::_take_adopted() {
     if (first_copies_.contains(adopted.source->key)) continue;
     fs::path::string_type path = adopted_folders_[adopted.folder].native();
     path += fs::path::preferred_separator;
-    path += path_from_utf8(*adopted.name).native();
+    path += path_from_utf8(adopted.name).native();
     first_copies_.emplace(adopted.source->key, FirstCopy{std::move(path), adopted.facts});
   }
   adopted_.clear();
@@ -121,6 +121,7 @@ std::optional<FileFacts> RunCopier::_link_to_first_copy(const std::string& key, 
 }
 
 std::uintmax_t RunCopier::bytes_needed(const std::vector<CopySource>& sources, const fs::path& folder) {
+  if (sources.empty()) return 0;  // nothing to write: whether links work does not matter
   _take_adopted();
   const bool links = links_work_in(folder);
   std::unordered_set<std::string> counted;

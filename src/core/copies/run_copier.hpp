@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +52,7 @@ class RunCopier {
   // the same source may link to it. Looked at only when the copier is next asked for a copy
   // or for the bytes copies need (a re-run that writes nothing never does): source and name
   // must stay as they are until then.
-  void adopt(const CopySource& source, const std::filesystem::path& folder, const std::string& name,
+  void adopt(const CopySource& source, const std::filesystem::path& folder, std::string_view name,
              const FileFacts& copy_now);
 
   // Whether the run still has copies to write (so until told otherwise): one that has none needs
@@ -80,7 +81,7 @@ class RunCopier {
   struct Adopted {
     const CopySource* source;
     std::size_t folder;  // in adopted_folders_
-    const std::string* name;
+    std::string_view name;
     FileFacts facts;
   };
   std::vector<Adopted> adopted_;

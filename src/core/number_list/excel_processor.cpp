@@ -13,6 +13,7 @@
 #include "spreadsheet/xlsx_writer.hpp"
 #include "text/cadastral_number.hpp"
 #include "text/russian_count.hpp"
+#include "text/text_index.hpp"
 #include "text/unicode_text.hpp"
 
 namespace fs = std::filesystem;
@@ -82,6 +83,59 @@ std::string column_letters(std::uint32_t column) {
   }
   return letters;
 }
+
+// The numbers of each file of a number-to-file map, for the few files that rows of the list
+// match out of the many a run found: the files in an index, each one's numbers chained through
+// their places, rather than a list (and a node) for each file.
+class NumbersByFile {
+  struct File {
+    std::string_view path;
+    std::size_t last_number;  // in numbers_, or kNone
+  };
+  std::vector<File> files_;
+  auto _path_at() const {
+    return [this](std::size_t file) { return files_[file].path; };
+  }
+
+ public:
+  explicit NumbersByFile(const CadastralToFileViews& map) {
+    numbers_.reserve(map.size());
+    previous_.reserve(map.size());
+    std::string_view last_path;  // a document's numbers come one after another: its path is
+    std::size_t last_file = 0;   // then the very same text, and is not looked up again
+    for (const auto& [number, path] : map) {
+      std::size_t file = last_file;
+      if (files_.empty() || path.data() != last_path.data() || path.size() != last_path.size()) {
+        file = files_.size();
+        if (index_.add_if_absent(path, file, _path_at())) {
+          files_.push_back({path, kNone});
+        } else {
+          file = *index_.find(path, _path_at());
+        }
+      }
+      previous_.push_back(files_[file].last_number);
+      files_[file].last_number = numbers_.size();
+      numbers_.push_back(number);
+      last_path = path;
+      last_file = file;
+    }
+  }
+
+  // The numbers of the file at path, in no particular order.
+  std::vector<std::string_view> numbers_of(std::string_view path) const {
+    std::vector<std::string_view> numbers;
+    const std::optional<std::size_t> file = index_.find(path, _path_at());
+    if (!file) return numbers;
+    for (std::size_t k = files_[*file].last_number; k != kNone; k = previous_[k]) numbers.push_back(numbers_[k]);
+    return numbers;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  TextIndex index_;  // of files_' paths
+  std::vector<std::string_view> numbers_;
+  std::vector<std::size_t> previous_;  // for each of numbers_, the one before it of its file, or kNone
+};
 
 struct FileTexts {
   TextStore::Id name;
@@ -324,8 +378,7 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
                                                                  const CadastralToFileViews* copy_paths) {
   Table& table = *df_;
   std::vector<spreadsheet::CellLink> links;
-  std::unordered_map<std::string_view, std::vector<std::string_view>> file_to_numbers_map;
-  for (const auto& [number, file_path] : cadastral_to_file_map) file_to_numbers_map[file_path].push_back(number);
+  const NumbersByFile numbers_by_file(cadastral_to_file_map);
 
   const std::size_t found_column = table.set_column_text(kFoundFilesLabel, "");
   const std::size_t adjacent_column = table.set_column_text(kAdjacentNumbersLabel, "");
@@ -344,7 +397,7 @@ std::vector<spreadsheet::CellLink> ExcelProcessor::_update_table(const Cadastral
   auto texts_of = [&](std::string_view file_path) -> FileTexts& {
     auto found = files.find(file_path);
     if (found != files.end()) return found->second;
-    std::vector<std::string_view>& numbers = file_to_numbers_map[file_path];
+    std::vector<std::string_view> numbers = numbers_by_file.numbers_of(file_path);
     std::sort(numbers.begin(), numbers.end());
     AdjacentNumbersText adjacent(std::move(numbers), spreadsheet::kMaxCellUnits);
     const std::size_t count = adjacent.numbers().size();

@@ -23,13 +23,13 @@ CopyCounts copy_matching_files(const NumberSet& matching_numbers, const Cadastra
       documents.emplace_back(StoredDocument{{path, {}}, {}});
     }
   }
-  std::vector<CopyRequest> requests;
+  CopyRequests requests;
   for (const std::string& number : matching_numbers) {
     const std::string* path = cadastral_to_file_map.find(number);
     if (path == nullptr) continue;
     const DocumentIndex d = index_of_path.at(*path);
     const std::string name = fitting_copy_name(number, file_name_of(*path), 1, copy_name_limit(documents[d].stored));
-    requests.push_back({number, d, name});
+    requests.add(number, d, name);
   }
   RunCopier copier;
   const CopyRound round(target_directory, std::move(requests), documents);

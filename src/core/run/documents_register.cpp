@@ -1,12 +1,15 @@
 #include "run/documents_register.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "platform/ordered_parallel_map.hpp"
 #include "signatures/signature_check.hpp"
 #include "spreadsheet/register_writer.hpp"
 #include "text/content_fingerprint.hpp"
+#include "text/text_index.hpp"
 
 namespace morwick {
 namespace {
@@ -34,26 +37,34 @@ std::vector<RegisterLine> register_lines(const DocumentList& documents, const st
 
 // Marks, for each number held by several documents, the line of its most recent document by
 // date (the first of those with the latest date); a number in one document has none marked.
-// The lines are grouped by number through a sorted list of their places, a few bytes each.
 void mark_newest(const DocumentList& documents, std::vector<RegisterLine>& lines) {
-  std::vector<std::uint32_t> by_number(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) by_number[i] = static_cast<std::uint32_t>(i);
-  // Each number's lines in line order.
-  std::sort(by_number.begin(), by_number.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int order = lines[a].number->compare(*lines[b].number);
-    return order < 0 || (order == 0 && a < b);
-  });
-  for (std::size_t start = 0; start < by_number.size();) {
-    const std::string& number = *lines[by_number[start]].number;
-    std::size_t end = start + 1;
-    while (end < by_number.size() && *lines[by_number[end]].number == number) ++end;
-    std::optional<std::uint32_t> newest;  // the line of the latest date so far
-    for (std::size_t k = start; k < end && end - start > 1; ++k) {
-      const std::optional<DocumentDate>& date = documents[lines[by_number[k]].document].facts()->date;
-      if (date && (!newest || documents[lines[*newest].document].facts()->date < date)) newest = by_number[k];
+  // Each number's lines: the first (whose number is the text the index knows it by), how many,
+  // and the one of the latest date so far.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  struct Newest {
+    std::uint32_t first_line;
+    std::uint32_t lines;
+    std::uint32_t newest_line;
+  };
+  std::vector<Newest> numbers;
+  TextIndex index;  // of numbers
+  const auto number_at = [&](std::size_t k) { return std::string_view(*lines[numbers[k].first_line].number); };
+  const auto date_at = [&](std::uint32_t line) -> const std::optional<DocumentDate>& {
+    return documents[lines[line].document].facts()->date;
+  };
+  for (std::uint32_t i = 0; i < lines.size(); ++i) {
+    std::size_t k = numbers.size();
+    if (index.add_if_absent(*lines[i].number, k, number_at)) {
+      numbers.push_back({i, 0, kNone});
+    } else {
+      k = *index.find(*lines[i].number, number_at);
     }
-    if (newest) lines[*newest].newest = true;
-    start = end;
+    Newest& newest = numbers[k];
+    ++newest.lines;
+    if (date_at(i) && (newest.newest_line == kNone || date_at(newest.newest_line) < date_at(i))) newest.newest_line = i;
+  }
+  for (const Newest& newest : numbers) {
+    if (newest.lines > 1 && newest.newest_line != kNone) lines[newest.newest_line].newest = true;
   }
 }
 
@@ -100,22 +111,31 @@ DocumentsRegister::DocumentsRegister(const DocumentList& documents, const std::v
 }
 
 std::uint64_t DocumentsRegister::fingerprint() const {
+  // Each piece of rows fingerprinted on its own, on all cores, then the pieces' in order.
+  constexpr std::size_t kRowsAPiece = 4096;
+  std::vector<std::uint64_t> pieces((lines_.size() + kRowsAPiece - 1) / kRowsAPiece);
+  parallel_for(pieces.size(), 1, 0, [&](std::size_t piece) {
+    ContentFingerprint fingerprint;
+    for (std::size_t i = piece * kRowsAPiece; i < std::min(lines_.size(), (piece + 1) * kRowsAPiece); ++i) {
+      const spreadsheet::RegisterRow row = row_of(documents_, lines_[i]);
+      for (const std::string_view text :
+           {row.number, row.document, row.kind, row.document_number, row.copy_name, row.signature, row.signer}) {
+        fingerprint.add(text);
+      }
+      for (const std::optional<spreadsheet::CivilDate>& date : {row.date, row.signed_on}) {
+        fingerprint.add(std::uint64_t{date.has_value()});
+        if (!date) continue;
+        for (const int part : {date->year, date->month, date->day}) fingerprint.add(static_cast<std::uint64_t>(part));
+      }
+      fingerprint.add(static_cast<std::uint64_t>(row.newest));
+    }
+    pieces[piece] = fingerprint.value();
+  });
   ContentFingerprint fingerprint;
   fingerprint.add(kRegisterLayout);
   fingerprint.add(static_cast<std::uint64_t>(spreadsheet::kMaxRegisterRowsPerSheet));
-  for (const RegisterLine& line : lines_) {
-    const spreadsheet::RegisterRow row = row_of(documents_, line);
-    for (const std::string_view text :
-         {row.number, row.document, row.kind, row.document_number, row.copy_name, row.signature, row.signer}) {
-      fingerprint.add(text);
-    }
-    for (const std::optional<spreadsheet::CivilDate>& date : {row.date, row.signed_on}) {
-      fingerprint.add(std::uint64_t{date.has_value()});
-      if (!date) continue;
-      for (const int part : {date->year, date->month, date->day}) fingerprint.add(static_cast<std::uint64_t>(part));
-    }
-    fingerprint.add(static_cast<std::uint64_t>(row.newest));
-  }
+  fingerprint.add(static_cast<std::uint64_t>(lines_.size()));
+  for (const std::uint64_t piece : pieces) fingerprint.add(piece);
   return fingerprint.value();
 }
 

@@ -30,7 +30,8 @@ struct RegisteredCopy {
 class DocumentsRegister {
  public:
   // copies: those of all_xml_files in the order planned (document by document, each one's
-  // numbers in order); empty when none were planned. Both must outlive the register.
+  // numbers in order); empty when none were planned. The documents and the copies' entries
+  // must outlive the register; the list of copies need not.
   DocumentsRegister(const DocumentList& documents, const std::vector<RegisteredCopy>& copies);
 
   // Tells registers of other rows apart (see ContentFingerprint).

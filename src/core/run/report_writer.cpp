@@ -1,5 +1,6 @@
 #include "run/report_writer.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -7,7 +8,9 @@
 
 #include "fs/atomic_file.hpp"
 #include "platform/last_path_component.hpp"
+#include "platform/ordered_parallel_map.hpp"
 #include "platform/utf8_path.hpp"
+#include "text/content_fingerprint.hpp"
 #include "xml/document_facts.hpp"
 
 namespace fs = std::filesystem;
@@ -37,6 +40,17 @@ class LineWriter {
     _end_line();
   }
 
+  // Whole lines made elsewhere, each ended by this writer's line break.
+  void lines(std::string_view text) {
+    text_ += text;
+    if (sink_ && text_.size() >= kPiece) {
+      sink_(text_);
+      text_.clear();
+    }
+  }
+
+  std::string_view line_break() const { return line_break_; }
+
   // What is left: all of the text when there is no sink.
   std::string take() {
     if (sink_ && !text_.empty()) sink_(text_);
@@ -57,6 +71,25 @@ class LineWriter {
   std::function<void(std::string_view)> sink_;
   std::string text_;
 };
+
+// The lines of items, one for each as line(writer, item) writes it: made a thousand at a
+// time on all cores and written in order (a large folder's report lists some hundred thousand
+// numbers and copies), a few pieces held at once.
+template <typename Items, typename Line>
+void write_many_lines(LineWriter& out, const Items& items, const Line& line) {
+  constexpr std::size_t kItemsAPiece = 1024;
+  const std::size_t pieces = (items.size() + kItemsAPiece - 1) / kItemsAPiece;
+  ordered_parallel_map(
+      pieces, resolve_thread_count(0), 0, [] { return 0; },
+      [&](int&, std::size_t piece) {
+        LineWriter lines(out.line_break());
+        for (std::size_t i = piece * kItemsAPiece; i < std::min(items.size(), (piece + 1) * kItemsAPiece); ++i) {
+          line(lines, items[i]);
+        }
+        return lines.take();
+      },
+      [&](std::size_t, std::string text) { out.lines(text); });
+}
 
 void write_failures(LineWriter& out, std::string_view heading, const std::vector<NamedFailure>& failures) {
   if (failures.empty()) return;
@@ -184,13 +217,15 @@ void write_report_lines(LineWriter& out, const SeekerStatistics& stats, const Nu
   out.line();
 
   out.line("Найденные кадастровые номера:");
-  for (const std::string_view number : unique_numbers) out.line({"- ", number});
+  write_many_lines(out, unique_numbers, [](LineWriter& lines, std::string_view number) { lines.line({"- ", number}); });
 
   if (!moved_files.empty()) {
     out.line();
     out.line("Скопированные файлы:");
-    for (const auto& [number, copy_path] : moved_files)
-      out.line({"- ", number, ": ", last_path_component_view(copy_path)});
+    write_many_lines(out, moved_files,
+                     [](LineWriter& lines, const std::pair<std::string_view, std::string_view>& copy) {
+                       lines.line({"- ", copy.first, ": ", last_path_component_view(copy.second)});
+                     });
   }
   write_findings(out, findings);
 }
@@ -206,6 +241,20 @@ std::string compose_report(const SeekerStatistics& stats, const NumbersInOrder& 
   write_report_lines(out, stats, unique_numbers, moved_files, excel_updated, excel_file_path, matching_files_count,
                      failed_files, findings, cancelled);
   return out.take();
+}
+
+std::uint64_t report_fingerprint(const SeekerStatistics& stats, const NumbersInOrder& unique_numbers,
+                                 const CopyList& moved_files, bool excel_updated,
+                                 const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                                 std::size_t failed_files, std::string_view line_break, const RunFindings& findings,
+                                 bool cancelled) {
+  // The writer hands over its pieces at the same places for the same text.
+  ContentFingerprint fingerprint;
+  LineWriter out(line_break, [&fingerprint](std::string_view piece) { fingerprint.add(piece); });
+  write_report_lines(out, stats, unique_numbers, moved_files, excel_updated, excel_file_path, matching_files_count,
+                     failed_files, findings, cancelled);
+  out.take();
+  return fingerprint.value();
 }
 
 void create_report(const std::string& output_directory, const SeekerStatistics& stats,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,14 @@ void create_report(const std::string& output_directory, const SeekerStatistics& 
                    std::size_t matching_files_count = 0, std::size_t failed_files = 0,
                    std::string_view line_break = kPlatformLineBreak, const RunFindings& findings = {},
                    bool cancelled = false);
+
+// The fingerprint (ContentFingerprint) of the report create_report would write, made without
+// holding its text: the report of a re-run with nothing changed is left as it is.
+std::uint64_t report_fingerprint(const SeekerStatistics& stats, const NumbersInOrder& unique_numbers,
+                                 const CopyList& moved_files, bool excel_updated,
+                                 const std::optional<std::string>& excel_file_path, std::size_t matching_files_count,
+                                 std::size_t failed_files, std::string_view line_break, const RunFindings& findings,
+                                 bool cancelled);
 
 // The line of a cancelled run's report.
 inline constexpr std::string_view kCancelledLine = "Обработка прервана пользователем";

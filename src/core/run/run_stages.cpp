@@ -185,7 +185,7 @@ const RecordedCopy* holds_its_bytes(const CopyRound& round, std::size_t i, const
                                     std::string_view folder) {
   const CopyRequest& request = round.requests()[i];
   const Document& document = round.document_of(request);
-  const std::string& name = request.name;
+  const std::string_view name = request.name;
   const RecordedCopy* recorded = record.find(folder, name);
   if (recorded == nullptr || recorded->name() != name || recorded->document != document.place) return nullptr;
   const auto unchanged = [](const RecordedFile& file, std::string_view source, const std::string& path) {
@@ -232,7 +232,7 @@ void record_copies_made(const CopyRound& round, const CopyRoundResult& result,
   std::size_t next_written = 0;  // in result.written
   for (const std::size_t i : result.copied) {
     const CopyRequest& request = round.requests()[i];
-    const std::string& name = request.name;
+    const std::string_view name = request.name;
     if (round.kept(i)) {
       made.recorded.push_back(kept[i]);
       continue;
@@ -609,8 +609,8 @@ std::vector<RegisteredCopy> registered_copies(const Copying& copying) {
 // Stage 7: the register of the documents.
 EndOutput write_register(const RunContext& run, const DocumentList& documents, const Copying& copying,
                          const WrittenOutputs& earlier) {
-  const std::vector<RegisteredCopy> copies = registered_copies(copying);
-  const DocumentsRegister documents_register(documents, copies);
+  // The list of copies goes once the register's rows are made.
+  const DocumentsRegister documents_register(documents, registered_copies(copying));
   EndOutput output{kDocumentsRegisterName, documents_register.fingerprint()};
   write_unless_unchanged(run, earlier, output, [&](const fs::path& path) { documents_register.write(path); });
   return output;
@@ -711,25 +711,40 @@ NumbersInOrder numbers_in_order(const DocumentList& documents, const FirstDocume
   return numbers;
 }
 
-// Stage 10: the report. Its failure is one more file not written: the copies and the
-// workbook are.
-void write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
-                  std::future<NumbersInOrder>* numbers_later, const CopyList& copies, RunSummary& summary) {
+// Stage 10: the report, left as it is when earlier (null for a run cancelled before the copies)
+// holds the one there with this content. Its failure is one more file not written: the copies
+// and the workbook are.
+EndOutput write_report(const RunContext& run, const DocumentList& documents, const FirstDocuments* first_documents,
+                       std::future<NumbersInOrder>* numbers_later, const CopyList& copies,
+                       const WrittenOutputs* earlier, RunSummary& summary) {
   RunFindings& findings = summary.findings;
+  const fs::path& folder = run.settings.output_directory;
+  EndOutput output{kReportFileName, 0};
   try {
     const NumbersInOrder unique_numbers = numbers_later != nullptr && numbers_later->valid()
                                               ? numbers_later->get()
                                               : numbers_in_order(documents, first_documents);
-    create_report(path_to_utf8(run.settings.output_directory), summary.stats, unique_numbers, copies,
-                  summary.excel_updated, run.settings.excel_file_path, summary.matching_files_count,
-                  summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
+    if (earlier != nullptr) {
+      output.fingerprint = report_fingerprint(summary.stats, unique_numbers, copies, summary.excel_updated,
+                                              run.settings.excel_file_path, summary.matching_files_count,
+                                              summary.failed_files, kPlatformLineBreak, findings, summary.cancelled);
+      if (earlier->holds(folder, kReportFileName, output.fingerprint)) {
+        write_diagnostic("Отчет не изменился: " + path_to_utf8(folder / path_from_utf8(kReportFileName)));
+        return output;
+      }
+    }
+    create_report(path_to_utf8(folder), summary.stats, unique_numbers, copies, summary.excel_updated,
+                  run.settings.excel_file_path, summary.matching_files_count, summary.failed_files, kPlatformLineBreak,
+                  findings, summary.cancelled);
+    output.written = earlier != nullptr;
   } catch (const std::exception& failure) {
     write_diagnostic("Ошибка при создании отчета: " + describe_failure(failure));
     findings.report_failure = failure_reason(failure);
-    findings.failed_writes.push_back(
-        {path_to_utf8(run.settings.output_directory / path_from_utf8(kReportFileName)), *findings.report_failure});
+    output.failure = NamedFailure{path_to_utf8(folder / path_from_utf8(kReportFileName)), *findings.report_failure};
+    findings.failed_writes.push_back(*output.failure);
     summary.failed_files = findings.failed_writes.size();
   }
+  return output;
 }
 
 // The end of a run that found something: the summary and the report.
@@ -762,16 +777,18 @@ RunOutcome finish(const RunContext& run, const FoundDocuments& found, const Firs
     summary.findings.register_written = !documents_register.failure;
     std::vector<EndOutput> outputs = {record, documents_register};
     if (list.workbook_output) outputs.push_back(*list.workbook_output);
+    run.progress.show_stage(kWritingReport);
+    outputs.push_back(write_report(run, found.documents, first_documents, numbers_later, copying->made.all.copies,
+                                   &earlier, summary));
     record_end_outputs(run, earlier, outputs);
   } else {
     list.wait_for_workbook();
     summary = summarise(run, found, first_documents, nullptr);
     add_list_outcome(list, summary);
+    run.progress.show_stage(kWritingReport);
+    static const CopyList kNoCopies;
+    write_report(run, found.documents, first_documents, numbers_later, kNoCopies, nullptr, summary);
   }
-  run.progress.show_stage(kWritingReport);
-  static const CopyList kNoCopies;
-  write_report(run, found.documents, first_documents, numbers_later,
-               copying != nullptr ? copying->made.all.copies : kNoCopies, summary);
   return RunOutcome::done_with(std::move(summary));
 }
 

@@ -1,5 +1,7 @@
 // A hash index of texts kept elsewhere (the keys of a list of entries), each known by its
-// place in that list: four bytes a slot, where a node-based map takes some fifty bytes a text.
+// place in that list: eight bytes a slot, where a node-based map takes some fifty bytes a text.
+// A slot holds part of its text's hash beside the place, so that a look-up compares the texts
+// of few others. Places go up to 2^32 - 2.
 // The index holds no text, so the list may move as a whole (a vector moved, a deque grown
 // at its end) while the index stays valid.
 #pragma once
@@ -19,10 +21,11 @@ class TextIndex {
   template <typename TextAt>
   std::optional<std::size_t> find(std::string_view key, const TextAt& text_at) const {
     if (slots_.empty()) return std::nullopt;
-    for (std::size_t slot = _first_slot(key);; slot = (slot + 1) & (slots_.size() - 1)) {
-      const std::uint32_t held = slots_[slot];
+    const std::size_t hash = _hash(key);
+    for (std::size_t slot = hash & _mask();; slot = (slot + 1) & _mask()) {
+      const std::uint64_t held = slots_[slot];
       if (held == kFree) return std::nullopt;
-      if (text_at(std::size_t{held - 1}) == key) return std::size_t{held - 1};
+      if (_tag_of(held) == _tag(hash) && text_at(_place_of(held)) == key) return _place_of(held);
     }
   }
 
@@ -30,7 +33,8 @@ class TextIndex {
   template <typename TextAt>
   void add(std::string_view key, std::size_t place, const TextAt& text_at) {
     if ((count_ + 1) * 2 > slots_.size()) _grow(count_ + 1, text_at);
-    _put(key, place);
+    const std::size_t hash = _hash(key);
+    _put(_slot_of(hash, place), hash);
     ++count_;
   }
 
@@ -38,11 +42,12 @@ class TextIndex {
   template <typename TextAt>
   bool add_if_absent(std::string_view key, std::size_t place, const TextAt& text_at) {
     if ((count_ + 1) * 2 > slots_.size()) _grow(count_ + 1, text_at);
-    std::size_t slot = _first_slot(key);
-    for (; slots_[slot] != kFree; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (text_at(std::size_t{slots_[slot] - 1}) == key) return false;
+    const std::size_t hash = _hash(key);
+    std::size_t slot = hash & _mask();
+    for (; slots_[slot] != kFree; slot = (slot + 1) & _mask()) {
+      if (_tag_of(slots_[slot]) == _tag(hash) && text_at(_place_of(slots_[slot])) == key) return false;
     }
-    slots_[slot] = static_cast<std::uint32_t>(place + 1);
+    slots_[slot] = _slot_of(hash, place);
     ++count_;
     return true;
   }
@@ -60,29 +65,36 @@ class TextIndex {
   }
 
  private:
-  static constexpr std::uint32_t kFree = 0;  // a slot holds its place + 1
+  // A slot holds the place + 1 in its low half (0: free) and the hash's high half above it.
+  static constexpr std::uint64_t kFree = 0;
 
-  std::size_t _first_slot(std::string_view key) const {
-    return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
+  static std::size_t _hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static std::uint32_t _tag(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t{hash} >> 32); }
+  static std::uint32_t _tag_of(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
+  static std::size_t _place_of(std::uint64_t slot) { return static_cast<std::size_t>((slot & 0xFFFFFFFFu) - 1); }
+  static std::uint64_t _slot_of(std::size_t hash, std::size_t place) {
+    return (std::uint64_t{_tag(hash)} << 32) | static_cast<std::uint32_t>(place + 1);
   }
-  void _put(std::string_view key, std::size_t place) {
-    std::size_t slot = _first_slot(key);
-    while (slots_[slot] != kFree) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = static_cast<std::uint32_t>(place + 1);
+  std::size_t _mask() const { return slots_.size() - 1; }
+
+  void _put(std::uint64_t held, std::size_t hash) {
+    std::size_t slot = hash & _mask();
+    while (slots_[slot] != kFree) slot = (slot + 1) & _mask();
+    slots_[slot] = held;
   }
   // At most half the slots are taken, so that a look-up meets few others.
   template <typename TextAt>
   void _grow(std::size_t count, const TextAt& text_at) {
     std::size_t size = 16;
     while (size < count * 2) size *= 2;
-    std::vector<std::uint32_t> old = std::move(slots_);
+    std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(size, kFree);
-    for (const std::uint32_t held : old) {
-      if (held != kFree) _put(text_at(std::size_t{held - 1}), held - 1);
+    for (const std::uint64_t held : old) {
+      if (held != kFree) _put(held, _hash(text_at(_place_of(held))));
     }
   }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
   std::size_t count_ = 0;
 };
 
