@@ -111,10 +111,11 @@ DocumentsRegister::DocumentsRegister(const DocumentList& documents, const std::v
 }
 
 std::uint64_t DocumentsRegister::fingerprint() const {
-  // Each piece of rows fingerprinted on its own, on all cores, then the pieces' in order.
+  // Each piece of rows fingerprinted on its own, on a few threads (while the run's other outputs
+  // are made on theirs), then the pieces' fingerprints in order.
   constexpr std::size_t kRowsAPiece = 4096;
   std::vector<std::uint64_t> pieces((lines_.size() + kRowsAPiece - 1) / kRowsAPiece);
-  parallel_for(pieces.size(), 1, 0, [&](std::size_t piece) {
+  parallel_for(pieces.size(), 1, 4, [&](std::size_t piece) {
     ContentFingerprint fingerprint;
     for (std::size_t i = piece * kRowsAPiece; i < std::min(lines_.size(), (piece + 1) * kRowsAPiece); ++i) {
       const spreadsheet::RegisterRow row = row_of(documents_, lines_[i]);

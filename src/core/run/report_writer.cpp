@@ -73,14 +73,15 @@ class LineWriter {
 };
 
 // The lines of items, one for each as line(writer, item) writes it: made a thousand at a
-// time on all cores and written in order (a large folder's report lists some hundred thousand
-// numbers and copies), a few pieces held at once.
+// time on a few threads and written in order (a large folder's report lists some hundred
+// thousand numbers and copies), a few pieces held at once. More threads gain little here,
+// and each takes memory of its own.
 template <typename Items, typename Line>
 void write_many_lines(LineWriter& out, const Items& items, const Line& line) {
   constexpr std::size_t kItemsAPiece = 1024;
   const std::size_t pieces = (items.size() + kItemsAPiece - 1) / kItemsAPiece;
   ordered_parallel_map(
-      pieces, resolve_thread_count(0), 0, [] { return 0; },
+      pieces, 4, 0, [] { return 0; },
       [&](int&, std::size_t piece) {
         LineWriter lines(out.line_break());
         for (std::size_t i = piece * kItemsAPiece; i < std::min(items.size(), (piece + 1) * kItemsAPiece); ++i) {

@@ -32,7 +32,7 @@ class TextIndex {
   // Adds place, whose text is key and is not in the index yet.
   template <typename TextAt>
   void add(std::string_view key, std::size_t place, const TextAt& text_at) {
-    if ((count_ + 1) * 2 > slots_.size()) _grow(count_ + 1, text_at);
+    if ((count_ + 1) * 4 > slots_.size() * 3) _grow(count_ + 1, text_at);
     const std::size_t hash = _hash(key);
     _put(_slot_of(hash, place), hash);
     ++count_;
@@ -41,7 +41,7 @@ class TextIndex {
   // Adds place, whose text is key, unless key is in the index already; whether it was added.
   template <typename TextAt>
   bool add_if_absent(std::string_view key, std::size_t place, const TextAt& text_at) {
-    if ((count_ + 1) * 2 > slots_.size()) _grow(count_ + 1, text_at);
+    if ((count_ + 1) * 4 > slots_.size() * 3) _grow(count_ + 1, text_at);
     const std::size_t hash = _hash(key);
     std::size_t slot = hash & _mask();
     for (; slots_[slot] != kFree; slot = (slot + 1) & _mask()) {
@@ -55,7 +55,7 @@ class TextIndex {
   // Makes room for count texts in all, so that adding them hashes none again.
   template <typename TextAt>
   void reserve(std::size_t count, const TextAt& text_at) {
-    if (count * 2 > slots_.size()) _grow(count, text_at);
+    if (count * 4 > slots_.size() * 3) _grow(count, text_at);
   }
 
   std::size_t size() const { return count_; }
@@ -82,11 +82,12 @@ class TextIndex {
     while (slots_[slot] != kFree) slot = (slot + 1) & _mask();
     slots_[slot] = held;
   }
-  // At most half the slots are taken, so that a look-up meets few others.
+  // At most three slots in four are taken: a look-up meets a few others, which their hashes
+  // mostly tell apart without comparing texts.
   template <typename TextAt>
   void _grow(std::size_t count, const TextAt& text_at) {
     std::size_t size = 16;
-    while (size < count * 2) size *= 2;
+    while (size * 3 < count * 4) size *= 2;
     std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(size, kFree);
     for (const std::uint64_t held : old) {
