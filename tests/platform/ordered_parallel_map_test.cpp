@@ -153,6 +153,22 @@ TEST(ParallelFor, DoesEveryItemOnce) {
   }
 }
 
+// Each job is told its thread: one of parallel_workers, each thread's state its own.
+TEST(ParallelFor, TellsEachJobItsWorker) {
+  const std::size_t workers = parallel_workers(1000, 10, 4);
+  EXPECT_EQ(workers, 4u);
+  EXPECT_EQ(parallel_workers(5, 10, 4), 1u);
+  EXPECT_EQ(parallel_workers(0, 10, 4), 1u);
+  std::vector<std::size_t> done_by(workers, 0);  // each written by its own thread alone
+  parallel_for_workers(1000, 10, 4, [&](std::size_t, unsigned worker) {
+    ASSERT_LT(worker, workers);
+    ++done_by[worker];
+  });
+  std::size_t done = 0;
+  for (const std::size_t count : done_by) done += count;
+  EXPECT_EQ(done, 1000u);
+}
+
 TEST(ParallelFor, FailureReachesTheCallerAndStopsTheRest) {
   std::atomic<std::size_t> done{0};
   EXPECT_THROW(parallel_for(100000, 1, 4,

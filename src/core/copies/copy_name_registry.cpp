@@ -14,14 +14,28 @@ std::string CopyNameRegistry::choose(std::string_view number, std::string_view s
   }
 }
 
+std::optional<std::size_t> CopyNameRegistry::_find(const Name& name) const {
+  return index_.find_hashed(name.hash,
+                            [&](std::size_t place) { return CaselessEqual{}(written_[place].name.text, name.text); });
+}
+
 bool CopyNameRegistry::free_for(const Name& name, std::string_view source_path) const {
-  const auto taken = written_.find(name);
-  return taken == written_.end() || taken->second == source_path;
+  const std::optional<std::size_t> taken = _find(name);
+  return !taken || written_[*taken].source_path == source_path;
 }
 
 void CopyNameRegistry::mark_written(const Name& name, std::string_view source_path) {
-  const auto [entry, added] = written_.try_emplace(name, source_path);
-  if (!added) entry->second = source_path;
+  if (const std::optional<std::size_t> taken = _find(name)) {
+    written_[*taken].source_path = source_path;
+    return;
+  }
+  written_.push_back({name, source_path});
+  index_.add_hashed(name.hash, written_.size() - 1, [&](std::size_t place) { return written_[place].name.hash; });
+}
+
+void CopyNameRegistry::reserve(std::size_t count) {
+  written_.reserve(count);
+  index_.reserve_hashed(count, [&](std::size_t place) { return written_[place].name.hash; });
 }
 
 }  // namespace morwick

@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "copies/fitting_copy_name.hpp"
 #include "text/caseless_text.hpp"
+#include "text/text_index.hpp"
 
 namespace morwick {
 
@@ -41,14 +43,18 @@ class CopyNameRegistry {
   // both texts must stay as they are while it is used.
   void mark_written(const Name& name, std::string_view source_path);
 
+  // Makes room for count names in all.
+  void reserve(std::size_t count);
+
  private:
-  struct NameHash {
-    std::size_t operator()(const Name& name) const { return name.hash; }
+  struct Written {
+    Name name;
+    std::string_view source_path;
   };
-  struct SameName {
-    bool operator()(const Name& a, const Name& b) const { return CaselessEqual{}(a.text, b.text); }
-  };
-  std::unordered_map<Name, std::string_view, NameHash, SameName> written_;  // name -> source path
+  std::optional<std::size_t> _find(const Name& name) const;
+
+  std::vector<Written> written_;
+  TextIndex index_;  // of written_'s names, without letter case
 };
 
 }  // namespace morwick

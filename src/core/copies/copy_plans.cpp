@@ -1,5 +1,7 @@
 #include "copies/copy_plans.hpp"
 
+#include <algorithm>
+
 #include "copies/copy_name_registry.hpp"
 #include "copies/fitting_copy_name.hpp"
 #include "copies/signature_copy_name.hpp"
@@ -29,50 +31,61 @@ std::vector<std::string> signature_copy_names(const Document& document, std::str
 
 CopyRequests plan_copies_of_all(const DocumentList& documents, const NumberSet* numbers,
                                 const CopyFolderBefore* before) {
+  const auto wanted = [numbers](const std::string& number) { return numbers == nullptr || numbers->contains(number); };
+  // Each document's names take their places in one list, one after another.
+  std::vector<std::size_t> first_of_document(documents.size() + 1, 0);
+  parallel_for(documents.size(), 256, 0, [&](std::size_t d) {
+    const NumberSet& document_numbers = documents[d].numbers();
+    first_of_document[d + 1] =
+        static_cast<std::size_t>(std::count_if(document_numbers.begin(), document_numbers.end(), wanted));
+  });
+  for (std::size_t d = 0; d < documents.size(); ++d) first_of_document[d + 1] += first_of_document[d];
+  const std::size_t count = first_of_document.back();
+
   // Each document's first name for each of its numbers, and whether the folder as found lets it
   // take that name, made on all cores: a name is a few strings and a look-up or two, and most
   // documents keep their first names. Which names this round took is settled after, in order.
+  // Each thread keeps the names it made in an arena of its own; the names chosen in order go
+  // into the first.
   struct FirstName {
     const std::string* number;
-    std::string name;
+    DocumentIndex document;
+    std::string_view name;
     std::size_t hash;  // of name, without letter case
     bool free_before;
   };
-  std::vector<std::vector<FirstName>> first_names(documents.size());
-  parallel_for(documents.size(), 64, 0, [&](std::size_t d) {
+  std::vector<FirstName> first_names(count);
+  CopyRequests requests;
+  requests.names.resize(1 + parallel_workers(documents.size(), 64, 0));
+  parallel_for_workers(documents.size(), 64, 0, [&](std::size_t d, unsigned worker) {
+    TextArena& names = requests.names[1 + worker];
     const Document& document = documents[d];
     const std::string source_name = file_name_of(document.display_path);
     const std::size_t limit = copy_name_limit(document.stored);
+    std::size_t k = first_of_document[d];
     for (const std::string& number : document.numbers()) {
-      if (numbers != nullptr && !numbers->contains(number)) continue;
-      std::string name = fitting_copy_name(number, source_name, 1, limit);
-      const std::size_t hash = CopyNameRegistry::name_of(name).hash;
-      const bool free_before = may_take(before, document, name);
-      first_names[d].push_back({&number, std::move(name), hash, free_before});
+      if (!wanted(number)) continue;
+      const std::string name = fitting_copy_name(number, source_name, 1, limit);
+      first_names[k++] = {&number, d, names.keep(name), CopyNameRegistry::name_of(name).hash,
+                          may_take(before, document, name)};
     }
   });
-  // The registry holds views of the names: they stay in first_names until every name is chosen.
-  CopyNameRegistry names;
-  std::size_t count = 0;
-  for (DocumentIndex d = 0; d < documents.size(); ++d) {
-    const Document& document = documents[d];
-    const auto free_for_document = [&](std::string_view name) { return may_take(before, document, name); };
-    for (FirstName& first : first_names[d]) {
-      CopyNameRegistry::Name name{first.name, first.hash};
-      if (!first.free_before || !names.free_for(name, document.display_path)) {
-        first.name = names.choose(*first.number, file_name_of(document.display_path), document.display_path,
-                                  copy_name_limit(document.stored), free_for_document);
-        name = CopyNameRegistry::name_of(first.name);
-      }
-      names.mark_written(name, document.display_path);
-      ++count;
+  CopyNameRegistry registry;
+  registry.reserve(count);
+  for (FirstName& first : first_names) {
+    const Document& document = documents[first.document];
+    CopyNameRegistry::Name name{first.name, first.hash};
+    if (!first.free_before || !registry.free_for(name, document.display_path)) {
+      const auto free_for_document = [&](std::string_view other) { return may_take(before, document, other); };
+      first.name = requests.names.front().keep(registry.choose(*first.number, file_name_of(document.display_path),
+                                                               document.display_path, copy_name_limit(document.stored),
+                                                               free_for_document));
+      name = CopyNameRegistry::name_of(first.name);
     }
+    registry.mark_written(name, document.display_path);
   }
-  CopyRequests requests;
   requests.list.reserve(count);
-  for (DocumentIndex d = 0; d < documents.size(); ++d) {
-    for (const FirstName& first : first_names[d]) requests.add(*first.number, d, first.name);
-  }
+  for (const FirstName& first : first_names) requests.list.push_back({*first.number, first.document, first.name});
   return requests;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "copies/fitting_copy_name.hpp"
 #include "copies/free_space.hpp"
@@ -44,11 +43,15 @@ CopyRound::CopyRound(fs::path folder, CopyRequests requests, const DocumentList&
   };
   examined_of_request_.reserve(requests_.size());
   std::vector<DocumentIndex> distinct;  // the documents, in order of their first request
-  std::unordered_map<DocumentIndex, std::size_t> examined_of_document;
+  constexpr std::size_t kNotSeen = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> examined_of_document(documents.size(), kNotSeen);
   for (const CopyRequest& request : requests_) {
-    const auto [seen, is_new] = examined_of_document.emplace(request.document, distinct.size());
-    examined_of_request_.push_back(seen->second);
-    if (is_new) distinct.push_back(request.document);
+    std::size_t& examined = examined_of_document.at(request.document);
+    if (examined == kNotSeen) {
+      examined = distinct.size();
+      distinct.push_back(request.document);
+    }
+    examined_of_request_.push_back(examined);
   }
   examined_.resize(distinct.size());
   const auto examine_document = [&](std::size_t k) {

@@ -28,14 +28,14 @@ struct CopyRequest {
   std::string_view name;    // the copy's file name in the round's folder (a view of its CopyRequests' names)
 };
 
-// The copies asked of a round, with the texts of their names: one block of text for many names,
-// rather than a string each.
+// The copies asked of a round, with the texts of their names: blocks of text for many names,
+// rather than a string each (names made on several threads each in an arena of their thread).
 struct CopyRequests {
   std::vector<CopyRequest> list;
-  TextArena names;
+  std::vector<TextArena> names = std::vector<TextArena>(1);
 
   void add(std::string_view number, DocumentIndex document, std::string_view name) {
-    list.push_back({number, document, names.keep(name)});
+    list.push_back({number, document, names.front().keep(name)});
   }
 };
 
@@ -123,7 +123,7 @@ class CopyRound {
   std::filesystem::path folder_;
   std::string folder_text_;  // folder_ in UTF-8
   std::vector<CopyRequest> requests_;
-  TextArena names_;  // of requests_
+  std::vector<TextArena> names_;  // of requests_
   const DocumentList* documents_;
   // A document's sources are examined once, however many of its numbers ask for a copy.
   std::vector<DocumentCopy> examined_;            // one per document of the round

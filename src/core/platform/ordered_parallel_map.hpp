@@ -143,31 +143,41 @@ void ordered_parallel_map(std::size_t count, unsigned thread_count, std::size_t 
   stop_and_join();
 }
 
-// job(i) for each i in 0..count-1, per_task items to a task, on up to thread_count threads
-// (0: all); returns once every item is done. For many small jobs whose results the caller
-// keeps where each job puts them: the tasks are taken from a shared counter, in no order and
-// with no waiting between them. The first exception thrown reaches the caller once every
-// thread has stopped; the tasks not yet taken are then left undone.
+// The threads parallel_for and parallel_for_workers use for count items, per_task to a task,
+// on up to thread_count threads (0: all).
+inline std::size_t parallel_workers(std::size_t count, std::size_t per_task, unsigned thread_count) {
+  per_task = std::max<std::size_t>(per_task, 1);
+  const std::size_t tasks = (count + per_task - 1) / per_task;
+  return std::max<std::size_t>(1, std::min<std::size_t>(resolve_thread_count(thread_count), tasks));
+}
+
+// job(i, worker) for each i in 0..count-1, per_task items to a task, on the threads of
+// parallel_workers(count, per_task, thread_count), the worker being which of them (0 is the
+// calling thread): for what each thread keeps of its own. Returns once every item is done.
+// For many small jobs whose results the caller keeps where each job puts them: the tasks are
+// taken from a shared counter, in no order and with no waiting between them. The first
+// exception thrown reaches the caller once every thread has stopped; the tasks not yet taken
+// are then left undone.
 template <typename Job>
-void parallel_for(std::size_t count, std::size_t per_task, unsigned thread_count, Job job) {
+void parallel_for_workers(std::size_t count, std::size_t per_task, unsigned thread_count, Job job) {
   per_task = std::max<std::size_t>(per_task, 1);
   const std::size_t tasks = (count + per_task - 1) / per_task;
   if (tasks == 0) return;
-  const std::size_t threads = std::min<std::size_t>(resolve_thread_count(thread_count), tasks);
+  const std::size_t threads = parallel_workers(count, per_task, thread_count);
   if (threads == 1) {
-    for (std::size_t i = 0; i < count; ++i) job(i);
+    for (std::size_t i = 0; i < count; ++i) job(i, 0u);
     return;
   }
   std::atomic<std::size_t> next_task{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
   std::mutex failure_mutex;
-  const auto work = [&] {
+  const auto work = [&](unsigned worker) {
     for (;;) {
       const std::size_t task = next_task.fetch_add(1, std::memory_order_relaxed);
       if (task >= tasks || failed.load(std::memory_order_relaxed)) return;
       try {
-        for (std::size_t i = task * per_task; i < std::min(count, (task + 1) * per_task); ++i) job(i);
+        for (std::size_t i = task * per_task; i < std::min(count, (task + 1) * per_task); ++i) job(i, worker);
       } catch (...) {
         std::lock_guard lock(failure_mutex);
         if (!failure) failure = std::current_exception();
@@ -179,13 +189,19 @@ void parallel_for(std::size_t count, std::size_t per_task, unsigned thread_count
   std::vector<std::thread> workers;
   workers.reserve(threads - 1);
   try {
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work, t);
   } catch (const std::system_error&) {
     // No more threads to be had: the ones started and this one do the work.
   }
-  work();
+  work(0u);
   for (std::thread& worker : workers) worker.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// job(i) for each i, as parallel_for_workers runs it.
+template <typename Job>
+void parallel_for(std::size_t count, std::size_t per_task, unsigned thread_count, Job job) {
+  parallel_for_workers(count, per_task, thread_count, [&job](std::size_t i, unsigned) { job(i); });
 }
 
 }  // namespace morwick

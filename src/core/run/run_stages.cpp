@@ -423,6 +423,7 @@ struct Copying {
   CopyFolderBefore matching_before;
   RunCopier copier;  // a document copied twice in the run is stored once
   std::optional<CopyPlan> plan;
+  bool space_ensured = false;  // for every round planned
   RunCopies made;
 };
 
@@ -430,24 +431,31 @@ struct Copying {
 // the listed numbers, the first document of each into "matching_cadastral_files"; both rounds
 // checked together before the first copy, so that a run that cannot fit stops before any. A name
 // that earlier runs gave to another document is never taken; a copy that still holds its
-// source's bytes is left as it is.
-CopyPlan plan_copies(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-                     const NumberSet& matching_numbers, Copying& copying) {
-  const RunSettings& settings = run.settings;
-  CopyRound all(settings.all_files_dir, plan_copies_of_all(documents, nullptr, &copying.all_before), documents);
+// source's bytes is left as it is. The copies of all first: they need no list.
+void plan_copies_of_all_round(const RunContext& run, const DocumentList& documents, Copying& copying) {
+  CopyRound all(run.settings.all_files_dir, plan_copies_of_all(documents, nullptr, &copying.all_before), documents);
   std::vector<const RecordedCopy*> kept_all = keep_unchanged_copies(all, copying.record, kAllCopiesFolder);
-  if (matching_numbers.empty()) {
-    CopyRound::ensure_space_for({&all}, settings.all_files_dir, copying.copier);
-    return {std::nullopt, std::move(all), {}, std::move(kept_all)};
-  }
-  CopyPlan plan{CopyRound(settings.matching_files_dir,
-                          plan_matching_copies(documents, first_documents, matching_numbers, &copying.matching_before),
-                          documents),
-                std::move(all)};
-  plan.kept_all = std::move(kept_all);
+  copying.plan.emplace(CopyPlan{std::nullopt, std::move(all), {}, std::move(kept_all)});
+}
+
+void plan_matching_round(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
+                         const NumberSet& matching_numbers, Copying& copying) {
+  CopyPlan& plan = *copying.plan;
+  plan.matching.emplace(run.settings.matching_files_dir,
+                        plan_matching_copies(documents, first_documents, matching_numbers, &copying.matching_before),
+                        documents);
   plan.kept_matching = keep_unchanged_copies(*plan.matching, copying.record, kMatchingCopiesFolder);
-  CopyRound::ensure_space_for({&plan.all, &*plan.matching}, settings.output_directory, copying.copier);
-  return plan;
+}
+
+// Throws NotEnoughSpaceError when the rounds planned cannot fit on the disk together.
+void ensure_space_for_plan(const RunContext& run, Copying& copying) {
+  const CopyPlan& plan = *copying.plan;
+  if (plan.matching) {
+    CopyRound::ensure_space_for({&plan.all, &*plan.matching}, run.settings.output_directory, copying.copier);
+  } else {
+    CopyRound::ensure_space_for({&plan.all}, run.settings.all_files_dir, copying.copier);
+  }
+  copying.space_ensured = true;
 }
 
 // Stages 3 to 5 with a list: its numbers, both rounds of copies planned, the matching copies
@@ -456,8 +464,9 @@ void list_stages(const RunContext& run, const DocumentList& documents, const Fir
                  std::future<ReadList>& list_read, ListOutcome& list, Copying& copying) {
   match_list(run, first_documents, list_read, list);
   if (list.matching_numbers.empty()) return;
-  const CopyPlan& plan =
-      copying.plan.emplace(plan_copies(run, documents, first_documents, list.matching_numbers, copying));
+  plan_matching_round(run, documents, first_documents, list.matching_numbers, copying);
+  ensure_space_for_plan(run, copying);
+  const CopyPlan& plan = *copying.plan;
   copying.made.matching =
       copy_round(run, *plan.matching, copying.copier, "Файл скопирован в matching: ", plan.kept_matching);
   // It reads only what the run found and the matching copies made.
@@ -500,11 +509,10 @@ void list_stages_guarded(const RunContext& run, const DocumentList& documents, c
   }
 }
 
-// Stage 5: the copies of all (their round planned with the list's copies, when there were any).
-void copy_all(const RunContext& run, const DocumentList& documents, const FirstDocuments& first_documents,
-              Copying& copying) {
+// Stage 5: the copies of all (checked for room with the list's copies, when there were any).
+void copy_all(const RunContext& run, Copying& copying) {
   if (run.cancelled()) return;
-  if (!copying.plan) copying.plan.emplace(plan_copies(run, documents, first_documents, {}, copying));
+  if (!copying.space_ensured) ensure_space_for_plan(run, copying);
   copying.made.all = copy_round(run, copying.plan->all, copying.copier, "Файл скопирован: ", copying.plan->kept_all);
 }
 
@@ -824,16 +832,21 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   // What the reading threads held for themselves is not needed by the stages after them.
   return_freed_memory();
   if (run.cancelled()) return finish(run, found, nullptr, nullptr, nullptr, {});
-  FirstDocuments first_documents(found.documents);
-  if (first_documents.size() == 0) {
+  if (std::all_of(found.documents.begin(), found.documents.end(),
+                  [](const Document& document) { return document.numbers().empty(); })) {
     return RunOutcome::warning_with(with_skipped_inputs("Кадастровые номера не найдены в XML файлах", found.skipped));
   }
+  // Each number's first document, found while the copies of all are planned.
+  std::future<FirstDocuments> first_documents_later =
+      start_or_run([&documents = found.documents] { return FirstDocuments(documents); });
+  std::unique_ptr<Copying> copying_read = copying_later.get();
+  Copying& copying = *copying_read;
+  plan_copies_of_all_round(run, found.documents, copying);
+  FirstDocuments first_documents = first_documents_later.get();
   // The report's list of the numbers, put in order while the copies are made.
   std::future<NumbersInOrder> numbers_later =
       start_or_run([&] { return numbers_in_order(found.documents, &first_documents); });
 
-  std::unique_ptr<Copying> copying_read = copying_later.get();
-  Copying& copying = *copying_read;
   ListOutcome list;  // after the copies: its workbook, written on a thread, reads them
   if (list_read.valid()) {
     list.file_map = start_or_run([&] { return first_documents.to_file_map(found.documents); });
@@ -842,7 +855,7 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
     run.progress.show_stage(kCopyingAll);
   }
   // Its stage was shown by the way taken above.
-  copy_all(run, found.documents, first_documents, copying);
+  copy_all(run, copying);
   RunOutcome outcome = finish(run, found, &first_documents, &numbers_later, &copying, list);
   if (settings.process_ends_after_run) {
     // Moved whole: what refers into them stays valid, and nothing is freed.

@@ -20,42 +20,60 @@ class TextIndex {
   // The place of key among those added, where text_at(place) gives each added place's text.
   template <typename TextAt>
   std::optional<std::size_t> find(std::string_view key, const TextAt& text_at) const {
-    if (slots_.empty()) return std::nullopt;
-    const std::size_t hash = _hash(key);
-    for (std::size_t slot = hash & _mask();; slot = (slot + 1) & _mask()) {
-      const std::uint64_t held = slots_[slot];
-      if (held == kFree) return std::nullopt;
-      if (_tag_of(held) == _tag(hash) && text_at(_place_of(held)) == key) return _place_of(held);
-    }
+    return find_hashed(_hash(key), [&](std::size_t place) { return text_at(place) == key; });
   }
 
   // Adds place, whose text is key and is not in the index yet.
   template <typename TextAt>
   void add(std::string_view key, std::size_t place, const TextAt& text_at) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) _grow(count_ + 1, text_at);
-    const std::size_t hash = _hash(key);
-    _put(_slot_of(hash, place), hash);
-    ++count_;
+    add_hashed(_hash(key), place, _hash_of(text_at));
   }
 
   // Adds place, whose text is key, unless key is in the index already; whether it was added.
   template <typename TextAt>
   bool add_if_absent(std::string_view key, std::size_t place, const TextAt& text_at) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) _grow(count_ + 1, text_at);
-    const std::size_t hash = _hash(key);
-    std::size_t slot = hash & _mask();
-    for (; slots_[slot] != kFree; slot = (slot + 1) & _mask()) {
-      if (_tag_of(slots_[slot]) == _tag(hash) && text_at(_place_of(slots_[slot])) == key) return false;
-    }
-    slots_[slot] = _slot_of(hash, place);
-    ++count_;
-    return true;
+    return add_hashed_if_absent(
+        _hash(key), place, [&](std::size_t other) { return text_at(other) == key; }, _hash_of(text_at));
   }
 
   // Makes room for count texts in all, so that adding them hashes none again.
   template <typename TextAt>
   void reserve(std::size_t count, const TextAt& text_at) {
-    if (count * 4 > slots_.size() * 3) _grow(count, text_at);
+    reserve_hashed(count, _hash_of(text_at));
+  }
+
+  // The same for texts hashed and compared otherwise (without letter case, say): hash is the
+  // text's hash, matches(place) tells whether an added place holds the text looked for, and
+  // hash_at(place) gives an added place's hash.
+  template <typename Matches>
+  std::optional<std::size_t> find_hashed(std::size_t hash, const Matches& matches) const {
+    if (slots_.empty()) return std::nullopt;
+    for (std::size_t slot = hash & _mask();; slot = (slot + 1) & _mask()) {
+      const std::uint64_t held = slots_[slot];
+      if (held == kFree) return std::nullopt;
+      if (_tag_of(held) == _tag(hash) && matches(_place_of(held))) return _place_of(held);
+    }
+  }
+  template <typename HashAt>
+  void add_hashed(std::size_t hash, std::size_t place, const HashAt& hash_at) {
+    reserve_hashed(count_ + 1, hash_at);
+    _put(_slot_of(hash, place), hash);
+    ++count_;
+  }
+  template <typename Matches, typename HashAt>
+  bool add_hashed_if_absent(std::size_t hash, std::size_t place, const Matches& matches, const HashAt& hash_at) {
+    reserve_hashed(count_ + 1, hash_at);
+    std::size_t slot = hash & _mask();
+    for (; slots_[slot] != kFree; slot = (slot + 1) & _mask()) {
+      if (_tag_of(slots_[slot]) == _tag(hash) && matches(_place_of(slots_[slot]))) return false;
+    }
+    slots_[slot] = _slot_of(hash, place);
+    ++count_;
+    return true;
+  }
+  template <typename HashAt>
+  void reserve_hashed(std::size_t count, const HashAt& hash_at) {
+    if (count * 4 > slots_.size() * 3) _grow(count, hash_at);
   }
 
   std::size_t size() const { return count_; }
@@ -69,6 +87,10 @@ class TextIndex {
   static constexpr std::uint64_t kFree = 0;
 
   static std::size_t _hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  template <typename TextAt>
+  static auto _hash_of(const TextAt& text_at) {
+    return [&text_at](std::size_t place) { return _hash(text_at(place)); };
+  }
   static std::uint32_t _tag(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t{hash} >> 32); }
   static std::uint32_t _tag_of(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
   static std::size_t _place_of(std::uint64_t slot) { return static_cast<std::size_t>((slot & 0xFFFFFFFFu) - 1); }
@@ -84,14 +106,14 @@ class TextIndex {
   }
   // At most three slots in four are taken: a look-up meets a few others, which their hashes
   // mostly tell apart without comparing texts.
-  template <typename TextAt>
-  void _grow(std::size_t count, const TextAt& text_at) {
+  template <typename HashAt>
+  void _grow(std::size_t count, const HashAt& hash_at) {
     std::size_t size = 16;
     while (size * 3 < count * 4) size *= 2;
     std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(size, kFree);
     for (const std::uint64_t held : old) {
-      if (held != kFree) _put(held, _hash(text_at(_place_of(held))));
+      if (held != kFree) _put(held, hash_at(_place_of(held)));
     }
   }
 
