@@ -405,7 +405,8 @@ class ProgressSinkTest : public QObject {
                               "правка одной копии меняет и остальные", "ZIP архив результатов содержит полные копии",
                               "Отчет processing_report.txt лежит в папке результатов", "«Отмена»",
                               "сохраняют свои имена", "чужой подписью", "файлы прежних обработок не удаляются",
-                              "неизмененные копии не переписываются", "documents_register.xlsx", "новейшего"}) {
+                              "неизмененные копии, реестр, отчет и обновленный список не переписываются",
+                              "documents_register.xlsx", "новейшего"}) {
       QVERIFY2(added.contains(QString::fromUtf8(topic)), topic);
     }
     QVERIFY(shown.text.startsWith('\n'));

@@ -858,7 +858,12 @@ RunOutcome run_stages(const RunSettings& settings, StageProgress& progress) {
   copy_all(run, copying);
   RunOutcome outcome = finish(run, found, &first_documents, &numbers_later, &copying, list);
   if (settings.process_ends_after_run) {
-    // Moved whole: what refers into them stays valid, and nothing is freed.
+    // Once no thread reads them (a list that gave no number leaves its file map unasked for,
+    // a report not written its numbers), they are moved whole, so that what refers into them
+    // stays valid, and nothing is freed.
+    if (numbers_later.valid()) numbers_later.wait();
+    if (list.file_map.valid()) list.file_map.wait();
+    list.wait_for_workbook();
     leave_to_process_end(std::move(copying_read));
     leave_to_process_end(std::move(list));
     leave_to_process_end(std::move(first_documents));
