@@ -19,7 +19,9 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
   for (const auto& [copy_folder, copy] : record.copies()) {
     if (copy_folder != folder_name_) continue;
     for (const RecordedFile& signature : copy->signatures) {
-      signature_owners_.emplace(signature.name, copy);
+      if (signature_names_.contains(signature.name)) continue;
+      signature_names_.add(signature.name);
+      signature_owners_.push_back(copy);
     }
   }
   // A name the record holds as it is found is the record's text; only the others are kept here.
@@ -27,8 +29,9 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
     if (const RecordedCopy* copy = record_.find(folder_name_, name); copy != nullptr && copy->name() == name) {
       return copy->name();
     }
-    if (const auto owner = signature_owners_.find(name); owner != signature_owners_.end() && owner->first == name) {
-      return owner->first;
+    if (const std::optional<std::size_t> owner = signature_names_.find(name);
+        owner && signature_names_[*owner] == name) {
+      return signature_names_[*owner];
     }
     return found_names_.keep(name);
   };
@@ -39,7 +42,7 @@ CopyFolderBefore::CopyFolderBefore(const fs::path& folder, std::string folder_na
     // What a killed run left half-written goes while the folder is listed anyway: the results
     // folder's lock keeps any live run out.
     if (entry.kind == EntryKind::directory || remove_if_stale_temporary(folder, entry)) continue;
-    names_.insert(as_recorded(entry.name));
+    names_.add(as_recorded(entry.name));
   }
 }
 
@@ -67,9 +70,13 @@ std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<
   const auto written_at = [&written](std::size_t k) { return written[k]; };
   written_exactly.reserve(written.size(), written_at);
   for (std::size_t k = 0; k < written.size(); ++k) written_exactly.add_if_absent(written[k], k, written_at);
-  std::optional<std::unordered_set<std::string_view, CaselessHash, CaselessEqual>> written_names;
+  std::optional<CaselessTextList> written_names;
   const auto written_in_other_letters = [&](std::string_view name) {
-    if (!written_names) written_names.emplace(written.begin(), written.end(), written.size());
+    if (!written_names) {
+      written_names.emplace();
+      written_names->reserve(written.size());
+      for (const std::string_view one : written) written_names->add(one);
+    }
     return written_names->contains(name);
   };
   std::vector<NamedFailure> left;
@@ -83,9 +90,9 @@ std::vector<NamedFailure> CopyFolderBefore::left_from_earlier(const std::vector<
     std::string what;
     if (const RecordedCopy* copy = record_.find(folder_name_, name)) {
       what = "копия документа " + std::string(copy->document);
-    } else if (const auto owner = signature_owners_.find(name); owner != signature_owners_.end()) {
-      what = "подпись к копии " + std::string(owner->second->name()) + " документа " +
-             std::string(owner->second->document);
+    } else if (const std::optional<std::size_t> owner = signature_names_.find(name)) {
+      what = "подпись к копии " + std::string(signature_owners_[*owner]->name()) + " документа " +
+             std::string(signature_owners_[*owner]->document);
     }
     left.push_back({path_to_utf8(path_from_utf8(folder_name_) / path_from_utf8(name)), std::move(what)});
   }

@@ -7,13 +7,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "copies/copy_record.hpp"
 #include "platform/failure_reason.hpp"
-#include "text/caseless_text.hpp"
+#include "text/caseless_text_list.hpp"
 #include "text/text_arena.hpp"
 
 namespace morwick {
@@ -48,9 +46,11 @@ class CopyFolderBefore {
   TextArena found_names_;  // the texts of the names in names_ that the record does not hold
   // The names of the files found, looked up without letter case: a folder on a file system
   // that tells letter case apart may hold several that differ in it alone.
-  std::unordered_multiset<std::string_view, CaselessHash, CaselessEqual> names_;
-  // name of a recorded signature's copy (without letter case) -> the copy it lies beside
-  std::unordered_map<std::string_view, const RecordedCopy*, CaselessHash, CaselessEqual> signature_owners_;
+  CaselessTextList names_;
+  // The names of the recorded signatures' copies (each once, without letter case), and for
+  // each, the copy it lies beside.
+  CaselessTextList signature_names_;
+  std::vector<const RecordedCopy*> signature_owners_;
 };
 
 }  // namespace morwick

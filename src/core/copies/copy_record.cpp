@@ -217,11 +217,15 @@ void CopyRecord::write_text_of(const Copies& copies, const std::function<void(st
   if (!piece.empty()) out(piece);
 }
 
+const RecordedCopy* CopyRecord::Folder::find(std::string_view name) const {
+  const std::optional<std::size_t> found = index.find_hashed(
+      CaselessHash{}(name), [&](std::size_t entry) { return CaselessEqual{}(entries[entry].name(), name); });
+  return found ? &entries[*found] : nullptr;
+}
+
 const RecordedCopy* CopyRecord::find(std::string_view folder, std::string_view name) const {
   const auto in_folder = copies_.find(folder);
-  if (in_folder == copies_.end()) return nullptr;
-  const auto found = in_folder->second.find(name);
-  return found == in_folder->second.end() ? nullptr : &found->second;
+  return in_folder == copies_.end() ? nullptr : in_folder->second.find(name);
 }
 
 void CopyRecord::set(std::string_view folder, const RecordedCopy& copy) {
@@ -237,14 +241,17 @@ void CopyRecord::_insert(std::string_view folder, RecordedCopy copy) {
   auto in_folder = copies_.find(folder);
   if (in_folder == copies_.end()) in_folder = copies_.try_emplace(std::string(folder)).first;
   Folder& copies = in_folder->second;
-  const std::string_view name = copy.name();
-  const auto [entry, added] = copies.try_emplace(name, std::move(copy));
-  if (added) return;
-  // The key is the new copy's own name, which may differ from the old one's in letter case.
-  auto node = copies.extract(entry);
-  node.key() = name;
-  node.mapped() = std::move(copy);
-  copies.insert(std::move(node));
+  const std::size_t hash = CaselessHash{}(copy.name());
+  // The index finds an entry by its own name: the new copy's, which may differ from the old
+  // one's in letter case.
+  const auto same_name = [&](std::size_t entry) { return CaselessEqual{}(copies.entries[entry].name(), copy.name()); };
+  if (const std::optional<std::size_t> entry = copies.index.find_hashed(hash, same_name)) {
+    copies.entries[*entry] = std::move(copy);
+    return;
+  }
+  copies.entries.push_back(std::move(copy));
+  copies.index.add_hashed(hash, copies.entries.size() - 1,
+                          [&](std::size_t entry) { return CaselessHash{}(copies.entries[entry].name()); });
 }
 
 std::optional<std::string_view> CopyRecord::_keep_field(std::string_view field) {
@@ -256,14 +263,14 @@ std::optional<std::string_view> CopyRecord::_keep_field(std::string_view field) 
 
 std::size_t CopyRecord::size() const {
   std::size_t count = 0;
-  for (const auto& [folder, in_folder] : copies_) count += in_folder.size();
+  for (const auto& [folder, in_folder] : copies_) count += in_folder.entries.size();
   return count;
 }
 
 CopyRecord::Copies CopyRecord::copies() const {
   Copies all;
   for (const auto& [folder, in_folder] : copies_) {
-    for (const auto& [name, copy] : in_folder) all.emplace_back(folder, &copy);
+    for (const RecordedCopy& copy : in_folder.entries) all.emplace_back(folder, &copy);
   }
   return all;
 }

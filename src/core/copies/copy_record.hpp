@@ -4,19 +4,20 @@
 // and never another document's.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/file_identity.hpp"
 #include "text/caseless_text.hpp"
 #include "text/text_arena.hpp"
+#include "text/text_index.hpp"
 
 namespace morwick {
 
@@ -76,7 +77,14 @@ class CopyRecord {
 
  private:
   class LineReader;  // a record's lines, read into it one at a time
-  using Folder = std::unordered_map<std::string_view, RecordedCopy, CaselessHash, CaselessEqual>;
+  // One folder's entries, found by name without letter case. An entry stays where it is as
+  // more are added (a deque grows at its ends), so that pointers to it stay valid.
+  struct Folder {
+    std::deque<RecordedCopy> entries;
+    TextIndex index;  // of the entries' names, without letter case
+
+    const RecordedCopy* find(std::string_view name) const;
+  };
 
   void _insert(std::string_view folder, RecordedCopy copy);
   // The text of an escaped field, kept in texts_; std::nullopt for an escape not of ours.

@@ -54,6 +54,18 @@ class TextIndex {
       if (_tag_of(held) == _tag(hash) && matches(_place_of(held))) return _place_of(held);
     }
   }
+  // How many added places matches tells of: texts added more than once (with add or
+  // add_hashed) are all counted.
+  template <typename Matches>
+  std::size_t count_hashed(std::size_t hash, const Matches& matches) const {
+    std::size_t count = 0;
+    if (slots_.empty()) return count;
+    // A text's places all lie between its first slot and the next free one.
+    for (std::size_t slot = hash & _mask(); slots_[slot] != kFree; slot = (slot + 1) & _mask()) {
+      if (_tag_of(slots_[slot]) == _tag(hash) && matches(_place_of(slots_[slot]))) ++count;
+    }
+    return count;
+  }
   template <typename HashAt>
   void add_hashed(std::size_t hash, std::size_t place, const HashAt& hash_at) {
     reserve_hashed(count_ + 1, hash_at);
