@@ -5,7 +5,6 @@
 #include <exception>
 #include <fstream>
 #include <optional>
-#include <unordered_set>
 
 #include "platform/path_kind.hpp"
 #include "platform/utf8_path.hpp"
@@ -123,15 +122,19 @@ class CopyRecord::LineReader {
   // (A field with escapes, which is rare, is kept each time.)
   std::optional<std::string_view> _keep_once(std::string_view field) {
     if (field.find('\\') != std::string_view::npos) return record_._keep_field(field);
-    if (const auto kept = kept_once_.find(field); kept != kept_once_.end()) return *kept;
-    return *kept_once_.insert(record_.texts_.keep(field)).first;
+    const auto text_at = [this](std::size_t place) { return kept_once_[place]; };
+    if (const std::optional<std::size_t> kept = kept_once_index_.find(field, text_at)) return kept_once_[*kept];
+    kept_once_.push_back(record_.texts_.keep(field));
+    kept_once_index_.add(field, kept_once_.size() - 1, text_at);
+    return kept_once_.back();
   }
 
   CopyRecord& record_;
   bool began_ = false;
   std::vector<std::string_view> fields_;  // of the line read, as they stand
   std::string folder_;                    // of the line read
-  std::unordered_set<std::string_view> kept_once_;
+  std::vector<std::string_view> kept_once_;
+  TextIndex kept_once_index_;
 };
 
 CopyRecord CopyRecord::read(const fs::path& results_directory) {
@@ -250,8 +253,8 @@ void CopyRecord::_insert(std::string_view folder, RecordedCopy copy) {
     return;
   }
   copies.entries.push_back(std::move(copy));
-  copies.index.add_hashed(hash, copies.entries.size() - 1,
-                          [&](std::size_t entry) { return CaselessHash{}(copies.entries[entry].name()); });
+  copies.hashes.push_back(hash);
+  copies.index.add_hashed(hash, copies.entries.size() - 1, [&](std::size_t entry) { return copies.hashes[entry]; });
 }
 
 std::optional<std::string_view> CopyRecord::_keep_field(std::string_view field) {

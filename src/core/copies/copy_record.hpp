@@ -81,7 +81,8 @@ class CopyRecord {
   // more are added (a deque grows at its ends), so that pointers to it stay valid.
   struct Folder {
     std::deque<RecordedCopy> entries;
-    TextIndex index;  // of the entries' names, without letter case
+    std::vector<std::size_t> hashes;  // of the entries' names (CaselessHash), for the index to grow
+    TextIndex index;                  // of the entries' names, without letter case
 
     const RecordedCopy* find(std::string_view name) const;
   };
