@@ -112,10 +112,14 @@ same_outcome "folders ending in a space"
 [ -f "$drive/trailsp /all_xml_files/21_04_0501002_7_a.xml" ] && [ ! -e "$drive/trailsp" ] ||
   fail "folders ending in a space: the copy is not in 'trailsp '"
 
-# A report left read-only by an earlier run: exit 3, the message names it, the copies are made.
+# A report edited since the earlier run and left read-only: it is to be written again and cannot
+# be: exit 3, the message names it, the copies are made. (An unchanged report is left as it is.)
 run_windows run "$windows_folder" --results 'S:\ro'
 run_linux run "$linux_drive/deep" --results "$linux_drive/ro"
-chmod a-w "$drive/ro/processing_report.txt" "$linux_drive/ro/processing_report.txt"
+for report in "$drive/ro/processing_report.txt" "$linux_drive/ro/processing_report.txt"; do
+  echo "edited" >"$report"
+  chmod a-w "$report"
+done
 run_windows run "$windows_folder" --results 'S:\ro'
 run_linux run "$linux_drive/deep" --results "$linux_drive/ro"
 same_outcome "a read-only report"
