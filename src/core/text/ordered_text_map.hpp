@@ -21,6 +21,7 @@ class BasicOrderedTextMap {
 
   BasicOrderedTextMap() = default;
 
+  // Sets the value of key; a new key goes to the end, an existing one keeps its place.
   void set(Text key, Text value) {
     if (const std::optional<std::size_t> found = index_.find(key, _key_at())) {
       entries_[*found].second = std::move(value);
@@ -30,6 +31,7 @@ class BasicOrderedTextMap {
     index_.add(entries_.back().first, entries_.size() - 1, _key_at());
   }
 
+  // Inserts only when the key is absent; returns whether it inserted.
   bool insert_if_absent(std::string_view key, std::string_view value) {
     // The entry first: the index never names a place that is not there.
     entries_.emplace_back(Text(key), Text(value));
@@ -62,6 +64,7 @@ class BasicOrderedTextMap {
   TextIndex index_;  // of entries_' keys
 };
 
+// Keeps its texts.
 using OrderedTextMap = BasicOrderedTextMap<std::string>;
 // Views of texts kept elsewhere, which must outlive it.
 using OrderedTextViews = BasicOrderedTextMap<std::string_view>;
